@@ -1,0 +1,121 @@
+#pragma once
+// The console operations that every screen of the program is built from: the screen
+// and its print items, the printer, the single-key read, the key poll, the line
+// prompt, pauses, the date text and the file listing.
+
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/errors.hpp"
+#include "console/screen.hpp"
+#include "host/ports.hpp"
+
+namespace vitrine {
+
+/// One item of a print statement.
+struct PrintItem {
+  enum class Kind { Text, Number, Formatted, Column, Blanks, Stay };
+  Kind kind = Kind::Text;
+  std::string text;  // Text; the format of Formatted
+  float value = 0;   // Number, Formatted
+  int count = 0;     // Column, Blanks
+
+  PrintItem(const char* t) : text(t) {}
+  PrintItem(std::string t) : text(std::move(t)) {}
+  PrintItem(std::string_view t) : text(t) {}
+  PrintItem(Kind k, std::string t, float v, int n) : kind(k), text(std::move(t)), value(v), count(n) {}
+};
+
+/// A number printed with its sign position and one trailing blank.
+inline PrintItem num(float value) { return {PrintItem::Kind::Number, {}, value, 0}; }
+/// A number under one of the three print formats, without the room test.
+inline PrintItem fmt(std::string_view format, float value) {
+  return {PrintItem::Kind::Formatted, std::string(format), value, 0};
+}
+/// Moves the print position to column c with blanks (a line end first when past it).
+inline PrintItem col(int column) { return {PrintItem::Kind::Column, {}, 0, column}; }
+/// n blanks (n modulo 80).
+inline PrintItem blanks(int n) { return {PrintItem::Kind::Blanks, {}, 0, n}; }
+/// Ends the list without a line end: the next print continues on the line.
+inline const PrintItem stay{PrintItem::Kind::Stay, {}, 0, 0};
+/// n copies of one character.
+inline std::string repeat(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
+
+class Console {
+ public:
+  Console(Terminal& terminal, Clock& clock, PrinterPort& printer, FileStore& files, ErrorSink& errors);
+
+  Screen& screen() { return screen_; }
+  const Screen& screen() const { return screen_; }
+  Terminal& terminal() { return terminal_; }
+  Clock& clock() { return clock_; }
+  FileStore& files() { return files_; }
+  ErrorSink& errors() { return *errors_; }
+  /// The error trap plugs in here.
+  void setErrorSink(ErrorSink& errors) { errors_ = &errors; }
+  /// Hands an error to the trap; returns when the trap lets the caller go on.
+  void raise(int code, int location) { errors_->raise(code, location); }
+
+  // Screen
+  void clearScreen();
+  /// Moves the cursor; raises 5 outside rows 1-25 and columns 1-80.
+  void setCursor(int row, int column, int location = 0);
+  /// Moves the cursor and makes it visible.
+  void setCursorShown(int row, int column, int location = 0);
+  void showCursor(bool visible);
+  /// Prints a list of items on the screen.
+  void print(std::initializer_list<PrintItem> items);
+  void print(const std::vector<PrintItem>& items);
+  /// setCursor, then print.
+  void printAt(int row, int column, std::initializer_list<PrintItem> items, int location = 0);
+
+  // Printer
+  /// Prints a list of items on the printer as one line (raises 24, 25 or 27).
+  void lprint(std::initializer_list<PrintItem> items, int location);
+  void lprint(const std::vector<PrintItem>& items, int location);
+  /// The printer's count of printable characters since its last line end.
+  int printerColumn() const { return printerCount_ + 1; }
+  /// The function that printed has returned: the print job is over.
+  void endPrintJob();
+
+  // Keyboard
+  /// Waits for one key; returns it as one character (code 0 for keys without one).
+  std::string readKey();
+  /// A waiting key as one character (or code 0 and the scan code), or "" at once.
+  std::string pollKey();
+  /// The line prompt with its editor; returns the edited line.
+  std::string readLine();
+
+  // Time
+  /// The pause of an empty count from 1 to `count`.
+  void pause(int count);
+  /// The current date as mm-dd-yyyy.
+  std::string dateText();
+
+  /// Prints the names of the files on `drive` with the extension, six to a row;
+  /// raises 53 when there is none.
+  void listFiles(char drive, std::string_view extension, int location);
+
+  // Numbers with their run-time errors
+  /// The text-to-number conversion; raises 6 on overflow and then gives nothing.
+  std::optional<float> toNumber(std::string_view text, int location);
+  /// The conversion rounded to an integer; raises 6 outside 16 bits and then gives nothing.
+  std::optional<std::int16_t> toInteger(std::string_view text, int location);
+
+ private:
+  void printTo(bool printer, const std::vector<PrintItem>& items, int location);
+
+  Terminal& terminal_;
+  Clock& clock_;
+  PrinterPort& printer_;
+  FileStore& files_;
+  ErrorSink* errors_;
+  Screen screen_;
+  int printerCount_ = 0;
+};
+
+}  // namespace vitrine

@@ -1,0 +1,40 @@
+#pragma once
+// Numbers as text: the number printing, the formatted print, the text-to-number
+// conversion and rounding to an integer. Amounts are single precision (float);
+// piece numbers, counts and record numbers are 16-bit integers.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace vitrine {
+
+/// The decimal expansion of a nonzero single-precision value: |x| ~= digits * 10^-scale,
+/// with `digits` of 8 or 9 decimal digits, rounded ties to even.
+struct DecimalExpansion {
+  std::uint64_t digits = 0;
+  int scale = 0;
+  bool negative = false;
+};
+DecimalExpansion decimalExpansion(float value);
+
+/// The number printing without its trailing blank: " 12.5", "-5", " .3333333",
+/// " 1.234568E+07". This is also the integer-to-text form of stored numbers (" 12").
+std::string numberText(float value);
+
+/// The formatted print under "$$##,###.##", "$$,###,###.##" or "####.#".
+std::string formatNumber(std::string_view format, float value);
+
+/// The text-to-number conversion. `overflow` is set when the value is beyond the
+/// single-precision range; `value` is then meaningless.
+struct NumberValue {
+  float value = 0;
+  bool overflow = false;
+};
+NumberValue textToNumber(std::string_view text);
+
+/// Halves away from zero; empty outside -32768..32767.
+std::optional<std::int16_t> roundToInteger(double value);
+
+}  // namespace vitrine

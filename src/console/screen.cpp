@@ -1,0 +1,103 @@
+#include "console/screen.hpp"
+
+#include "console/cp437.hpp"
+
+namespace vitrine {
+
+Screen::Screen() { clear(); }
+
+void Screen::clear() {
+  for (auto& line : cells_) line.fill(' ');
+  row_ = 1;
+  column_ = 1;
+  ++version_;
+}
+
+void Screen::put(std::uint8_t code) {
+  switch (code) {
+    case 7: beep(); return;
+    case 9: tab(); return;
+    case 10:
+    case 13: lineEnd(); return;
+    case 12: clear(); return;
+    case 28:
+      if (column_ < Columns) ++column_;
+      ++version_;
+      return;
+    case 29:
+      if (column_ > 1) --column_;
+      ++version_;
+      return;
+    default: putGlyph(code);
+  }
+}
+
+void Screen::put(std::string_view bytes) {
+  for (char c : bytes) put(static_cast<std::uint8_t>(c));
+}
+
+void Screen::putGlyph(std::uint8_t code) {
+  cells_[row_ - 1][column_ - 1] = code;
+  ++version_;
+  if (column_ == Columns) {
+    lineEnd();
+  } else {
+    ++column_;
+  }
+}
+
+void Screen::lineEnd() {
+  column_ = 1;
+  if (row_ < ScrollRows) {
+    ++row_;
+  } else {
+    scrollTextArea();
+    row_ = ScrollRows;
+  }
+  ++version_;
+}
+
+void Screen::moveTo(int row, int column) {
+  row_ = row;
+  column_ = column;
+  ++version_;
+}
+
+void Screen::tab() {
+  do {
+    putGlyph(' ');
+  } while (column_ % 8 != 1 && column_ != 1);
+}
+
+void Screen::scrollTextArea() {
+  for (int r = 0; r + 1 < ScrollRows; ++r) cells_[r] = cells_[r + 1];
+  cells_[ScrollRows - 1].fill(' ');
+  ++scrollCount_;
+  ++version_;
+}
+
+int Screen::takeBeeps() {
+  const int beeps = pendingBeeps_;
+  pendingBeeps_ = 0;
+  return beeps;
+}
+
+std::string Screen::rowBytes(int row) const {
+  const auto& line = cells_[row - 1];
+  return std::string(line.begin(), line.end());
+}
+
+std::string Screen::rowText(int row) const { return cp437ToUtf8(rowBytes(row)); }
+
+std::string Screen::toString() const {
+  std::string out;
+  for (int r = 1; r <= Rows; ++r) {
+    std::string line = rowText(r);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    out += line;
+    out += '\n';
+  }
+  return out;
+}
+
+}  // namespace vitrine

@@ -1,0 +1,73 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vitrine {
+
+/// The 25x80 text screen: one code-page-437 byte per cell, the cursor and its
+/// visibility and shape. Rows and columns count from 1. Rows 1 to 24 scroll; row 25
+/// never does. This is the model; the terminal backend draws it.
+class Screen {
+ public:
+  static constexpr int Rows = 25;
+  static constexpr int Columns = 80;
+  static constexpr int ScrollRows = 24;
+
+  Screen();
+
+  /// Writes one byte at the cursor as the screen does: 7 beeps, 9 tabs, 10 and 13 end
+  /// the line, 12 clears, 28 and 29 move right and left; every other code is a glyph.
+  void put(std::uint8_t code);
+  void put(std::string_view bytes);
+  /// Writes a glyph at the cursor and advances, whatever its code (no control actions).
+  void putGlyph(std::uint8_t code);
+  /// Column 1 of the next row, scrolling rows 1 to 24 from row 24 (and from row 25).
+  void lineEnd();
+  void clear();
+
+  /// Moves the cursor; the caller has checked the range.
+  void moveTo(int row, int column);
+  int row() const { return row_; }
+  int column() const { return column_; }
+
+  bool cursorVisible() const { return cursorVisible_; }
+  void setCursorVisible(bool visible) { cursorVisible_ = visible; }
+  /// The half-height block shown while the line prompt is in insert mode.
+  bool insertShape() const { return insertShape_; }
+  void setInsertShape(bool block) { insertShape_ = block; }
+
+  std::uint8_t at(int row, int column) const { return cells_[row - 1][column - 1]; }
+  void set(int row, int column, std::uint8_t code) { cells_[row - 1][column - 1] = code; }
+
+  /// The raw bytes of one row (80 bytes).
+  std::string rowBytes(int row) const;
+  /// One row as UTF-8 glyphs, trailing blanks kept.
+  std::string rowText(int row) const;
+  /// The whole screen as 25 lines of UTF-8 text, trailing blanks removed.
+  std::string toString() const;
+
+  /// How often rows 1 to 24 have scrolled, and how many beeps are due; the terminal
+  /// backend reads them to draw scrolls as scrolls and to sound the bell.
+  std::uint64_t scrollCount() const { return scrollCount_; }
+  int takeBeeps();
+  void beep() { ++pendingBeeps_; }
+  /// Grows with every change, so a renderer can skip an unchanged screen.
+  std::uint64_t version() const { return version_; }
+
+ private:
+  void scrollTextArea();
+  void tab();
+
+  std::array<std::array<std::uint8_t, Columns>, Rows> cells_{};
+  int row_ = 1;
+  int column_ = 1;
+  bool cursorVisible_ = false;
+  bool insertShape_ = false;
+  std::uint64_t scrollCount_ = 0;
+  std::uint64_t version_ = 0;
+  int pendingBeeps_ = 0;
+};
+
+}  // namespace vitrine

@@ -1,0 +1,31 @@
+#pragma once
+#include <string>
+
+#include "program.hpp"
+
+namespace vitrine {
+
+/// The masked field input: "+" marks, case folding, DEL restart, backspace.
+std::string readField(Program& p, int row, int column, int width);
+
+/// The framed piece form with captions, date line, database name and code columns.
+void drawPieceForm(Program& p);
+/// The eight fields of the working piece on the form.
+void showPieceValues(Program& p);
+
+/// Choice 1 of the main menu.
+void addNewPiece(Program& p);
+/// Reads and stores field n; false when the user quit with Q (the sort has run).
+bool enterPieceField(Program& p, int n);
+
+/// How the change function hands back to the main menu.
+enum class ChangeEnd {
+  ToMainMenu,       // the menu closes all files and draws itself again
+  DispatchMenuKey,  // the menu's choice handling continues with the current menuKey
+};
+/// Choice 4 of the main menu.
+ChangeEnd changeExistingPiece(Program& p);
+/// The line chooser; returns when the user types Q.
+void chooseLineToChange(Program& p);
+
+}  // namespace vitrine

@@ -1,0 +1,84 @@
+#pragma once
+// The small interfaces behind which the real platform sits. Program logic uses only
+// these; src/host implements them on ncursesw and POSIX, and the tests swap in a
+// scripted terminal, a fake clock, a captured printer and a temporary data folder.
+// Every operation that can fail returns 0 or a run-time error code (console/errors.hpp).
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/keys.hpp"
+#include "console/screen.hpp"
+
+namespace vitrine {
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  /// Brings the real terminal up to date with the model (only what changed).
+  virtual void show(const Screen& screen) = 0;
+  /// Like show, but the backend may skip it when it drew very recently; called
+  /// during long output so that the terminal keeps up at a bounded rate.
+  virtual void showSoon(const Screen& screen) { show(screen); }
+  /// Waits for one key; the screen has been shown just before.
+  virtual Key waitKey() = 0;
+  /// A key that is waiting, or none at once.
+  virtual std::optional<Key> pollKey() = 0;
+  /// Sounds the terminal's bell.
+  virtual void beep() {}
+};
+
+struct Date {
+  int year = 1987;
+  int month = 1;
+  int day = 1;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  /// A fixed pause of the given length in milliseconds (scaled by the host setting).
+  virtual void pause(int milliseconds) = 0;
+  virtual Date today() = 0;
+};
+
+class PrinterPort {
+ public:
+  virtual ~PrinterPort() = default;
+  /// Sends bytes to the printer; 0 or an error code (25, 27, 24).
+  virtual int send(std::string_view bytes) = 0;
+  /// The current print job is over (the function that printed has returned).
+  virtual void endJob() = 0;
+};
+
+/// One open random-access file. Offsets are in bytes.
+class RecordFile {
+ public:
+  virtual ~RecordFile() = default;
+  virtual int size(std::uint64_t& bytes) = 0;
+  /// Fills `out`; bytes beyond the end of the file read as zero.
+  virtual int read(std::uint64_t offset, std::span<std::uint8_t> out) = 0;
+  /// Writes all of `data`, or nothing: a partial write is undone.
+  virtual int write(std::uint64_t offset, std::span<const std::uint8_t> data) = 0;
+  /// Flushes what was written to the disk and closes the file.
+  virtual int close() = 0;
+};
+
+/// The drives A:, B: and C: and their files. Paths are in drive form: "A:COINS.DAT".
+class FileStore {
+ public:
+  virtual ~FileStore() = default;
+  /// Opens for reading and writing, creating the file when it does not exist.
+  virtual int open(std::string_view path, std::unique_ptr<RecordFile>& file) = 0;
+  /// Opens an existing file for reading only (the export and check commands).
+  virtual int openReadOnly(std::string_view path, std::unique_ptr<RecordFile>& file) = 0;
+  /// The names ("COINS.DAT") of the files on a drive whose extension matches, sorted.
+  virtual int list(char drive, std::string_view extension, std::vector<std::string>& names) = 0;
+};
+
+}  // namespace vitrine

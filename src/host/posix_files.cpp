@@ -1,0 +1,186 @@
+#include "host/posix_files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <vector>
+
+#include "console/errors.hpp"
+
+namespace vitrine {
+
+namespace fs = std::filesystem;
+
+fs::path defaultDataFolder() {
+  if (const char* home = std::getenv("VITRINE_HOME"); home && *home) return fs::path(home);
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "vitrine";
+  if (const char* user = std::getenv("HOME"); user && *user)
+    return fs::path(user) / ".local" / "share" / "vitrine";
+  return fs::path(".vitrine");
+}
+
+int errorCodeForErrno(int error) {
+  switch (error) {
+    case 0: return 0;
+    case ENOENT:
+    case ENOTDIR: return err::FileNotFound;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return err::DiskFull;
+    case EROFS:
+    case EACCES:
+    case EPERM: return err::DiskWriteProtect;
+    case EMFILE:
+    case ENFILE: return err::TooManyFiles;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case EISDIR: return err::BadFileName;
+    default: return err::DeviceIOError;
+  }
+}
+
+namespace {
+
+class PosixRecordFile : public RecordFile {
+ public:
+  PosixRecordFile(int fd, bool writable) : fd_(fd), writable_(writable) {}
+  ~PosixRecordFile() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PosixRecordFile(const PosixRecordFile&) = delete;
+  PosixRecordFile& operator=(const PosixRecordFile&) = delete;
+
+  int size(std::uint64_t& bytes) override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return errorCodeForErrno(errno);
+    bytes = static_cast<std::uint64_t>(st.st_size);
+    return 0;
+  }
+
+  int read(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    std::fill(out.begin(), out.end(), std::uint8_t{0});
+    std::size_t done = 0;
+    while (done < out.size()) {
+      const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
+                                static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errorCodeForErrno(errno);
+      }
+      if (n == 0) break;  // beyond the end: the rest stays zero
+      done += static_cast<std::size_t>(n);
+    }
+    return 0;
+  }
+
+  int write(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+    if (!writable_) return err::BadFileMode;
+    // Keep what the range held, so that a write that fails half way can be undone.
+    std::uint64_t before = 0;
+    if (int rc = size(before)) return rc;
+    std::vector<std::uint8_t> old(data.size());
+    if (int rc = read(offset, old)) return rc;
+
+    std::size_t done = 0;
+    while (done < data.size()) {
+      const ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
+                                 static_cast<off_t>(offset + done));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        const int code = errorCodeForErrno(errno);
+        undo(offset, old, done, before);
+        return code;
+      }
+      done += static_cast<std::size_t>(n);
+    }
+    written_ = true;
+    return 0;
+  }
+
+  int close() override {
+    int code = 0;
+    if (written_ && ::fsync(fd_) != 0) code = errorCodeForErrno(errno);
+    if (::close(fd_) != 0 && code == 0) code = errorCodeForErrno(errno);
+    fd_ = -1;
+    return code;
+  }
+
+ private:
+  void undo(std::uint64_t offset, const std::vector<std::uint8_t>& old, std::size_t done,
+            std::uint64_t sizeBefore) {
+    if (offset < sizeBefore && done > 0) {
+      const std::size_t keep = static_cast<std::size_t>(
+          std::min<std::uint64_t>(done, sizeBefore - offset));
+      (void)!::pwrite(fd_, old.data(), keep, static_cast<off_t>(offset));
+    }
+    (void)!::ftruncate(fd_, static_cast<off_t>(sizeBefore));
+  }
+
+  int fd_;
+  bool writable_;
+  bool written_ = false;
+};
+
+bool validDrive(char drive) { return drive >= 'A' && drive <= 'Z'; }
+
+}  // namespace
+
+int PosixFileStore::hostPath(std::string_view path, fs::path& out) const {
+  if (path.size() < 3 || path[1] != ':' || !validDrive(path[0])) return err::BadFileName;
+  const std::string_view name = path.substr(2);
+  if (name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos ||
+      name == "." || name == "..")
+    return err::BadFileName;
+  out = root_ / std::string(1, path[0]) / std::string(name);
+  return 0;
+}
+
+int PosixFileStore::openWith(std::string_view path, bool writable,
+                             std::unique_ptr<RecordFile>& file) {
+  fs::path host;
+  if (int rc = hostPath(path, host)) return rc;
+  if (writable) {
+    std::error_code ec;
+    fs::create_directories(host.parent_path(), ec);
+    if (ec) return errorCodeForErrno(ec.value());
+  }
+  const int flags = writable ? (O_RDWR | O_CREAT | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC);
+  int fd = -1;
+  do {
+    fd = ::open(host.c_str(), flags, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errorCodeForErrno(errno);
+  file = std::make_unique<PosixRecordFile>(fd, writable);
+  return 0;
+}
+
+int PosixFileStore::open(std::string_view path, std::unique_ptr<RecordFile>& file) {
+  return openWith(path, true, file);
+}
+
+int PosixFileStore::openReadOnly(std::string_view path, std::unique_ptr<RecordFile>& file) {
+  return openWith(path, false, file);
+}
+
+int PosixFileStore::list(char drive, std::string_view extension, std::vector<std::string>& names) {
+  names.clear();
+  if (!validDrive(drive)) return err::BadFileName;
+  const fs::path folder = root_ / std::string(1, drive);
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return 0;
+  const std::string suffix = "." + std::string(extension);
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    if (!entry.is_regular_file(ec)) continue;
+    const std::string name = entry.path().filename().string();
+    if (name.size() > suffix.size() && name.ends_with(suffix)) names.push_back(name);
+  }
+  if (ec) return errorCodeForErrno(ec.value());
+  std::sort(names.begin(), names.end());
+  return 0;
+}
+
+}  // namespace vitrine

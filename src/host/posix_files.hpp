@@ -1,0 +1,33 @@
+#pragma once
+// Drive folders and record files on POSIX: drive X: is the folder X/ of the data folder.
+
+#include <filesystem>
+
+#include "host/ports.hpp"
+
+namespace vitrine {
+
+/// The data folder: $VITRINE_HOME, else $XDG_DATA_HOME/vitrine, else ~/.local/share/vitrine.
+std::filesystem::path defaultDataFolder();
+
+/// The run-time error code for a failed system call's errno.
+int errorCodeForErrno(int error);
+
+class PosixFileStore : public FileStore {
+ public:
+  explicit PosixFileStore(std::filesystem::path root) : root_(std::move(root)) {}
+
+  int open(std::string_view path, std::unique_ptr<RecordFile>& file) override;
+  int openReadOnly(std::string_view path, std::unique_ptr<RecordFile>& file) override;
+  int list(char drive, std::string_view extension, std::vector<std::string>& names) override;
+
+  const std::filesystem::path& root() const { return root_; }
+  /// The host file that a drive-form path names, or 64 for a name the host cannot take.
+  int hostPath(std::string_view path, std::filesystem::path& out) const;
+
+ private:
+  int openWith(std::string_view path, bool writable, std::unique_ptr<RecordFile>& file);
+  std::filesystem::path root_;
+};
+
+}  // namespace vitrine

@@ -1,0 +1,47 @@
+#pragma once
+// The operations on the three database files. Nothing else in the program touches them.
+
+#include <string>
+#include <string_view>
+
+#include "program.hpp"
+
+namespace vitrine {
+
+// Database selection
+/// The drive and name dialogue; sets the three paths.
+void chooseDatabase(Program& p);
+/// Sets the paths from a drive letter and a name, as the dialogue does.
+void setDatabasePaths(Database& db, char drive, std::string_view name);
+
+/// Closes every open database file (flushing what was written). Raises on a flush failure.
+void closeAllFiles(Program& p);
+
+// Piece file
+void openPieceFile(Program& p);
+void refreshPieceCount(Program& p);
+void readPieceRecord(Program& p, int n);
+void loadWorkingPiece(Program& p);
+void storeWorkingPiece(Program& p);
+void writePiece(Program& p, int n);
+/// Field `number` (1-8) of a piece record at its full stored width.
+std::string pieceField(const PieceBuffer& buffer, int number);
+
+// Code table
+void openCodeFile(Program& p);
+void loadCodeTable(Program& p);
+void saveCodeTable(Program& p);
+void showCodes(Program& p);
+/// Whether the code is in the table or has been stored in a free slot; shows the
+/// refusal message when the table is full.
+bool acceptCode(Program& p, const std::string& code);
+
+// Name index
+void openIndexFile(Program& p);
+void readIndexEntry(Program& p, int k);
+void writeIndexEntry(Program& p, int k, std::string_view name, std::string_view number);
+/// The name (26 bytes) and number (4 bytes) fields of the index buffer.
+std::string indexEntryName(const IndexBuffer& buffer);
+std::string indexEntryNumber(const IndexBuffer& buffer);
+
+}  // namespace vitrine
