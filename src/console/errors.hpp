@@ -41,4 +41,8 @@ struct ProgramEnd {
   int status = 0;
 };
 
+/// Thrown by the error trap to abandon every operation in progress and go on at the
+/// restart point of start-up (the choice of database). Caught only there.
+struct RestartSignal {};
+
 }  // namespace vitrine
