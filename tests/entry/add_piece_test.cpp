@@ -144,7 +144,7 @@ TEST(AddPiece, CorrectionAfterNoThenYes) {
   rig.openDatabase();
   rig.terminal.type(fieldKeys(Queen) + "N" + "2\r" + "new desc\r");
   EXPECT_THROW(addNewPiece(rig.program), ScriptExhausted);
-  EXPECT_EQ(rig.cells(23, 15, 61), "ENTER LINE NUMBER TO CHANGE - OR (Q) TO QUIT: ");
+  EXPECT_EQ(rig.cells(23, 15, 60), "ENTER LINE NUMBER TO CHANGE - OR (Q) TO QUIT: ");
   EXPECT_EQ(rig.cells(8, 37, 66), "NEW DESC" + std::string(22, '+'));
   EXPECT_TRUE(rig.program.db.singleFieldMode);
 

@@ -52,7 +52,7 @@ Fields with(Fields f, int field, const std::string& value) {
 TEST(ChangePiece, FirstScreenAsksForTheNumber) {
   ChangeRig rig;
   EXPECT_THROW(changeExistingPiece(rig.program), ScriptExhausted);
-  EXPECT_EQ(rig.cells(8, 25, 58), "FILES START AT #1 AND END AT # 3 ");
+  EXPECT_EQ(rig.cells(8, 25, 57), "FILES START AT #1 AND END AT # 3 ");
   EXPECT_EQ(rig.cells(10, 30, 47), "ENTER (Q) TO QUIT:");
   EXPECT_EQ(rig.cells(12, 30, 46), "FILE # TO EDIT = ");
   EXPECT_EQ(rig.screen().row(), 12);
@@ -67,7 +67,7 @@ TEST(ChangePiece, HalfRoundsUpToPieceThreeOnTheForm) {
   EXPECT_EQ(rig.cells(7, 37, 63), padded("CAR", 26) + " ");
   EXPECT_EQ(rig.cells(13, 37, 46), padded("12", 10));
   EXPECT_EQ(rig.cells(7, 13, 22), "( 1 )=Name");
-  EXPECT_EQ(rig.cells(23, 15, 61), "ENTER LINE NUMBER TO CHANGE - OR (Q) TO QUIT: ");
+  EXPECT_EQ(rig.cells(23, 15, 60), "ENTER LINE NUMBER TO CHANGE - OR (Q) TO QUIT: ");
   EXPECT_TRUE(rig.program.db.singleFieldMode);
 }
 
@@ -122,7 +122,7 @@ TEST(ChangePiece, EmptyDatabaseReturnsToTheMenu) {
   EntryRig rig;
   rig.openDatabase();
   EXPECT_THROW(changeExistingPiece(rig.program), ScriptExhausted);
-  EXPECT_EQ(rig.cells(8, 25, 58), "FILES START AT #1 AND END AT # 0 ");
+  EXPECT_EQ(rig.cells(8, 25, 57), "FILES START AT #1 AND END AT # 0 ");
 
   EntryRig empty;
   empty.openDatabase();
@@ -200,7 +200,7 @@ TEST(ChangePiece, ChooserGoesOnOnTheSortsScreenAfterAFieldQuit) {
   rig.terminal.type("2\r" "3\r" "q\r");
   EXPECT_THROW(changeExistingPiece(rig.program), ScriptExhausted);
   EXPECT_EQ(rig.cells(4, 28, 54), "SORT FOR INVENTORY PROGRAM:");
-  EXPECT_EQ(rig.cells(23, 15, 61), "ENTER LINE NUMBER TO CHANGE - OR (Q) TO QUIT: ");
+  EXPECT_EQ(rig.cells(23, 15, 60), "ENTER LINE NUMBER TO CHANGE - OR (Q) TO QUIT: ");
   EXPECT_TRUE(rig.program.db.singleFieldMode);
   EXPECT_EQ(rig.program.db.workingPiece[2], padded("SMITH", 20));
 }

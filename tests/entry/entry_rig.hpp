@@ -47,7 +47,11 @@ struct EntryRig : Rig {
   EntryRig() {
     errors.throwOnRaise = true;
     program.db.fieldLabels = FixedFieldLabels;
-    setDatabasePaths(program.db, 'A', "COINS");
+    program.db.driveSpec = "A:";
+    program.db.databaseName = "COINS";
+    program.db.pieceFilePath = Dat;
+    program.db.codeFilePath = Inf;
+    program.db.indexFilePath = Key;
   }
 
   /// What start-up does with the chosen database.
