@@ -34,6 +34,8 @@ struct TotalsCase {
   bool divisionByZero;
 };
 
+void PrintTo(const TotalsCase& c, std::ostream* os) { *os << c.what; }
+
 class ListingTotals : public ::testing::TestWithParam<TotalsCase> {};
 
 TEST_P(ListingTotals, AddsUpInListingOrder) {
@@ -235,6 +237,8 @@ struct WalkCase {
   std::vector<testing::IndexRecord> index;
   std::vector<std::string> listed;
 };
+
+void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.what; }
 
 class IndexWalk : public ::testing::TestWithParam<WalkCase> {};
 

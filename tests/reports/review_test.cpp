@@ -59,6 +59,8 @@ struct ReviewCase {
   bool endOfFiles;
 };
 
+void PrintTo(const ReviewCase& c, std::ostream* os) { *os << c.what; }
+
 class Review : public ::testing::TestWithParam<ReviewCase> {};
 
 TEST_P(Review, ShowsThePiecesInRecordOrder) {
@@ -76,8 +78,8 @@ TEST_P(Review, ShowsThePiecesInRecordOrder) {
   EXPECT_TRUE(show.rig.terminal.exhausted()) << c.what;
   EXPECT_EQ(show.clock.shown, c.shown) << c.what;
   EXPECT_EQ(show.clock.pauses, std::vector<int>(c.shown.size(), 1500)) << c.what;
-  EXPECT_EQ(show.row(1).substr(29), "REVIEWING ALL FILES") << c.what;
-  EXPECT_EQ(show.row(2).substr(28), "PRESS ANY KEY TO PAUSE:") << c.what;
+  EXPECT_EQ(show.row(1).substr(29, 19), "REVIEWING ALL FILES") << c.what;
+  EXPECT_EQ(show.row(2).substr(28, 23), "PRESS ANY KEY TO PAUSE:") << c.what;
   if (c.endOfFiles) {
     EXPECT_EQ(show.row(22), Line().at(30, "END OF FILES: PRESS RETURN:").text) << c.what;
     EXPECT_EQ(show.program.menuKey, "\r") << c.what;

@@ -26,6 +26,8 @@ struct MatchCase {
   bool matches;
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) { *os << c.what; }
+
 class Matching : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(Matching, ComparesTheWholeStoredFieldAsTyped) {
