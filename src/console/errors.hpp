@@ -1,6 +1,8 @@
 #pragma once
 // Run-time error codes and the seam through which every failing action reports one.
 
+#include <string>
+
 namespace vitrine {
 
 namespace err {
@@ -39,6 +41,9 @@ class ErrorSink {
 /// Caught at the top of the program, which closes all files and restores the terminal.
 struct ProgramEnd {
   int status = 0;
+  /// Why the program ends early, for the top of the program to show once the terminal
+  /// is restored (empty for an ordinary end).
+  std::string message;
 };
 
 /// Thrown by the error trap to abandon every operation in progress and go on at the

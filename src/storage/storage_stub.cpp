@@ -5,8 +5,6 @@
 
 namespace vitrine {
 namespace { [[noreturn]] void notYet(const char* what) { throw std::logic_error(std::string(what) + ": not built yet"); } }
-void chooseDatabase(Program&) { notYet("chooseDatabase"); }
-void setDatabasePaths(Database&, char, std::string_view) { notYet("setDatabasePaths"); }
 void closeAllFiles(Program&) { notYet("closeAllFiles"); }
 void openPieceFile(Program&) { notYet("openPieceFile"); }
 void refreshPieceCount(Program&) { notYet("refreshPieceCount"); }
