@@ -31,8 +31,10 @@ class ScriptedTerminal : public Terminal {
   void show(const Screen&) override { ++shows; }
   Key waitKey() override;
   std::optional<Key> pollKey() override;
+  void beep() override { ++beeps; }
 
   int shows = 0;
+  int beeps = 0;
 
  private:
   std::deque<std::optional<Key>> script_;
