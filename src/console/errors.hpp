@@ -40,6 +40,9 @@ class ErrorSink {
 /// Thrown to end the program at once (Ctrl-Break, an error that cannot be handled).
 /// Caught at the top of the program, which closes all files and restores the terminal.
 struct ProgramEnd {
+  ProgramEnd() = default;
+  explicit ProgramEnd(int endStatus, std::string why = {}) : status(endStatus), message(std::move(why)) {}
+
   int status = 0;
   /// Why the program ends early, for the top of the program to show once the terminal
   /// is restored (empty for an ordinary end).

@@ -131,8 +131,11 @@ TEST(DatabaseChoice, AnEmptyNameAsksForTheNameAgainWithTheListingKept) {
   EXPECT_EQ(rig.row(20), "         " + NamePrompt.substr(0, NamePrompt.size() - 1));
   EXPECT_EQ(rig.screen().row(), 20);
   EXPECT_EQ(rig.screen().column(), 61);
+}
 
-  rig.terminal.type("\rCOINS\r");
+TEST(DatabaseChoice, AfterEmptyNamesTheNextNameIsTaken) {
+  ChoiceRig rig;
+  rig.terminal.type("A\r\rCOINS\r");
   chooseDatabase(rig.program);
   expectPaths(rig.program.db, "A:", "COINS");
 }

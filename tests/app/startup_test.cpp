@@ -63,7 +63,8 @@ TEST(StartUp, TheLabelsAndFormatsAreLoadedAgainAfterARestart) {
 TEST(StartUp, AnImproperInputErrorRestartsAtTheChoiceOfDatabase) {
   Rig rig;
   rig.terminal.type("ABAD/NAME\r");
-  rig.terminal.type("\r\r");  // the two "PRESS RETURN:" prompts
+  // One key for each "PRESS RETURN:"; the drive prompt after the restart ignores the rest.
+  rig.terminal.type(std::string(8, '\r'));
   rig.terminal.type("AGOOD\rq");
   EXPECT_EQ(startProgram(rig.program), 0);
   EXPECT_EQ(rig.program.db.pieceFilePath, "A:GOOD.DAT");
