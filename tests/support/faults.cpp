@@ -1,0 +1,64 @@
+#include "support/faults.hpp"
+
+#include <algorithm>
+
+namespace vitrine::testing {
+
+namespace {
+
+/// An open file whose writes pass the store's fault rules first.
+class FaultyRecordFile : public RecordFile {
+ public:
+  FaultyRecordFile(FaultyFileStore& store, std::string path, std::unique_ptr<RecordFile> inner)
+      : store_(store), path_(std::move(path)), inner_(std::move(inner)) {}
+
+  int size(std::uint64_t& bytes) override { return inner_->size(bytes); }
+  int read(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    return inner_->read(offset, out);
+  }
+  int write(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+    if (const int code = store_.writeFailure(path_)) return code;
+    const int code = inner_->write(offset, data);
+    if (code == 0 && store_.onWrite) store_.onWrite(path_, offset, data);
+    return code;
+  }
+  int close() override { return inner_->close(); }
+
+ private:
+  FaultyFileStore& store_;
+  std::string path_;
+  std::unique_ptr<RecordFile> inner_;
+};
+
+}  // namespace
+
+int FaultyFileStore::open(std::string_view path, std::unique_ptr<RecordFile>& file) {
+  if (protectCode_ && !path.empty() && path.front() == protectedDrive_) return protectCode_;
+  std::unique_ptr<RecordFile> inner;
+  if (const int code = inner_.open(path, inner)) return code;
+  file = std::make_unique<FaultyRecordFile>(*this, std::string(path), std::move(inner));
+  return 0;
+}
+
+int FaultyFileStore::writeFailure(const std::string& path) {
+  if (!failCode_ || !path.ends_with(failSuffix_)) return 0;
+  if (goodWritesLeft_ > 0) {
+    --goodWritesLeft_;
+    return 0;
+  }
+  return failCode_;
+}
+
+int ScreenLogTerminal::screensWith(std::string_view text) const {
+  return static_cast<int>(std::count_if(screens.begin(), screens.end(), [&](const std::string& s) {
+    return s.find(text) != std::string::npos;
+  }));
+}
+
+FaultRig::FaultRig(PrinterPort* otherPrinter)
+    : disk(folder.path()),
+      files(disk),
+      con(terminal, clock, otherPrinter ? *otherPrinter : printer, files, errors),
+      program(con) {}
+
+}  // namespace vitrine::testing

@@ -1,0 +1,96 @@
+#pragma once
+// Fault doubles for the reliability tests: a file store that fails chosen operations
+// and lets a test watch every write, a terminal that keeps the screen of every key
+// wait, and a rig built from them.
+
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "support/rig.hpp"
+
+namespace vitrine::testing {
+
+/// A file store in front of another that fails what a test asks it to fail.
+class FaultyFileStore : public FileStore {
+ public:
+  using WriteWatcher =
+      std::function<void(const std::string& path, std::uint64_t offset, std::span<const std::uint8_t>)>;
+
+  explicit FaultyFileStore(FileStore& inner) : inner_(inner) {}
+
+  /// Opening any file of the drive for writing fails with `code`, as on a drive that
+  /// cannot be written; reading still works. Code 0 lifts it.
+  void protectDrive(char drive, int code) {
+    protectedDrive_ = drive;
+    protectCode_ = code;
+  }
+  /// Writes to files whose path ends in `suffix` fail with `code` and write nothing,
+  /// once `goodWrites` of them have gone through.
+  void failWrites(std::string suffix, int code, int goodWrites = 0) {
+    failSuffix_ = std::move(suffix);
+    failCode_ = code;
+    goodWritesLeft_ = goodWrites;
+  }
+  /// Called for every write that the store lets through, with its path.
+  WriteWatcher onWrite;
+
+  int open(std::string_view path, std::unique_ptr<RecordFile>& file) override;
+  int openReadOnly(std::string_view path, std::unique_ptr<RecordFile>& file) override {
+    return inner_.openReadOnly(path, file);
+  }
+  int list(char drive, std::string_view extension, std::vector<std::string>& names) override {
+    return inner_.list(drive, extension, names);
+  }
+
+  /// Whether a write to `path` is to fail now (and counts a good one when not).
+  int writeFailure(const std::string& path);
+
+ private:
+  FileStore& inner_;
+  char protectedDrive_ = 0;
+  int protectCode_ = 0;
+  std::string failSuffix_;
+  int failCode_ = 0;
+  int goodWritesLeft_ = 0;
+};
+
+/// A scripted terminal that keeps the screen text of every wait for a key.
+class ScreenLogTerminal : public ScriptedTerminal {
+ public:
+  void show(const Screen& screen) override {
+    ScriptedTerminal::show(screen);
+    last_ = &screen;
+  }
+  Key waitKey() override {
+    screens.push_back(last_ ? last_->toString() : std::string());
+    return ScriptedTerminal::waitKey();
+  }
+  /// How many of the kept screens contain `text`.
+  int screensWith(std::string_view text) const;
+
+  std::vector<std::string> screens;
+
+ private:
+  const Screen* last_ = nullptr;
+};
+
+/// Like Rig, with the faulty file store, the screen log and a printer of the test's
+/// choice (the captured one unless another is given).
+struct FaultRig {
+  explicit FaultRig(PrinterPort* otherPrinter = nullptr);
+
+  TempDataFolder folder;
+  ScreenLogTerminal terminal;
+  FakeClock clock;
+  CapturedPrinter printer;
+  PosixFileStore disk;
+  FaultyFileStore files;
+  RecordingErrors errors;
+  Console con;
+  Program program;
+};
+
+}  // namespace vitrine::testing
