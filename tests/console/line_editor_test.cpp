@@ -255,6 +255,23 @@ TEST(LineEdit, EnterOnRow24Scrolls) {
   EXPECT_EQ(rig.screen().row(), 24);
 }
 
+TEST(LineEdit, LineOnRow25StaysThereWhileItFitsAndThenMovesIntoTheTextArea) {
+  Rig rig;
+  rig.con.printAt(25, 60, {"?", stay});
+  play(rig, {"abc"});
+  EXPECT_THROW(rig.con.readLine(), ScriptExhausted);
+  EXPECT_EQ(rig.cells(25, 60, 63), "?abc");
+
+  Rig wide;
+  wide.con.printAt(25, 60, {"?", stay});
+  play(wide, {std::string(25, 'z'), Enter});
+  EXPECT_EQ(wide.con.readLine(), std::string(25, 'z'));
+  EXPECT_EQ(wide.row(25), std::string(59, ' ') + "?");
+  EXPECT_EQ(wide.row(22), std::string(60, ' ') + std::string(20, 'z'));
+  EXPECT_EQ(wide.row(23), "zzzzz");
+  EXPECT_EQ(wide.screen().row(), 24);
+}
+
 TEST(LineEdit, EscErasesEveryRowOfALongLine) {
   Rig rig;
   prompt(rig);
