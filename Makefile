@@ -33,3 +33,13 @@ test: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Installs the program and its man page under PREFIX (DESTDIR for staging), and builds
+# the Debian package into $(BUILD).
+PREFIX ?= /usr/local
+.PHONY: install package
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: build
+	cd $(BUILD) && cpack -G DEB
