@@ -86,6 +86,19 @@ INSTANTIATE_TEST_SUITE_P(
         TotalsCase{"cents add up in single precision", {{"0.1", "0.2"}, {"0.2", "0.4"}}, 0, 0.3f, 0.6f, 0.3f,
                    "        $0.30", "        $0.60", "        $0.30", " 100.0", false}));
 
+TEST(Listing, SumsInSinglePrecision) {
+  Rig rig;
+  testing::writeCatalogue(rig, std::vector<Piece>(10, Piece{"P", "", "", "", "", "0.1", "0.1", ""}));
+  ListingState state;
+  runListing(rig, "N", state);
+  // Ten single-precision tenths added one by one; a double sum would round to 1.
+  EXPECT_EQ(state.totalValue, 1.00000011920928955078125f);
+  EXPECT_EQ(state.totalCost, 1.00000011920928955078125f);
+  EXPECT_EQ(state.appreciationValue, 0.0f);
+  EXPECT_EQ(state.appreciationPercent, 0.0f);
+  EXPECT_TRUE(rig.errors.raised.empty());
+}
+
 TEST(Listing, ShowsEachPieceInItsColumns) {
   Rig rig;
   testing::writeCatalogue(rig, {{"CAR", "RED SEDAN", "FORD", "AUTO", "1/24", "15", "10", "06/85"}});
