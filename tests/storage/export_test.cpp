@@ -138,6 +138,17 @@ TEST(Export, ReadsTheCountAsTheProgramDoes) {
   }
 }
 
+TEST(Export, ACountBeyondAnyNumberIsAnError) {
+  TempDataFolder folder;
+  writeDatabase(folder, "A:COINS", {pieceBytes({"ONE"}, "9E99"), "", ""});
+  const Outcome result = run(folder, {"export", "A:COINS"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "vitrine: the piece count of A:COINS.DAT is beyond any number of pieces; vitrine check "
+            "A:COINS tells more.\n");
+}
+
 TEST(Export, NeverChangesTheFiles) {
   TempDataFolder folder;
   DatabaseFiles files = programDatabase(AwkwardPieces);
