@@ -1,5 +1,6 @@
 #include "console/console.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "console/locations.hpp"
@@ -13,8 +14,14 @@ Console::Console(Terminal& terminal, Clock& clock, PrinterPort& printer, FileSto
 
 void Console::clearScreen() { screen_.clear(); }
 
+namespace {
+bool onScreen(int row, int column) {
+  return row >= 1 && row <= Screen::Rows && column >= 1 && column <= Screen::Columns;
+}
+}  // namespace
+
 void Console::setCursor(int row, int column, int location) {
-  if (row < 1 || row > Screen::Rows || column < 1 || column > Screen::Columns) {
+  if (!onScreen(row, column)) {
     raise(err::IllegalFunctionCall, location ? location : loc::SetCursor);
     return;
   }
@@ -22,7 +29,11 @@ void Console::setCursor(int row, int column, int location) {
 }
 
 void Console::setCursorShown(int row, int column, int location) {
-  setCursor(row, column, location);
+  if (!onScreen(row, column)) {
+    raise(err::IllegalFunctionCall, location ? location : loc::SetCursor);
+    return;
+  }
+  screen_.moveTo(row, column);
   screen_.setCursorVisible(true);
 }
 
@@ -106,12 +117,15 @@ void printItem(PrintTarget& out, const PrintItem& item) {
     case PrintItem::Kind::Formatted:
       out.write(formatNumber(item.text, item.value));
       break;
-    case PrintItem::Kind::Column:
-      if (out.position() > item.count) out.lineEnd();
-      while (out.position() < item.count) out.write(" ");
+    case PrintItem::Kind::Column: {
+      // A column beyond the line counts around it, so the blanks always end.
+      const int column = item.count < 1 ? 1 : (item.count - 1) % Width + 1;
+      if (out.position() > column) out.lineEnd();
+      while (out.position() < column) out.write(" ");
       break;
+    }
     case PrintItem::Kind::Blanks:
-      for (int i = 0; i < ((item.count % Width) + Width) % Width; ++i) out.write(" ");
+      for (int i = 0; i < std::max(item.count, 0) % Width; ++i) out.write(" ");
       break;
     case PrintItem::Kind::Stay:
       break;
@@ -187,6 +201,7 @@ void Console::listFiles(char drive, std::string_view extension, int location) {
     }
   }
   if (screen_.column() != 1) screen_.lineEnd();
+  terminal_.showSoon(screen_);
 }
 
 std::optional<float> Console::toNumber(std::string_view text, int location) {

@@ -1,6 +1,8 @@
 #pragma once
 // Run-time error codes and the seam through which every failing action reports one.
 
+#include <string>
+
 namespace vitrine {
 
 namespace err {
@@ -38,7 +40,13 @@ class ErrorSink {
 /// Thrown to end the program at once (Ctrl-Break, an error that cannot be handled).
 /// Caught at the top of the program, which closes all files and restores the terminal.
 struct ProgramEnd {
+  ProgramEnd() = default;
+  explicit ProgramEnd(int endStatus, std::string why = {}) : status(endStatus), message(std::move(why)) {}
+
   int status = 0;
+  /// Why the program ends early, for the top of the program to show once the terminal
+  /// is restored (empty for an ordinary end).
+  std::string message;
 };
 
 /// Thrown by the error trap to abandon every operation in progress and go on at the

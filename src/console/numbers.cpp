@@ -1,29 +1,455 @@
-// Placeholder until the number conversions land.
+// Numbers as text and text as numbers.
+//
+// Both printing paths start from the decimal expansion of the single-precision value,
+// computed exactly, and then round that decimal half up. This two-step rounding is what
+// makes 2.675 print as "$2.68" while 0.015 prints as "$0.01".
 #include "console/numbers.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <stdexcept>
+#include <limits>
+#include <string>
+#include <system_error>
+#include <vector>
 
 namespace vitrine {
+namespace {
 
-DecimalExpansion decimalExpansion(float) { throw std::logic_error("decimalExpansion: not built yet"); }
+// ---------------------------------------------------------------------------
+// A minimal unsigned big integer, just enough for the exact expansion:
+// |x| * 10^k spans up to about 150 bits for the smallest and largest floats.
+using BigInt = std::vector<std::uint32_t>;  // little-endian 32-bit limbs
 
-std::string numberText(float value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%s%g", value < 0 ? "" : " ", static_cast<double>(value));
+void trim(BigInt& a) {
+  while (!a.empty() && a.back() == 0) a.pop_back();
+}
+
+void multiply(BigInt& a, std::uint32_t factor) {
+  std::uint64_t carry = 0;
+  for (auto& limb : a) {
+    const std::uint64_t product = std::uint64_t{limb} * factor + carry;
+    limb = static_cast<std::uint32_t>(product);
+    carry = product >> 32;
+  }
+  if (carry != 0) a.push_back(static_cast<std::uint32_t>(carry));
+}
+
+BigInt shiftedLeft(const BigInt& a, int bits) {
+  if (a.empty()) return a;
+  const auto limbs = static_cast<std::size_t>(bits / 32);
+  const int rest = bits % 32;
+  BigInt out(limbs, 0);
+  std::uint32_t carry = 0;
+  for (const auto limb : a) {
+    out.push_back(rest == 0 ? limb : (limb << rest) | carry);
+    carry = rest == 0 ? 0 : limb >> (32 - rest);
+  }
+  if (carry != 0) out.push_back(carry);
+  return out;
+}
+
+int compare(const BigInt& a, const BigInt& b) {
+  if (a.size() != b.size()) return a.size() < b.size() ? -1 : 1;
+  for (std::size_t i = a.size(); i-- > 0;) {
+    if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+  }
+  return 0;
+}
+
+void subtract(BigInt& a, const BigInt& b) {  // a >= b
+  std::int64_t borrow = 0;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    std::int64_t d = std::int64_t{a[i]} - borrow - (i < b.size() ? std::int64_t{b[i]} : 0);
+    borrow = d < 0 ? 1 : 0;
+    if (d < 0) d += std::int64_t{1} << 32;
+    a[i] = static_cast<std::uint32_t>(d);
+  }
+  trim(a);
+}
+
+/// numerator / denominator rounded to nearest, ties to even. The quotient is known to
+/// be below 2^34.
+std::uint64_t divideRoundingEven(BigInt numerator, const BigInt& denominator) {
+  std::uint64_t quotient = 0;
+  for (int bit = 34; bit >= 0; --bit) {
+    const BigInt part = shiftedLeft(denominator, bit);
+    if (compare(part, numerator) <= 0) {
+      subtract(numerator, part);
+      quotient |= std::uint64_t{1} << bit;
+    }
+  }
+  const int half = compare(shiftedLeft(numerator, 1), denominator);
+  if (half > 0 || (half == 0 && (quotient & 1) != 0)) ++quotient;
+  return quotient;
+}
+
+// ---------------------------------------------------------------------------
+// A decimal value digits * 10^exponent, digits without leading zeros ("" is zero).
+struct Decimal {
+  std::string digits;
+  int exponent = 0;
+};
+
+Decimal toDecimal(const DecimalExpansion& e) {
+  if (e.digits == 0) return {};
+  return {std::to_string(e.digits), -e.scale};
+}
+
+/// Adds one to a string of decimal digits.
+void increment(std::string& digits) {
+  for (std::size_t i = digits.size(); i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      return;
+    }
+    digits[i] = '0';
+  }
+  digits.insert(digits.begin(), '1');
+}
+
+void dropLeadingZeros(std::string& digits) {
+  const auto first = digits.find_first_not_of('0');
+  digits.erase(0, first == std::string::npos ? digits.size() : first);
+}
+
+/// Rounds half up so that the last kept digit has place value 10^place; the result has
+/// exactly that exponent (zeros appended where the value had fewer places).
+Decimal roundAt(const Decimal& d, int place) {
+  Decimal out{d.digits, place};
+  if (d.digits.empty()) return out;
+  if (d.exponent >= place) {
+    out.digits.append(static_cast<std::size_t>(d.exponent - place), '0');
+    return out;
+  }
+  const auto drop = static_cast<std::size_t>(place - d.exponent);
+  if (drop > d.digits.size()) {
+    out.digits.clear();
+    return out;
+  }
+  const std::size_t keep = d.digits.size() - drop;
+  const bool up = d.digits[keep] >= '5';
+  out.digits.resize(keep);
+  if (up) increment(out.digits);
+  dropLeadingZeros(out.digits);
+  return out;
+}
+
+/// The place value exponent of the first digit; meaningless for zero.
+int leadingPlace(const Decimal& d) { return d.exponent + static_cast<int>(d.digits.size()) - 1; }
+
+void dropTrailingZeros(Decimal& d) {
+  while (!d.digits.empty() && d.digits.back() == '0') {
+    d.digits.pop_back();
+    ++d.exponent;
+  }
+}
+
+std::string twoDigitExponent(int exponent) {
+  std::string text = exponent < 0 ? "-" : "+";
+  const int magnitude = exponent < 0 ? -exponent : exponent;
+  if (magnitude < 10) text += '0';
+  return text + std::to_string(magnitude);
+}
+
+std::string nonFiniteText(float value) {
+  if (std::isnan(value)) return " NaN";
+  return value < 0 ? "-Inf" : " Inf";
+}
+
+// ---------------------------------------------------------------------------
+// Number printing.
+
+constexpr int printedDigits = 7;
+
+std::string plainText(const Decimal& d) {
+  if (d.exponent >= 0) return d.digits + std::string(static_cast<std::size_t>(d.exponent), '0');
+  const auto decimals = static_cast<std::size_t>(-d.exponent);
+  if (d.digits.size() > decimals) {
+    const std::size_t whole = d.digits.size() - decimals;
+    return d.digits.substr(0, whole) + "." + d.digits.substr(whole);
+  }
+  return "." + std::string(decimals - d.digits.size(), '0') + d.digits;
+}
+
+std::string exponentText(const Decimal& d) {
+  std::string text(1, d.digits[0]);
+  if (d.digits.size() > 1) text += "." + d.digits.substr(1);
+  return text + "E" + twoDigitExponent(leadingPlace(d));
+}
+
+// ---------------------------------------------------------------------------
+// Formatted print.
+
+struct Picture {
+  std::size_t width = 0;
+  bool dollar = false;
+  bool commas = false;
+  bool point = false;
+  int wholePositions = 0;  // positions before the point that digits (or a sign) may take
+  int decimals = 0;
+};
+
+Picture readPicture(std::string_view format) {
+  Picture p;
+  p.width = format.size();
+  std::size_t i = 0;
+  if (format.substr(0, 2) == "$$") {
+    p.dollar = true;
+    p.wholePositions = 1;  // "$$" is two positions; the "$" takes the other one
+    i = 2;
+  }
+  for (; i < format.size(); ++i) {
+    const char c = format[i];
+    if (c == '.' && !p.point) {
+      p.point = true;
+    } else if (c == '#') {
+      if (p.point) {
+        ++p.decimals;
+      } else {
+        ++p.wholePositions;
+      }
+    } else if (c == ',' && !p.point) {
+      p.commas = true;
+      ++p.wholePositions;
+    }
+  }
+  return p;
+}
+
+std::string withCommas(const std::string& whole) {
+  std::string out;
+  const std::size_t n = whole.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    if (i > 0 && (n - i) % 3 == 0) out += ',';
+    out += whole[i];
+  }
+  return out;
+}
+
+/// Splits a value rounded to `decimals` places into its whole digits (at least "0")
+/// and its decimals (exactly `decimals` digits).
+std::pair<std::string, std::string> splitAtPoint(const Decimal& rounded, int decimals) {
+  std::string digits = rounded.digits;
+  const auto places = static_cast<std::size_t>(decimals);
+  if (digits.size() < places + 1) digits.insert(0, places + 1 - digits.size(), '0');
+  const std::size_t whole = digits.size() - places;
+  return {digits.substr(0, whole), digits.substr(whole)};
+}
+
+std::string signAndDollar(bool negative, const Picture& p) {
+  std::string text = negative ? "-" : "";
+  if (p.dollar) text += '$';
   return text;
 }
 
-std::string formatNumber(std::string_view, float) { throw std::logic_error("formatNumber: not built yet"); }
+std::string plainFormatted(const Decimal& d, bool negative, const Picture& p) {
+  const auto [whole, fraction] = splitAtPoint(roundAt(d, -p.decimals), p.decimals);
+  std::string text = signAndDollar(negative, p) + (p.commas ? withCommas(whole) : whole);
+  if (p.point) text += "." + fraction;
+  return text;
+}
+
+/// The form for values far too large for the field: a sign position, the "$", as many
+/// whole digits as the field leaves beside the sign, the format's decimals, then the
+/// exponent. The part before "E" is exactly as wide as the field.
+std::string exponentFormatted(const Decimal& d, bool negative, const Picture& p) {
+  const int wholeDigits = std::max(1, p.wholePositions - 1);
+  int exponent = leadingPlace(d) - (wholeDigits - 1);
+  Decimal rounded = roundAt(d, exponent - p.decimals);
+  if (static_cast<int>(rounded.digits.size()) > wholeDigits + p.decimals) {
+    rounded.digits.pop_back();  // the carry made a power of ten: one more place up
+    ++exponent;
+  }
+  std::string text = negative ? "-" : " ";
+  if (p.dollar) text += '$';
+  const auto cut = static_cast<std::size_t>(wholeDigits);
+  text += rounded.digits.substr(0, cut);
+  if (p.point) text += "." + rounded.digits.substr(cut);
+  return text + "E" + twoDigitExponent(exponent);
+}
+
+std::string fitToField(std::string text, std::size_t width) {
+  if (text.size() > width) return "%" + text;
+  return std::string(width - text.size(), ' ') + text;
+}
+
+// ---------------------------------------------------------------------------
+// Text-to-number conversion.
+
+/// Reads characters of a text while skipping blanks, tabs and line feeds everywhere.
+class Reader {
+ public:
+  explicit Reader(std::string_view text) : text_(text) {}
+
+  char peek() {
+    while (pos_ < text_.size() && isSkipped(text_[pos_])) ++pos_;
+    return pos_ < text_.size() ? text_[pos_] : '\0';
+  }
+  void advance() { ++pos_; }
+  bool accept(char c) {
+    if (peek() != c) return false;
+    advance();
+    return true;
+  }
+  bool acceptEither(char upper) {
+    const char c = peek();
+    if (c != upper && c != upper + ('a' - 'A')) return false;
+    advance();
+    return true;
+  }
+
+ private:
+  static bool isSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+  std::string_view text_;
+  std::size_t pos_ = 0;
+};
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int digitValue(char c, int base) {
+  int v = -1;
+  if (isDigit(c)) v = c - '0';
+  if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
+  return v < base ? v : -1;
+}
+
+NumberValue inRange(long double magnitude, bool negative) {
+  if (magnitude > static_cast<long double>(std::numeric_limits<float>::max())) {
+    return {0, true};
+  }
+  const auto value = static_cast<float>(magnitude);
+  return {negative ? -value : value, false};
+}
+
+NumberValue readBased(Reader& in, bool negative) {
+  int base = 8;
+  if (in.acceptEither('H')) {
+    base = 16;
+  } else {
+    in.acceptEither('O');
+  }
+  long double magnitude = 0;
+  for (int v = digitValue(in.peek(), base); v >= 0; v = digitValue(in.peek(), base)) {
+    magnitude = magnitude * base + v;
+    in.advance();
+  }
+  return inRange(magnitude, negative);
+}
+
+NumberValue readDecimal(Reader& in, bool negative) {
+  std::string digits;  // significant digits, leading zeros dropped
+  long exponent = 0;   // value = digits * 10^exponent
+  bool point = false;
+  for (;;) {
+    const char c = in.peek();
+    if (isDigit(c)) {
+      if (!(digits.empty() && c == '0')) digits += c;
+      if (point) --exponent;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+    in.advance();
+  }
+  if (in.acceptEither('E') || in.acceptEither('D')) {
+    const bool minus = in.accept('-');
+    if (!minus) in.accept('+');
+    long power = 0;
+    while (isDigit(in.peek())) {
+      power = std::min(power * 10 + (in.peek() - '0'), 1'000'000L);
+      in.advance();
+    }
+    exponent += minus ? -power : power;
+  }
+  if (digits.empty()) return {};
+  const long leading = exponent + static_cast<long>(digits.size()) - 1;
+  if (leading > 39) return {0, true};
+  if (leading < -50) return {};
+  const std::string text = digits + "e" + std::to_string(exponent);
+  float value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  (void)end;
+  if (error == std::errc::result_out_of_range) {
+    if (leading > 0) return {0, true};
+    return {};
+  }
+  return {negative ? -value : value, false};
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+
+DecimalExpansion decimalExpansion(float value) {
+  DecimalExpansion out;
+  if (value == 0 || !std::isfinite(value)) return out;
+  out.negative = value < 0;
+  int binaryExponent = 0;
+  const float fraction = std::frexp(std::fabs(value), &binaryExponent);  // [0.5, 1)
+  // |x| = mantissa * 2^shift with a whole mantissa of at most 24 bits.
+  const auto mantissa = static_cast<std::uint32_t>(std::ldexp(fraction, 24));
+  const int shift = binaryExponent - 24;
+  const int b = std::ilogb(value);
+  const int k = static_cast<int>(std::ceil((24 - b) * 0.301029995663981195L));
+
+  BigInt numerator{mantissa};
+  BigInt denominator{1};
+  for (int i = 0; i < std::abs(k); ++i) multiply(k >= 0 ? numerator : denominator, 10);
+  if (shift >= 0) {
+    numerator = shiftedLeft(numerator, shift);
+  } else {
+    denominator = shiftedLeft(denominator, -shift);
+  }
+  out.digits = divideRoundingEven(numerator, denominator);
+  out.scale = k;
+  return out;
+}
+
+std::string numberText(float value) {
+  if (!std::isfinite(value)) return nonFiniteText(value);
+  if (value == 0) return " 0";
+  const std::string sign = value < 0 ? "-" : " ";
+  Decimal d = toDecimal(decimalExpansion(value));
+  const int length = static_cast<int>(d.digits.size());
+  if (length > printedDigits) d = roundAt(d, d.exponent + length - printedDigits);
+  dropTrailingZeros(d);
+  const int lead = leadingPlace(d);
+  const bool plain = lead < printedDigits && -d.exponent <= printedDigits;
+  return sign + (plain ? plainText(d) : exponentText(d));
+}
+
+std::string formatNumber(std::string_view format, float value) {
+  const Picture picture = readPicture(format);
+  if (!std::isfinite(value)) return fitToField(nonFiniteText(value), picture.width);
+  const bool negative = value < 0;
+  const Decimal d = toDecimal(decimalExpansion(value));
+  const std::string plain = plainFormatted(d, negative, picture);
+  // The exponent form is the field plus "E+nn"; it stands in for a plain text only
+  // when that would be longer still.
+  if (plain.size() > picture.width + 4 && !d.digits.empty()) {
+    return "%" + exponentFormatted(d, negative, picture);
+  }
+  return fitToField(plain, picture.width);
+}
 
 NumberValue textToNumber(std::string_view text) {
-  return NumberValue{static_cast<float>(std::atof(std::string(text).c_str())), false};
+  Reader in(text);
+  bool negative = false;
+  if (in.accept('-')) {
+    negative = true;
+  } else {
+    in.accept('+');
+  }
+  if (in.accept('&')) return readBased(in, negative);
+  return readDecimal(in, negative);
 }
 
 std::optional<std::int16_t> roundToInteger(double value) {
-  const double r = std::round(value);
-  if (r < -32768 || r > 32767) return std::nullopt;
+  const double r = std::round(value);  // halves away from zero
+  if (!(r >= -32768 && r <= 32767)) return std::nullopt;
   return static_cast<std::int16_t>(r);
 }
 

@@ -23,7 +23,10 @@ DecimalExpansion decimalExpansion(float value);
 /// " 1.234568E+07". This is also the integer-to-text form of stored numbers (" 12").
 std::string numberText(float value);
 
-/// The formatted print under "$$##,###.##", "$$,###,###.##" or "####.#".
+/// The formatted print under "$$##,###.##", "$$,###,###.##" or "####.#": right-justified
+/// in the format's width, "%" in front of a text that does not fit. A text longer than
+/// the exponent form (the field's width plus "E+nn") is given in that form instead:
+/// "% $100000.00E+04" for 1e9 under "$$##,###.##".
 std::string formatNumber(std::string_view format, float value);
 
 /// The text-to-number conversion. `overflow` is set when the value is beyond the

@@ -51,7 +51,7 @@ void Screen::lineEnd() {
   if (row_ < ScrollRows) {
     ++row_;
   } else {
-    scrollTextArea();
+    scrollUp();
     row_ = ScrollRows;
   }
   ++version_;
@@ -69,7 +69,7 @@ void Screen::tab() {
   } while (column_ % 8 != 1 && column_ != 1);
 }
 
-void Screen::scrollTextArea() {
+void Screen::scrollUp() {
   for (int r = 0; r + 1 < ScrollRows; ++r) cells_[r] = cells_[r + 1];
   cells_[ScrollRows - 1].fill(' ');
   ++scrollCount_;

@@ -26,6 +26,8 @@ class Screen {
   /// Column 1 of the next row, scrolling rows 1 to 24 from row 24 (and from row 25).
   void lineEnd();
   void clear();
+  /// Scrolls rows 1 to 24 up by one row; the cursor does not move.
+  void scrollUp();
 
   /// Moves the cursor; the caller has checked the range.
   void moveTo(int row, int column);
@@ -39,7 +41,10 @@ class Screen {
   void setInsertShape(bool block) { insertShape_ = block; }
 
   std::uint8_t at(int row, int column) const { return cells_[row - 1][column - 1]; }
-  void set(int row, int column, std::uint8_t code) { cells_[row - 1][column - 1] = code; }
+  void set(int row, int column, std::uint8_t code) {
+    cells_[row - 1][column - 1] = code;
+    ++version_;
+  }
 
   /// The raw bytes of one row (80 bytes).
   std::string rowBytes(int row) const;
@@ -57,7 +62,6 @@ class Screen {
   std::uint64_t version() const { return version_; }
 
  private:
-  void scrollTextArea();
   void tab();
 
   std::array<std::array<std::uint8_t, Columns>, Rows> cells_{};

@@ -8,10 +8,17 @@ namespace vitrine {
 /// The masked field input: "+" marks, case folding, DEL restart, backspace.
 std::string readField(Program& p, int row, int column, int width);
 
+/// Field n of the piece form stands on row FormFirstRow + n from FormValueColumn on,
+/// as wide as the record's field n.
+inline constexpr int FormFirstRow = 6;
+inline constexpr int FormValueColumn = 37;
+
 /// The framed piece form with captions, date line, database name and code columns.
 void drawPieceForm(Program& p);
 /// The eight fields of the working piece on the form.
 void showPieceValues(Program& p);
+/// The piece number at row 3, column 65, printed as a number.
+void showPieceNumber(Program& p, int number);
 
 /// Choice 1 of the main menu.
 void addNewPiece(Program& p);

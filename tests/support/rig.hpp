@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,8 +31,10 @@ class ScriptedTerminal : public Terminal {
   void show(const Screen&) override { ++shows; }
   Key waitKey() override;
   std::optional<Key> pollKey() override;
+  void beep() override { ++beeps; }
 
   int shows = 0;
+  int beeps = 0;
 
  private:
   std::deque<std::optional<Key>> script_;
@@ -39,11 +42,16 @@ class ScriptedTerminal : public Terminal {
 
 class FakeClock : public Clock {
  public:
-  void pause(int milliseconds) override { pauses.push_back(milliseconds); }
+  void pause(int milliseconds) override {
+    pauses.push_back(milliseconds);
+    if (onPause) onPause();
+  }
   Date today() override { return date; }
 
   std::vector<int> pauses;
   Date date{1987, 7, 4};
+  /// Runs at every pause, for a test that looks at the screen while it stands.
+  std::function<void()> onPause;
 };
 
 class CapturedPrinter : public PrinterPort {

@@ -1,0 +1,10 @@
+#pragma once
+// Location numbers of the shell's statements that can fail (range 100-999). Numbers
+// never change once given; a new statement gets a new number.
+
+namespace vitrine::loc {
+/// The numeric value of the main menu's key.
+inline constexpr int MenuChoiceValue = 110;
+/// The listing of the databases on the chosen drive.
+inline constexpr int ListDatabaseFiles = 210;
+}  // namespace vitrine::loc

@@ -1,0 +1,118 @@
+// Adding a new piece: the eight field entry steps in turn, the confirmation with its
+// corrections, the write after the last piece, and the sort on every way out.
+
+#include <string>
+
+#include "entry/entry.hpp"
+#include "entry/entry_steps.hpp"
+#include "entry/locations.hpp"
+#include "sort/sort.hpp"
+#include "storage/storage.hpp"
+
+namespace vitrine {
+
+namespace {
+
+/// The counter in record 1 has room for three digits after its sign blank.
+constexpr int MostPieces = 999;
+
+bool databaseFull(const Program& p) { return p.db.pieceCount >= MostPieces; }
+
+/// Says that no piece can be added, waits for a key and leaves through the sort.
+void refuseFullDatabase(Program& p, bool pieceTyped) {
+  closeAllFiles(p);
+  p.con.clearScreen();
+  p.con.printAt(12, 19, {"DATA BASE IS FULL: 999 PIECES IS THE LIMIT:"}, loc::entry::AddFullMessage);
+  if (pieceTyped)
+    p.con.printAt(14, 19, {"THIS PIECE WAS NOT WRITTEN TO DISK:"}, loc::entry::AddFullMessage);
+  p.con.printAt(20, 40, {"PRESS RETURN:", stay}, loc::entry::AddFullPress);
+  p.menuKey = p.con.readKey();
+  sortAfterQuit(p);
+}
+
+/// The question after the last field; true for "Y", false for "Q".
+bool confirmNewPiece(Program& p) {
+  for (;;) {
+    p.con.printAt(23, 10, {blanks(60)}, loc::entry::AddConfirmBlank);
+    p.con.setCursorShown(23, 25, loc::entry::AddConfirmPrompt);
+    p.con.print({"IS THIS CORRECT? ; (Y/N or Quit):", stay});
+    p.menuKey = p.con.readKey();
+    if (p.menuKey == "Q") return false;
+    if (p.menuKey == "Y") return true;
+    if (p.menuKey == "N") runLineChooser(p);
+  }
+}
+
+/// Writes the working piece after the last one and saves the code table; false when
+/// the piece file has no room left (nothing written, the sort has run).
+bool writeNewPiece(Program& p) {
+  p.con.clearScreen();
+  p.con.printAt(12, 25, {"WRITING FILE TO DISK"}, loc::entry::AddWriting);
+  openPieceFile(p);
+  if (databaseFull(p)) {
+    refuseFullDatabase(p, true);
+    return false;
+  }
+  const int record = p.db.pieceCount + 1;
+  storeWorkingPiece(p);
+  writePiece(p, record);
+  openCodeFile(p);
+  saveCodeTable(p);
+  closeAllFiles(p);
+  return true;
+}
+
+bool wantsAnother(Program& p) {
+  p.con.clearScreen();
+  p.con.printAt(12, 25, {"WRITE ANOTHER FILE? (Y/N):", stay}, loc::entry::AddAnother);
+  p.menuKey = p.con.readKey();
+  return p.menuKey == "Y";
+}
+
+}  // namespace
+
+void sortAfterQuit(Program& p) {
+  closeAllFiles(p);
+  sortMainFiles(p);
+}
+
+bool enterPieceField(Program& p, int n) {
+  for (;;) {
+    std::string text = readField(p, FormFirstRow + n, FormValueColumn, FieldWidths[n - 1]);
+    if (text == "Q") {
+      sortAfterQuit(p);
+      return false;
+    }
+    p.db.workingPiece[n - 1] = text;
+    // A new code with no free slot left is refused: the field is asked again.
+    if (n == field::Code && !acceptCode(p, text)) continue;
+    return true;
+  }
+}
+
+void addNewPiece(Program& p) {
+  for (;;) {
+    if (databaseFull(p)) {
+      refuseFullDatabase(p, false);
+      return;
+    }
+    drawPieceForm(p);
+    p.con.printAt(23, 25, {"ENTER (Q) AT ANY LINE TO QUIT:"}, loc::entry::AddQuitHint);
+    showPieceNumber(p, p.db.pieceCount + 1);
+    for (int n = 1; n <= FieldCount; ++n)
+      if (!enterPieceField(p, n)) return;
+    if (!confirmNewPiece(p)) {
+      sortAfterQuit(p);
+      return;
+    }
+    if (!writeNewPiece(p)) return;
+    if (!wantsAnother(p)) {
+      p.con.clearScreen();
+      sortAfterQuit(p);
+      return;
+    }
+    p.con.clearScreen();
+  }
+}
+
+}  // namespace vitrine

@@ -1,0 +1,88 @@
+// The masked field input: the field's room shown as "+" marks, typed characters
+// replacing them from the left, with its own echo, editing and filtering.
+
+#include <cstdint>
+#include <string>
+
+#include "entry/entry.hpp"
+#include "entry/locations.hpp"
+
+namespace vitrine {
+
+namespace {
+
+constexpr std::uint8_t Backspace = 8;
+constexpr std::uint8_t Enter = 13;
+constexpr std::uint8_t RestartKey = 127;
+constexpr char Mark = '+';
+
+/// One call's state: where the field stands and what has been accepted so far.
+class MaskedField {
+ public:
+  MaskedField(Program& p, int row, int column, int width)
+      : p_(p), row_(row), column_(column), width_(width) {}
+
+  /// Empties the text and shows the whole field as marks, the cursor at its start.
+  void start() {
+    text_.clear();
+    p_.con.setCursorShown(row_, column_, loc::entry::FieldMarks);
+    p_.con.print({repeat(width_, Mark), stay});
+    p_.con.setCursorShown(row_, column_, loc::entry::FieldHome);
+  }
+
+  void eraseLast() {
+    if (text_.empty()) {
+      p_.con.setCursorShown(row_, column_, loc::entry::FieldBackspaceHome);
+      return;
+    }
+    const int eraseColumn = column_ + length() - 1;
+    text_.pop_back();
+    p_.con.setCursorShown(row_, eraseColumn, loc::entry::FieldEraseMark);
+    p_.con.print({std::string(1, Mark), stay});
+    p_.con.setCursorShown(row_, eraseColumn, loc::entry::FieldEraseBack);
+  }
+
+  /// Folds, filters and echoes one character key.
+  void offer(std::uint8_t code) {
+    // Small letters become capitals; the upper half of the code page folds down too.
+    if (code > 96) code = static_cast<std::uint8_t>(code - 32);
+    if (length() == width_) return;
+    if (code < ' ' || code > 'z') return;
+    const std::string typed(1, static_cast<char>(code));
+    p_.con.print({typed, stay});
+    text_ += typed;
+  }
+
+  const std::string& text() const { return text_; }
+
+ private:
+  int length() const { return static_cast<int>(text_.size()); }
+
+  Program& p_;
+  int row_;
+  int column_;
+  int width_;
+  std::string text_;
+};
+
+}  // namespace
+
+std::string readField(Program& p, int row, int column, int width) {
+  MaskedField field(p, row, column, width);
+  field.start();
+  for (;;) {
+    p.menuKey = p.con.readKey();
+    const auto code = static_cast<std::uint8_t>(p.menuKey[0]);
+    if (code == RestartKey) {
+      field.start();
+    } else if (code == Backspace) {
+      field.eraseLast();
+    } else if (code == Enter) {
+      return field.text();
+    } else {
+      field.offer(code);
+    }
+  }
+}
+
+}  // namespace vitrine

@@ -1,0 +1,72 @@
+#include "host/key_decoder.hpp"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+#include <array>
+#include <utility>
+
+#include "console/cp437.hpp"
+
+namespace vitrine {
+
+namespace {
+
+constexpr std::uint8_t Backspace = 8;
+constexpr std::uint8_t Enter = 13;
+constexpr std::uint8_t CtrlU = 21;
+/// Ctrl-U stands for Ctrl-Backspace, the start-over code, which terminals cannot send.
+constexpr std::uint8_t StartOver = 127;
+
+std::optional<Key> characterKey(std::uint32_t c) {
+  if (c == 127) return charKey(Backspace);  // the byte most terminals send for Backspace
+  if (c == CtrlU) return charKey(StartOver);
+  if (c < 128) return charKey(static_cast<std::uint8_t>(c));
+  if (const auto code = pcCodeOf(static_cast<char32_t>(c))) return charKey(*code);
+  return std::nullopt;
+}
+
+std::optional<std::uint8_t> namedScanCode(int k) {
+  static constexpr std::array<std::pair<int, std::uint8_t>, 18> Table{{
+      {KEY_IC, scan::Ins},       {KEY_DC, scan::Del},         {KEY_HOME, scan::Home},
+      {KEY_END, scan::End},      {KEY_PPAGE, scan::PageUp},   {KEY_NPAGE, scan::PageDown},
+      {KEY_UP, scan::Up},        {KEY_DOWN, scan::Down},      {KEY_LEFT, scan::Left},
+      {KEY_RIGHT, scan::Right},  {KEY_A1, scan::Home},        {KEY_C1, scan::End},
+      {KEY_A3, scan::PageUp},    {KEY_C3, scan::PageDown},    {KEY_BTAB, 15},
+      {KEY_F(11), 133},          {KEY_F(12), 134},            {KEY_FIND, scan::Home},
+  }};
+  for (const auto& [keyCode, scanCode] : Table)
+    if (keyCode == k) return scanCode;
+  if (k >= KEY_F(1) && k <= KEY_F(10)) return static_cast<std::uint8_t>(scan::F1 + (k - KEY_F(1)));
+  return std::nullopt;
+}
+
+std::optional<Key> functionKey(int k, const ExtendedKeys& extended) {
+  if (k == KEY_BACKSPACE) return charKey(Backspace);
+  if (k == KEY_ENTER) return charKey(Enter);
+  if (k == extended.ctrlEnd) return specialKey(scan::CtrlEnd);
+  if (k == extended.ctrlHome) return specialKey(scan::CtrlHome);
+  if (k == extended.ctrlLeft) return specialKey(scan::CtrlLeft);
+  if (k == extended.ctrlRight) return specialKey(scan::CtrlRight);
+  if (const auto scanCode = namedScanCode(k)) return specialKey(*scanCode);
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> pcCodeOf(char32_t character) {
+  if (character < 128) return std::nullopt;
+  for (int code = 128; code < 256; ++code)
+    if (cp437Glyph(static_cast<std::uint8_t>(code)) == character) return static_cast<std::uint8_t>(code);
+  return std::nullopt;
+}
+
+std::optional<Key> decodeKey(TerminalInput input, const ExtendedKeys& extended) {
+  if (input.kind == TerminalInput::Kind::Character) return characterKey(input.value);
+  if (input.value > 0x7fffffff) return std::nullopt;
+  const int k = static_cast<int>(input.value);
+  if (k < 0) return std::nullopt;
+  return functionKey(k, extended);
+}
+
+}  // namespace vitrine

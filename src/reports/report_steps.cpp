@@ -1,0 +1,29 @@
+#include "reports/report_steps.hpp"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "reports/locations.hpp"
+#include "storage/storage.hpp"
+
+namespace vitrine {
+
+std::optional<int> indexedRecord(Program& p, int position) {
+  // Index positions are 16-bit record numbers; a walk never goes past the last one.
+  if (position > std::numeric_limits<std::int16_t>::max()) return std::nullopt;
+  readIndexEntry(p, position);
+  const std::string number = indexEntryNumber(p.db.indexBuffer);
+  if (!number.empty() && number.front() == '*') return std::nullopt;
+  const auto record = p.con.toInteger(number, loc::IndexRecordNumber);
+  if (!record || *record == 0) return std::nullopt;
+  if (indexEntryName(p.db.indexBuffer).starts_with("ZZZZZZ")) return std::nullopt;
+  return *record;
+}
+
+float amountOf(Program& p, int fieldNumber, float previous, int location) {
+  const auto value = p.con.toNumber(pieceField(p.db.pieceBuffer, fieldNumber), location);
+  return value ? *value : previous;
+}
+
+}  // namespace vitrine

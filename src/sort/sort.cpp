@@ -1,0 +1,95 @@
+// The sort: rebuilds the name index from the piece file, in memory, by name.
+#include "sort/sort.hpp"
+
+#include <utility>
+
+#include "console/numbers.hpp"
+#include "sort/locations.hpp"
+#include "storage/storage.hpp"
+
+namespace vitrine {
+
+namespace {
+
+/// Every name at or before this one ends the loading (blank, control and punctuation
+/// characters first).
+const std::string LoadingStop = "0";
+
+const SortEntry EndEntry{"ZZZZZZ", "****"};
+const SortEntry EmptyEntry{"", ""};
+
+/// The names and record numbers of the pieces in record order, up to the first name
+/// at or before "0". Position 0 is not used.
+std::vector<SortEntry> loadEntries(Program& p) {
+  std::vector<SortEntry> table(1);
+  for (int r = 1; r <= p.db.pieceCount; ++r) {
+    readPieceRecord(p, r);
+    std::string name = pieceField(p.db.pieceBuffer, field::Name);
+    if (name <= LoadingStop) break;
+    table.push_back({std::move(name), numberText(static_cast<float>(r))});
+  }
+  return table;
+}
+
+void showNoData(Program& p) {
+  p.con.clearScreen();
+  p.con.printAt(12, 24, {"CAN NOT FIND ANY DATA IN THIS FILE:"}, loc::NoDataFirstLine);
+  p.con.print({""});
+  p.con.printAt(14, 25, {"PLEASE CHECK FOR PROPER DATA DISK:"}, loc::NoDataSecondLine);
+  p.con.printAt(20, 40, {"PRESS RETURN:", stay}, loc::NoDataPrompt);
+  p.menuKey = p.con.readKey();
+  closeAllFiles(p);
+}
+
+}  // namespace
+
+void sortEntries(std::vector<SortEntry>& table) {
+  if (table.size() < 2) return;
+  const std::size_t count = table.size() - 1;
+  for (std::size_t gap = count / 2; gap > 0; gap /= 2) {
+    const std::size_t last = count - gap;
+    for (std::size_t start = 1; start <= last; ++start) {
+      // Sift back in steps of the gap until a name comes before its partner; equal
+      // names are exchanged too.
+      std::size_t i = start;
+      while (!(table[i].name < table[i + gap].name)) {
+        std::swap(table[i], table[i + gap]);
+        if (i <= gap) break;
+        i -= gap;
+      }
+    }
+  }
+}
+
+void sortMainFiles(Program& p) {
+  p.con.clearScreen();
+  p.con.printAt(4, 28, {"SORT FOR INVENTORY PROGRAM:"}, loc::SortTitle);
+  p.con.printAt(6, 25, {"  PLEASE WAIT WHILE I SORT DATA:"}, loc::SortPleaseWait);
+
+  openPieceFile(p);
+  if (p.db.pieceCount <= 0) {
+    showNoData(p);
+    return;
+  }
+  p.con.printAt(8, 34, {"LOADING ARRAY:"}, loc::SortLoading);
+  std::vector<SortEntry> table = loadEntries(p);
+  if (table.size() == 1) {
+    showNoData(p);
+    return;
+  }
+  table.push_back(EndEntry);
+  table.push_back(EmptyEntry);
+  closeAllFiles(p);
+
+  p.con.printAt(12, 30, {"SORTING DATA IN ARRAY:"}, loc::SortSorting);
+  sortEntries(table);
+  p.con.printAt(16, 35, {"END OF SORT:"}, loc::SortEnd);
+  p.con.printAt(20, 30, {"WRITITNG DATA TO DISK:"}, loc::SortWriting);
+
+  openIndexFile(p);
+  for (std::size_t k = 1; k < table.size(); ++k)
+    writeIndexEntry(p, static_cast<int>(k), table[k].name, table[k].number);
+  closeAllFiles(p);
+}
+
+}  // namespace vitrine

@@ -1,0 +1,160 @@
+#include "storage/csv_export.hpp"
+
+#include <algorithm>
+#include <memory>
+
+#include "console/cp437.hpp"
+#include "console/errors.hpp"
+#include "console/numbers.hpp"
+
+namespace vitrine {
+
+namespace {
+
+/// Reads a whole file. A missing file is an error only when `required`.
+int readStoredFile(FileStore& files, const std::string& path, bool required, StoredFile& out) {
+  out = StoredFile{};
+  std::unique_ptr<RecordFile> file;
+  if (int rc = files.openReadOnly(path, file)) {
+    return (rc == err::FileNotFound && !required) ? 0 : rc;
+  }
+  out.exists = true;
+  if (int rc = file->size(out.size)) return rc;
+  out.bytes.resize(static_cast<std::size_t>(std::min(out.size, StoredFileReadLimit)));
+  if (int rc = file->read(0, out.bytes)) return rc;
+  return file->close();
+}
+
+/// Copies `out.size()` bytes from `offset` on; zero bytes beyond the end.
+template <std::size_t N>
+std::array<std::uint8_t, N> recordAt(const StoredFile& file, std::uint64_t offset) {
+  std::array<std::uint8_t, N> record{};
+  for (std::size_t i = 0; i < N; ++i) {
+    const std::uint64_t at = offset + i;
+    if (at < file.bytes.size()) record[i] = file.bytes[static_cast<std::size_t>(at)];
+  }
+  return record;
+}
+
+std::string bytesText(const std::uint8_t* from, int width) {
+  return std::string(reinterpret_cast<const char*>(from), static_cast<std::size_t>(width));
+}
+
+/// A stored number text as the program turns it into an integer; empty on overflow.
+std::optional<std::int16_t> storedInteger(std::string_view text) {
+  const NumberValue number = textToNumber(text);
+  if (number.overflow) return std::nullopt;
+  return roundToInteger(number.value);
+}
+
+void appendRow(std::string& csv, const PieceBuffer& record) {
+  for (int f = 1; f <= FieldCount; ++f) {
+    if (f > 1) csv += ',';
+    csv += csvField(cleanField(record, f));
+  }
+  csv += "\r\n";
+}
+
+}  // namespace
+
+int readStoredDatabase(FileStore& files, std::string_view base, StoredDatabase& db,
+                       std::string& failedPath) {
+  db = StoredDatabase{};
+  db.base = std::string(base);
+  const struct {
+    std::string path;
+    bool required;
+    StoredFile& file;
+  } parts[] = {{db.piecePath(), true, db.pieces},
+               {db.codePath(), false, db.codes},
+               {db.indexPath(), false, db.index}};
+  for (const auto& part : parts) {
+    if (int rc = readStoredFile(files, part.path, part.required, part.file)) {
+      failedPath = part.path;
+      return rc;
+    }
+  }
+  return 0;
+}
+
+std::string storedCountText(const StoredDatabase& db) {
+  const PieceBuffer first = storedPiece(db, 1);
+  return bytesText(first.data() + CountOffset, CountWidth);
+}
+
+std::optional<std::int16_t> storedPieceCount(const StoredDatabase& db) {
+  return storedInteger(storedCountText(db));
+}
+
+PieceBuffer storedPiece(const StoredDatabase& db, int n) {
+  if (n < 1) return PieceBuffer{};
+  return recordAt<PieceRecordLength>(db.pieces,
+                                     static_cast<std::uint64_t>(n - 1) * PieceRecordLength);
+}
+
+IndexBuffer storedIndexRecord(const StoredDatabase& db, int k) {
+  if (k < 1) return IndexBuffer{};
+  return recordAt<IndexRecordLength>(db.index,
+                                     static_cast<std::uint64_t>(k - 1) * IndexRecordLength);
+}
+
+IndexList readIndexList(const StoredDatabase& db) {
+  IndexList list;
+  // Past the end of the file every record reads as zero bytes, whose number is 0, so
+  // the walk always stops.
+  for (int k = 2;; ++k) {
+    const IndexBuffer record = storedIndexRecord(db, k);
+    IndexListEntry entry{k, bytesText(record.data(), IndexNameWidth),
+                         bytesText(record.data() + IndexNameWidth, IndexNumberWidth),
+                         std::nullopt};
+    entry.piece = storedInteger(entry.number);
+    const bool ends = entry.number.front() == '*' || (entry.piece && *entry.piece == 0) ||
+                      entry.name.starts_with("ZZZZZZ");
+    if (ends) {
+      list.endRecord = k;
+      list.end = record;
+      return list;
+    }
+    list.entries.push_back(std::move(entry));
+  }
+}
+
+std::string cleanField(const PieceBuffer& record, int number) {
+  const int offset = FieldOffsets[static_cast<std::size_t>(number - 1)];
+  std::string bytes = bytesText(record.data() + offset, FieldWidths[static_cast<std::size_t>(number - 1)]);
+  const auto last = bytes.find_last_not_of(std::string_view(" \0", 2));
+  bytes.erase(last == std::string::npos ? 0 : last + 1);
+  return cp437ToUtf8(bytes);
+}
+
+std::string csvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
+std::string exportCsv(const StoredDatabase& db, ExportOrder order) {
+  std::string csv;
+  for (std::size_t f = 0; f < FixedFieldLabels.size(); ++f) {
+    if (f > 0) csv += ',';
+    csv += csvField(FixedFieldLabels[f]);
+  }
+  csv += "\r\n";
+  if (order == ExportOrder::Records) {
+    const int count = storedPieceCount(db).value_or(0);
+    for (int n = 1; n <= count; ++n) appendRow(csv, storedPiece(db, n));
+  } else {
+    // Entries that name no record are passed over, as they name no piece to show.
+    for (const IndexListEntry& entry : readIndexList(db).entries) {
+      if (entry.piece && *entry.piece >= 1) appendRow(csv, storedPiece(db, *entry.piece));
+    }
+  }
+  return csv;
+}
+
+}  // namespace vitrine

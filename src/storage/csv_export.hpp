@@ -1,0 +1,84 @@
+#pragma once
+// The database files as they lie on the disk, read once and read-only, and the piece
+// file written out as CSV for spreadsheets. The check (integrity_check.hpp) reads the
+// same view.
+
+#include <cstdint>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "host/ports.hpp"
+#include "storage/database.hpp"
+
+namespace vitrine {
+
+/// One file as read: its length and its bytes (only the first StoredFileReadLimit bytes
+/// of a longer file, which is far more than any count can reach).
+struct StoredFile {
+  bool exists = false;
+  std::uint64_t size = 0;
+  std::vector<std::uint8_t> bytes;
+};
+inline constexpr std::uint64_t StoredFileReadLimit = 8u << 20;
+
+/// The three files of one database. A code or index file that does not exist is marked
+/// so; the piece file must exist.
+struct StoredDatabase {
+  std::string base;  // "A:COINS"
+  StoredFile pieces;
+  StoredFile codes;
+  StoredFile index;
+
+  std::string piecePath() const { return base + ".DAT"; }
+  std::string codePath() const { return base + ".INF"; }
+  std::string indexPath() const { return base + ".KEY"; }
+};
+
+/// Reads the files of the database `base` ("A:COINS") through `openReadOnly`.
+/// Returns 0, or the error code of the first file that cannot be read, whose
+/// drive-form path is then in `failedPath`.
+int readStoredDatabase(FileStore& files, std::string_view base, StoredDatabase& db,
+                       std::string& failedPath);
+
+/// The piece count as the program reads it: the 4 counter bytes of record 1 through the
+/// text-to-number conversion, rounded. Empty when that overflows.
+std::optional<std::int16_t> storedPieceCount(const StoredDatabase& db);
+/// The counter bytes of record 1 (zero bytes where the file is shorter).
+std::string storedCountText(const StoredDatabase& db);
+/// Record n (from 1) of the piece file; bytes beyond the end read as zero.
+PieceBuffer storedPiece(const StoredDatabase& db, int n);
+/// Record k (from 1) of the index file; zero bytes beyond the end or without a file.
+IndexBuffer storedIndexRecord(const StoredDatabase& db, int k);
+
+/// One entry of the name index as the listings read it.
+struct IndexListEntry {
+  int record = 0;                 // index record number, from 2
+  std::string name;               // the 26 name bytes
+  std::string number;             // the 4 number bytes
+  std::optional<std::int16_t> piece;  // the number's value; empty when it overflows
+};
+
+/// The index from record 2 up to the record that ends it, as the readers stop: a number
+/// field that begins with "*", a number whose value is 0, or a name that begins with
+/// "ZZZZZZ". `end` is that record.
+struct IndexList {
+  std::vector<IndexListEntry> entries;
+  int endRecord = 2;
+  IndexBuffer end{};
+};
+IndexList readIndexList(const StoredDatabase& db);
+
+/// A piece field with its trailing blanks and zero bytes removed, as UTF-8.
+std::string cleanField(const PieceBuffer& record, int number);
+/// One CSV field: quoted when it holds a comma, a quote, CR or LF; quotes doubled.
+std::string csvField(std::string_view text);
+
+enum class ExportOrder { Records, NameIndex };
+/// The header row of the field labels, then one row per piece: records 1 to the piece
+/// count, or the entries of the name index in its order. CR LF line ends.
+std::string exportCsv(const StoredDatabase& db, ExportOrder order);
+
+}  // namespace vitrine

@@ -1,0 +1,188 @@
+#include "storage/integrity_check.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+
+#include "console/numbers.hpp"
+
+namespace vitrine {
+
+namespace {
+
+inline constexpr int HighestCount = 999;
+inline constexpr std::uint64_t CodeFileLength = std::uint64_t{CodeSlots} * CodeRecordLength;
+
+/// Stored bytes shown in quotes: printable ASCII as it is, anything else as \xNN.
+std::string quoted(std::string_view bytes) {
+  std::string shown = "\"";
+  for (const char c : bytes) {
+    const auto code = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      shown += '\\';
+      shown += c;
+    } else if (code >= 32 && code < 127) {
+      shown += c;
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02X", code);
+      shown += hex;
+    }
+  }
+  return shown + "\"";
+}
+
+std::string withoutTrailingBlanks(std::string text) {
+  const auto last = text.find_last_not_of(' ');
+  text.erase(last == std::string::npos ? 0 : last + 1);
+  return text;
+}
+
+/// The text order of the sort: byte by byte by code, a beginning before the longer text.
+bool comesBefore(std::string_view a, std::string_view b) {
+  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+    return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
+  });
+}
+
+const std::string EndEntryName = "ZZZZZZ" + std::string(20, ' ');
+const std::string EndEntryNumber = "****";
+const std::string FreshMarkerName(26, '\0');
+const std::string FreshMarkerNumber = "*   ";
+
+std::string missedPieces(int from, int to, const std::string& path) {
+  if (from == to) return "Piece " + std::to_string(from) + " of " + path + " is not in the name index.";
+  return "Pieces " + std::to_string(from) + " to " + std::to_string(to) + " of " + path +
+         " are not in the name index.";
+}
+
+void checkPieceFile(const StoredDatabase& db, std::vector<std::string>& lines) {
+  const std::string path = db.piecePath();
+  if (db.pieces.size == 0) {
+    lines.push_back(path + " is empty; it lacks even its first record.");
+    return;
+  }
+  const std::string text = storedCountText(db);
+  const std::optional<std::int16_t> count = storedPieceCount(db);
+  if (!count) {
+    lines.push_back(path + " holds the piece count as " + quoted(text) + ", which is no count.");
+    return;
+  }
+  if (*count < 0) {
+    lines.push_back(path + " holds the piece count " + std::to_string(*count) + ", below 0.");
+  } else if (*count > HighestCount) {
+    lines.push_back(path + " holds the piece count " + std::to_string(*count) + ", above 999.");
+  } else if (text != countFieldText(*count)) {
+    lines.push_back(path + " holds the piece count as " + quoted(text) +
+                    ", not as the program writes it (" + quoted(countFieldText(*count)) + ").");
+  }
+  const std::uint64_t expected =
+      std::uint64_t{PieceRecordLength} * static_cast<std::uint64_t>(std::max<int>(1, *count));
+  if (db.pieces.size != expected) {
+    lines.push_back(path + " is " + std::to_string(db.pieces.size) + " bytes long, but a count of " +
+                    std::to_string(*count) + " needs " + std::to_string(expected) + ".");
+  }
+}
+
+void checkCodeFile(const StoredDatabase& db, std::vector<std::string>& lines) {
+  if (!db.codes.exists) {
+    lines.push_back(db.codePath() + " is missing.");
+  } else if (db.codes.size != CodeFileLength) {
+    lines.push_back(db.codePath() + " is " + std::to_string(db.codes.size) + " bytes long, not " +
+                    std::to_string(CodeFileLength) + ".");
+  }
+}
+
+/// Whether the entry's number names a piece; reports it when it does not.
+bool checkEntryNumber(const StoredDatabase& db, const IndexListEntry& entry, int count,
+                      std::vector<std::string>& lines) {
+  const std::string where = db.indexPath() + " entry " + std::to_string(entry.record);
+  if (!entry.piece) {
+    lines.push_back(where + " has the number " + quoted(entry.number) + ", which names no piece.");
+    return false;
+  }
+  const int piece = *entry.piece;
+  if (piece < 1 || piece > count) {
+    const std::string range = count < 1 ? ", but " + db.piecePath() + " holds no pieces."
+                                        : ", outside pieces 1 to " + std::to_string(count) + ".";
+    lines.push_back(where + " points to piece " + std::to_string(piece) + range);
+    return false;
+  }
+  if (entry.number != countFieldText(piece)) {
+    lines.push_back(where + " holds the number as " + quoted(entry.number) +
+                    ", not as the program writes it (" + quoted(countFieldText(piece)) + ").");
+  }
+  return true;
+}
+
+void checkIndexFile(const StoredDatabase& db, std::vector<std::string>& lines) {
+  const int count = std::max<int>(0, storedPieceCount(db).value_or(0));
+  const std::string path = db.indexPath();
+  if (!db.index.exists) {
+    if (count > 0) lines.push_back(path + " is missing, so no piece is in the name index.");
+    return;
+  }
+  const IndexList list = readIndexList(db);
+  std::map<int, int> entryOfPiece;  // piece -> the first index record that points to it
+  const IndexListEntry* previous = nullptr;
+  for (const IndexListEntry& entry : list.entries) {
+    if (checkEntryNumber(db, entry, count, lines)) {
+      const auto [at, fresh] = entryOfPiece.emplace(*entry.piece, entry.record);
+      if (!fresh) {
+        lines.push_back(path + " entries " + std::to_string(at->second) + " and " +
+                        std::to_string(entry.record) + " both point to piece " +
+                        std::to_string(*entry.piece) + ".");
+      }
+    }
+    if (previous && comesBefore(entry.name, previous->name)) {
+      lines.push_back(path + " entry " + std::to_string(entry.record) + " (" +
+                      quoted(withoutTrailingBlanks(entry.name)) + ") is out of name order after " +
+                      quoted(withoutTrailingBlanks(previous->name)) + ".");
+    }
+    previous = &entry;
+  }
+
+  const std::string endName(reinterpret_cast<const char*>(list.end.data()), IndexNameWidth);
+  const std::string endNumber(reinterpret_cast<const char*>(list.end.data()) + IndexNameWidth,
+                              IndexNumberWidth);
+  const bool endEntry = endName == EndEntryName && endNumber == EndEntryNumber;
+  const bool freshMarker =
+      list.endRecord == 2 && endName == FreshMarkerName && endNumber == FreshMarkerNumber;
+  if (!endEntry && !freshMarker) {
+    lines.push_back(path + " ends at entry " + std::to_string(list.endRecord) +
+                    " without its end entry.");
+  } else if (endEntry && previous && comesBefore(endName, previous->name)) {
+    lines.push_back(path + " entry " + std::to_string(list.endRecord) +
+                    " (the end entry) is out of name order after " +
+                    quoted(withoutTrailingBlanks(previous->name)) + ".");
+  }
+
+  for (int first = 1; first <= count;) {
+    if (entryOfPiece.contains(first)) {
+      ++first;
+      continue;
+    }
+    int last = first;
+    while (last < count && !entryOfPiece.contains(last + 1)) ++last;
+    lines.push_back(missedPieces(first, last, db.piecePath()));
+    first = last + 1;
+  }
+}
+
+}  // namespace
+
+std::string countFieldText(int count) {
+  std::string text = numberText(static_cast<float>(count));
+  text.resize(CountWidth, ' ');
+  return text;
+}
+
+std::vector<std::string> checkDatabase(const StoredDatabase& db) {
+  std::vector<std::string> lines;
+  checkPieceFile(db, lines);
+  checkCodeFile(db, lines);
+  checkIndexFile(db, lines);
+  return lines;
+}
+
+}  // namespace vitrine

@@ -1,0 +1,18 @@
+#pragma once
+// The check of a database's files against the way the program writes them.
+
+#include <string>
+#include <vector>
+
+#include "storage/csv_export.hpp"
+
+namespace vitrine {
+
+/// One line for each thing in the files that the program would not have written, in
+/// the order piece file, code file, name index; empty when the database is whole.
+std::vector<std::string> checkDatabase(const StoredDatabase& db);
+
+/// The integer-to-text form of a count, blank-padded to the counter's 4 bytes.
+std::string countFieldText(int count);
+
+}  // namespace vitrine

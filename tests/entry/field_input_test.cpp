@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "entry/entry.hpp"
+#include "support/rig.hpp"
+
+namespace vitrine {
+namespace {
+
+using namespace std::string_literals;
+using testing::Rig;
+
+constexpr int Row = 10;
+constexpr int Column = 37;
+
+struct FieldCase {
+  const char* what;
+  std::string keys;  // one byte per key
+  int width;
+  std::string result;
+  std::string shown;  // the field's cells and the one after it
+  int cursorColumn;
+};
+
+class ReadFieldTest : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(ReadFieldTest, ReturnsTextAndLeavesRow) {
+  const FieldCase& c = GetParam();
+  Rig rig;
+  rig.errors.throwOnRaise = true;
+  rig.terminal.type(c.keys);
+
+  EXPECT_EQ(readField(rig.program, Row, Column, c.width), c.result);
+
+  EXPECT_EQ(rig.cells(Row, Column, Column + c.width), c.shown);
+  EXPECT_EQ(rig.screen().row(), Row);
+  EXPECT_EQ(rig.screen().column(), c.cursorColumn);
+  EXPECT_TRUE(rig.screen().cursorVisible());
+  EXPECT_TRUE(rig.terminal.exhausted());
+  // The field's keys share the single-key prompts' variable; Enter was the last.
+  EXPECT_EQ(rig.program.menuKey, "\r");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, ReadFieldTest,
+    ::testing::Values(
+        FieldCase{"small_q_is_the_quit_answer", "q\r", 8, "Q", "Q+++++++ ", 38},
+        FieldCase{"capital_q", "Q\r", 8, "Q", "Q+++++++ ", 38},
+        FieldCase{"enter_first_gives_empty_text", "\r", 8, "", "++++++++ ", 37},
+        FieldCase{"ninth_key_refused", "ABCDEFGHI\r", 8, "ABCDEFGH", "ABCDEFGH ", 45},
+        FieldCase{"full_field_still_erases", "ABCDEFGHIJ\bZ\r", 8, "ABCDEFGZ", "ABCDEFGZ ", 45},
+        FieldCase{"backspace_erases_last", "AB\bC\r", 8, "AC", "AC++++++ ", 39},
+        FieldCase{"backspace_to_empty_and_beyond", "AB\b\b\bX\r", 8, "X", "X+++++++ ", 38},
+        FieldCase{"del_restarts_field", "ABC\x7f" "D\r", 8, "D", "D+++++++ ", 38},
+        FieldCase{"code_0_tab_escape_refused", "\0\t\x1b" "A\r"s, 8, "A", "A+++++++ ", 38},
+        FieldCase{"grave_accent_kept", "`\r", 8, "`", "`+++++++ ", 38},
+        FieldCase{"code_129_stored_as_small_a", "\x81\r", 8, "a", "a+++++++ ", 38},
+        FieldCase{"codes_155_and_up_refused", "\x9b\xff" "B\r", 8, "B", "B+++++++ ", 38},
+        FieldCase{"braces_fold_to_brackets", "{|}~\r", 8, "[\\]^", "[\\]^++++ ", 41},
+        FieldCase{"blanks_kept_anywhere", "  a b\r", 8, "  A B", "  A B+++ ", 42},
+        FieldCase{"width_one", "xy\r", 1, "X", "X ", 38}),
+    [](const ::testing::TestParamInfo<FieldCase>& c) { return std::string(c.param.what); });
+
+TEST(ReadField, MarksCoverOnlyTheFieldsRoom) {
+  Rig rig;
+  rig.program.con.printAt(Row, 30, {"ABCDEFGHIJKLMNOPQRSTUVWXYZ"});
+  rig.terminal.type("\r");
+  EXPECT_EQ(readField(rig.program, Row, Column, 5), "");
+  EXPECT_EQ(rig.cells(Row, 30, 45), "ABCDEFG+++++MNOP");
+}
+
+TEST(ReadField, BackspacePutsMarkBackAndCursorOnIt) {
+  Rig rig;
+  rig.terminal.type("ABC\b");
+  EXPECT_THROW(readField(rig.program, Row, Column, 8), testing::ScriptExhausted);
+  EXPECT_EQ(rig.cells(Row, Column, Column + 7), "AB++++++");
+  EXPECT_EQ(rig.screen().column(), Column + 2);
+  EXPECT_EQ(rig.program.menuKey, "\b");
+}
+
+}  // namespace
+}  // namespace vitrine

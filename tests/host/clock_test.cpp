@@ -1,0 +1,70 @@
+#include "host/clock.hpp"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <chrono>
+
+namespace vitrine {
+namespace {
+
+struct ScaleCase {
+  const char* text;
+  std::optional<double> scale;
+};
+
+class PauseScale : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(PauseScale, Parses) {
+  const auto& c = GetParam();
+  EXPECT_EQ(parsePauseScale(c.text), c.scale) << '"' << c.text << '"';
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PauseScale,
+                         ::testing::Values(ScaleCase{"1", 1.0}, ScaleCase{"0", 0.0},
+                                           ScaleCase{"0.25", 0.25}, ScaleCase{" 2.5 ", 2.5},
+                                           ScaleCase{"10", 10.0}, ScaleCase{"", std::nullopt},
+                                           ScaleCase{"fast", std::nullopt},
+                                           ScaleCase{"1,5", std::nullopt},
+                                           ScaleCase{"2x", std::nullopt},
+                                           ScaleCase{"-1", std::nullopt},
+                                           ScaleCase{"inf", std::nullopt},
+                                           ScaleCase{"nan", std::nullopt}));
+
+TEST(PauseScale, EnvironmentDefaultsToOne) {
+  ::unsetenv("VITRINE_PAUSE_SCALE");
+  EXPECT_EQ(pauseScaleFromEnvironment(), 1.0);
+  ::setenv("VITRINE_PAUSE_SCALE", "0", 1);
+  EXPECT_EQ(pauseScaleFromEnvironment(), 0.0);
+  ::setenv("VITRINE_PAUSE_SCALE", "slow", 1);
+  EXPECT_EQ(pauseScaleFromEnvironment(), 1.0);
+  ::unsetenv("VITRINE_PAUSE_SCALE");
+}
+
+double pauseSeconds(double scale, int ms) {
+  HostClock clock(scale);
+  const auto start = std::chrono::steady_clock::now();
+  clock.pause(ms);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+TEST(HostClock, PauseLastsTheScaledTime) {
+  EXPECT_GE(pauseSeconds(0.5, 200), 0.095);
+  EXPECT_LT(pauseSeconds(0.5, 200), 0.5);
+  EXPECT_LT(pauseSeconds(0.0, 5000), 0.05);
+  EXPECT_LT(pauseSeconds(1.0, -10), 0.05);
+}
+
+TEST(HostClock, TodayIsTheLocalDate) {
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  const Date d = HostClock().today();
+  EXPECT_EQ(d.year, local.tm_year + 1900);
+  EXPECT_EQ(d.month, local.tm_mon + 1);
+  EXPECT_EQ(d.day, local.tm_mday);
+}
+
+}  // namespace
+}  // namespace vitrine

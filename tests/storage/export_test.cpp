@@ -1,0 +1,240 @@
+// The CSV export: the exact text for awkward fields, the two orders, and the refusals.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/commands.hpp"
+#include "storage/csv_export.hpp"
+#include "support/stored_database.hpp"
+
+namespace vitrine {
+namespace {
+
+using testing::DatabaseFiles;
+using testing::indexBytes;
+using testing::pieceBytes;
+using testing::programDatabase;
+using testing::TempDataFolder;
+using testing::writeDatabase;
+using testing::zeros;
+
+const std::string Header =
+    "Name,Description,Manufactured by,Code,Scale,Current Value,Initial Cost,Purchased (mm/yy)\r\n";
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome run(const TempDataFolder& folder, std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = runToolCommand(args, folder.path(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+// Commas, quotes, code-page-437 letters above 127 and trailing blanks.
+const std::vector<std::vector<std::string>> AwkwardPieces{
+    {"BOAT, LARGE", "THE \"QUEEN\" MODEL", "M\x9aLLER", "SHIP", "1:72", "125.50", "\x9c" "99", "07/86"},
+    {"ANCHOR", "  OLD  ", "", "", "", "", "", ""},
+};
+const std::string AwkwardRow1 =
+    "\"BOAT, LARGE\",\"THE \"\"QUEEN\"\" MODEL\",M\u00dcLLER,SHIP,1:72,125.50,\u00a399,07/86\r\n";
+const std::string AwkwardRow2 = "ANCHOR,  OLD,,,,,,\r\n";
+
+TEST(Export, GivesTheExactCsvInRecordOrder) {
+  TempDataFolder folder;
+  writeDatabase(folder, "A:COINS", programDatabase(AwkwardPieces));
+  const Outcome result = run(folder, {"export", "A:COINS"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, Header + AwkwardRow1 + AwkwardRow2);
+  EXPECT_EQ(result.err, "");
+}
+
+TEST(Export, SortedFollowsTheNameIndex) {
+  TempDataFolder folder;
+  writeDatabase(folder, "B:COINS", programDatabase(AwkwardPieces));
+  const Outcome result = run(folder, {"export", "--sorted", "B:COINS"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, Header + AwkwardRow2 + AwkwardRow1);
+}
+
+TEST(Export, SortedStopsWhereTheListingsStop) {
+  // Each index ends its list at record 4; the entry behind it must not be exported.
+  const struct {
+    const char* what;
+    std::string end;
+  } ends[] = {
+      {"end entry", indexBytes("ZZZZZZ", "****")},
+      {"number beginning with *", indexBytes("MAST", "*9")},
+      {"number of value 0", indexBytes("MAST", " 0")},
+      {"empty entry", indexBytes("", "")},
+      {"name beginning with ZZZZZZ", indexBytes("ZZZZZZTOP", " 3")},
+  };
+  for (const auto& end : ends) {
+    SCOPED_TRACE(end.what);
+    TempDataFolder folder;
+    DatabaseFiles files = programDatabase({{"ANCHOR"}, {"BOAT"}, {"CAR"}});
+    files.index = indexBytes("", "") + indexBytes("BOAT", " 2") + indexBytes("ANCHOR", " 1") +
+                  end.end + indexBytes("CAR", " 3");
+    writeDatabase(folder, "A:COINS", files);
+    const Outcome result = run(folder, {"export", "A:COINS", "--sorted"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.out, Header + "BOAT,,,,,,,\r\nANCHOR,,,,,,,\r\n");
+  }
+}
+
+TEST(Export, SortedWithoutAnIndexGivesOnlyTheHeaderAndSaysWhy) {
+  TempDataFolder folder;
+  DatabaseFiles files = programDatabase(AwkwardPieces);
+  files.index.clear();
+  writeDatabase(folder, "A:COINS", files);
+  const Outcome result = run(folder, {"export", "--sorted", "A:COINS"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, Header);
+  EXPECT_EQ(result.err, "vitrine: A:COINS.KEY does not exist yet, so no piece is in name order.\n");
+}
+
+TEST(Export, AnEmptyDatabaseGivesOnlyTheHeader) {
+  TempDataFolder folder;
+  writeDatabase(folder, "C:NEW", programDatabase({}));
+  const Outcome result = run(folder, {"export", "C:NEW"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, Header);
+}
+
+TEST(Export, DropsTrailingZeroBytesAndShowsInnerOnes) {
+  // A record as a new file holds it, with a hand-set count of 1: every field is zero bytes.
+  // A second record has zero bytes after a value and one inside it.
+  TempDataFolder folder;
+  std::string second = pieceBytes({"AB"}, " 1  ");
+  second.replace(2, 24, zeros(24));
+  second.replace(26, 3, std::string("C\0D", 3));
+  writeDatabase(folder, "A:RAW", {zeros(117) + " 2  " + zeros(7) + second, "", ""});
+  const Outcome result = run(folder, {"export", "A:RAW"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, Header + ",,,,,,,\r\n" + "AB,C D,,,,,,\r\n");
+}
+
+TEST(Export, ReadsTheCountAsTheProgramDoes) {
+  // The count is the number at the start of the counter text; the file may be shorter.
+  const struct {
+    const char* counter;
+    int rows;
+  } cases[] = {{" 2  ", 2}, {"2   ", 2}, {" 1.6", 2}, {" 1.4", 1}, {"X1  ", 0}, {"-3  ", 0}, {" 3  ", 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.counter);
+    TempDataFolder folder;
+    writeDatabase(folder, "A:COINS",
+                  {pieceBytes({"ONE"}, c.counter) + pieceBytes({"TWO"}, " 1  "), "", ""});
+    const Outcome result = run(folder, {"export", "A:COINS"});
+    EXPECT_EQ(result.status, 0);
+    const std::string rows[] = {"ONE,,,,,,,\r\n", "TWO,,,,,,,\r\n", ",,,,,,,\r\n"};
+    std::string expected = Header;
+    for (int r = 0; r < c.rows; ++r) expected += rows[r];
+    EXPECT_EQ(result.out, expected);
+  }
+}
+
+TEST(Export, ACountBeyondAnyNumberIsAnError) {
+  TempDataFolder folder;
+  writeDatabase(folder, "A:COINS", {pieceBytes({"ONE"}, "9E99"), "", ""});
+  const Outcome result = run(folder, {"export", "A:COINS"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "vitrine: the piece count of A:COINS.DAT is beyond any number of pieces; vitrine check "
+            "A:COINS tells more.\n");
+}
+
+TEST(Export, NeverChangesTheFiles) {
+  TempDataFolder folder;
+  DatabaseFiles files = programDatabase(AwkwardPieces);
+  writeDatabase(folder, "A:COINS", files);
+  for (auto args : {std::vector<std::string>{"export", "A:COINS"},
+                    std::vector<std::string>{"export", "--sorted", "A:COINS"},
+                    std::vector<std::string>{"check", "A:COINS"}}) {
+    run(folder, args);
+  }
+  EXPECT_EQ(folder.read("A:COINS.DAT"), files.pieces);
+  EXPECT_EQ(folder.read("A:COINS.INF"), files.codes);
+  EXPECT_EQ(folder.read("A:COINS.KEY"), files.index);
+}
+
+TEST(Export, AMissingDatabaseIsAnErrorWithNothingOnStandardOutput) {
+  TempDataFolder folder;
+  for (const char* command : {"export", "check"}) {
+    SCOPED_TRACE(command);
+    const Outcome result = run(folder, {command, "A:NOSUCH"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "vitrine: there is no database A:NOSUCH (no file " +
+                              (folder.path() / "A" / "NOSUCH.DAT").string() + ").\n");
+    EXPECT_FALSE(folder.exists("A:NOSUCH.DAT"));
+  }
+}
+
+TEST(Export, RefusesArgumentsThatNameNoDatabase) {
+  TempDataFolder folder;
+  writeDatabase(folder, "A:COINS", programDatabase(AwkwardPieces));
+  const struct {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"export"}, "the export command needs a database name, such as A:COINS."},
+      {{"export", "COINS"},
+       "\"COINS\" is not a database name. Give it as a drive A, B or C, a colon and the name, "
+       "such as A:COINS."},
+      {{"export", "D:COINS"}, "the drive must be A, B or C, not D."},
+      {{"export", "A:COINS.DAT"}, "give the database name without an extension, such as A:COINS."},
+      {{"export", "A:COLLECTION"}, "a database name has at most 8 characters."},
+      {{"export", "A:../COINS"}, "give the database name without an extension, such as A:COINS."},
+      {{"export", "A:X/COINS"}, "\"X/COINS\" is not a name that the file system can take."},
+      {{"export", "A:COINS", "B:COINS"}, "the export command takes one database name."},
+      {{"export", "--all", "A:COINS"}, "the export command has no option --all."},
+      {{"check", "--sorted", "A:COINS"}, "the check command has no option --sorted."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const Outcome result = run(folder, c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "vitrine: " + c.message + "\n");
+  }
+}
+
+TEST(Export, AcceptsASmallDriveLetter) {
+  TempDataFolder folder;
+  writeDatabase(folder, "A:COINS", programDatabase(AwkwardPieces));
+  const Outcome result = run(folder, {"export", "a:COINS"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, Header + AwkwardRow1 + AwkwardRow2);
+}
+
+TEST(Export, AFileThatCannotBeReadIsAnError) {
+  // A folder where the piece file should be opens but cannot be read.
+  TempDataFolder folder;
+  std::filesystem::create_directories(folder.file("A:COINS.DAT"));
+  const Outcome result = run(folder, {"export", "A:COINS"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "vitrine: cannot read " + folder.file("A:COINS.DAT").string() +
+                            ": it is no file of that name.\n");
+}
+
+TEST(Export, CsvFieldsAreQuotedOnlyWhenNeeded) {
+  const struct {
+    std::string text, csv;
+  } cases[] = {
+      {"PLAIN", "PLAIN"},        {"", ""},
+      {"A,B", "\"A,B\""},        {"SAY \"HI\"", "\"SAY \"\"HI\"\"\""},
+      {"LINE\nTWO", "\"LINE\nTWO\""}, {"CR\rHERE", "\"CR\rHERE\""},
+      {" LEAD", " LEAD"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(csvField(c.text), c.csv) << c.text;
+}
+
+}  // namespace
+}  // namespace vitrine
