@@ -108,6 +108,10 @@ std::string readFailure(int code, const std::string& path, const PosixFileStore&
 
 int runExport(const ToolRequest& request, const StoredDatabase& db, std::ostream& out,
               std::ostream& err) {
+  if (!request.sorted && !storedPieceCount(db)) {
+    return fail(err, "the piece count of " + db.piecePath() + " is beyond any number of pieces; " +
+                         "vitrine check " + request.database + " tells more.");
+  }
   if (request.sorted && !db.index.exists) {
     err << "vitrine: " << db.indexPath() << " does not exist yet, so no piece is in name order.\n";
   }

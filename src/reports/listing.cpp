@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/errors.hpp"
-#include "reports/index_walk.hpp"
+#include "reports/report_steps.hpp"
 #include "reports/locations.hpp"
 #include "reports/reports.hpp"
 #include "storage/storage.hpp"

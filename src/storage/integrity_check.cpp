@@ -50,9 +50,10 @@ const std::string EndEntryNumber = "****";
 const std::string FreshMarkerName(26, '\0');
 const std::string FreshMarkerNumber = "*   ";
 
-std::string pieces(int from, int to) {
-  if (from == to) return "Piece " + std::to_string(from) + " is";
-  return "Pieces " + std::to_string(from) + " to " + std::to_string(to) + " are";
+std::string missedPieces(int from, int to, const std::string& path) {
+  if (from == to) return "Piece " + std::to_string(from) + " of " + path + " is not in the name index.";
+  return "Pieces " + std::to_string(from) + " to " + std::to_string(to) + " of " + path +
+         " are not in the name index.";
 }
 
 void checkPieceFile(const StoredDatabase& db, std::vector<std::string>& lines) {
@@ -163,7 +164,7 @@ void checkIndexFile(const StoredDatabase& db, std::vector<std::string>& lines) {
     }
     int last = first;
     while (last < count && !entryOfPiece.contains(last + 1)) ++last;
-    lines.push_back(pieces(first, last) + " of " + db.piecePath() + " not in the name index.");
+    lines.push_back(missedPieces(first, last, db.piecePath()));
     first = last + 1;
   }
 }

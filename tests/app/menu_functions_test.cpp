@@ -30,6 +30,40 @@ TEST(MenuFunctions, SortInEitherCaseRunsAndTheMenuIsDrawnAgain) {
   }
 }
 
+TEST(MenuFunctions, EachNumberStartsItsFunction) {
+  struct Case {
+    std::string key;
+    std::string firstScreenText;
+  };
+  const std::vector<Case> cases{
+      {"1", "ENTER (Q) AT ANY LINE TO QUIT:"},
+      {"2", "ENTER CHOICE:"},
+      {"3", "BE SURE THE PRINTER IS ON AND READY"},
+      {"4", "FILE # TO EDIT ="},
+      {"5", "REVIEWING ALL FILES"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.key);
+    Rig rig;
+    writeOnePiece(rig);
+    rig.terminal.type("ACOINS\r" + c.key);
+    EXPECT_THROW(startProgram(rig.program), ScriptExhausted);
+    const std::string screen = rig.screen().toString();
+    EXPECT_NE(screen.find(c.firstScreenText), std::string::npos) << screen;
+    EXPECT_EQ(screen.find("YOUR CHOICE:"), std::string::npos) << screen;
+  }
+}
+
+TEST(MenuFunctions, AfterAFunctionThePrintJobEndsAndTheMenuIsDrawnAgain) {
+  Rig rig;
+  writeOnePiece(rig);
+  rig.terminal.type("ACOINS\r3Q");  // the insurance report, cancelled at its warning
+  EXPECT_THROW(startProgram(rig.program), ScriptExhausted);
+  EXPECT_EQ(rig.printer.jobsEnded, 1);
+  EXPECT_EQ(rig.cells(4, 30, 47), "   A:COINS.DAT    ");
+  EXPECT_EQ(rig.row(24), ChoicePromptRow);
+}
+
 // The change function hands back its last key when the piece number is out of range.
 // A "Y" from its last question is no choice: the cleared screen shows only the prompt.
 TEST(MenuFunctions, AKeyHandedBackThatIsNoChoiceAsksOnTheClearedScreen) {

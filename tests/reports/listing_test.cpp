@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/error_trap.hpp"
 #include "console/errors.hpp"
 #include "reports/fixture.hpp"
 #include "reports/locations.hpp"
@@ -85,6 +86,36 @@ INSTANTIATE_TEST_SUITE_P(
                    "       $10.00", "       $20.00", "       $10.00", " 100.0", false},
         TotalsCase{"cents add up in single precision", {{"0.1", "0.2"}, {"0.2", "0.4"}}, 0, 0.3f, 0.6f, 0.3f,
                    "        $0.30", "        $0.60", "        $0.30", " 100.0", false}));
+
+TEST(Listing, TheTrapPassesTheDivisionByZeroOver) {
+  Rig rig;
+  testing::writeCatalogue(rig, {{"CAR", "", "", "", "", "15", "0", ""}});
+  ErrorTrap trap(rig.program);
+  rig.con.setErrorSink(trap);
+  ListingState state;
+  EXPECT_EQ(runListing(rig, "Y", state), ListingEnd::BackToSearchMenu);
+  EXPECT_TRUE(rig.terminal.exhausted());
+  EXPECT_FALSE(trap.handlingError());
+  EXPECT_EQ(rig.row(10), Line()
+                             .at(5, " TOTAL # PCS. =  1")
+                             .at(42, "APPRECIATION PERCENT:         0.0 %")
+                             .text);
+  EXPECT_NE(rig.printer.output.find("APPRECIATION PERCENT:          0.0 %"), std::string::npos);
+  EXPECT_EQ(testing::screenText(rig).find("ERROR"), std::string::npos);
+}
+
+TEST(Listing, SumsInSinglePrecision) {
+  Rig rig;
+  testing::writeCatalogue(rig, std::vector<Piece>(10, Piece{"P", "", "", "", "", "0.1", "0.1", ""}));
+  ListingState state;
+  runListing(rig, "N", state);
+  // Ten single-precision tenths added one by one; a double sum would round to 1.
+  EXPECT_EQ(state.totalValue, 1.00000011920928955078125f);
+  EXPECT_EQ(state.totalCost, 1.00000011920928955078125f);
+  EXPECT_EQ(state.appreciationValue, 0.0f);
+  EXPECT_EQ(state.appreciationPercent, 0.0f);
+  EXPECT_TRUE(rig.errors.raised.empty());
+}
 
 TEST(Listing, ShowsEachPieceInItsColumns) {
   Rig rig;

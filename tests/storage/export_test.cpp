@@ -13,8 +13,8 @@ namespace vitrine {
 namespace {
 
 using testing::DatabaseFiles;
-using testing::indexRecord;
-using testing::pieceRecord;
+using testing::indexBytes;
+using testing::pieceBytes;
 using testing::programDatabase;
 using testing::TempDataFolder;
 using testing::writeDatabase;
@@ -67,18 +67,18 @@ TEST(Export, SortedStopsWhereTheListingsStop) {
     const char* what;
     std::string end;
   } ends[] = {
-      {"end entry", indexRecord("ZZZZZZ", "****")},
-      {"number beginning with *", indexRecord("MAST", "*9")},
-      {"number of value 0", indexRecord("MAST", " 0")},
-      {"empty entry", indexRecord("", "")},
-      {"name beginning with ZZZZZZ", indexRecord("ZZZZZZTOP", " 3")},
+      {"end entry", indexBytes("ZZZZZZ", "****")},
+      {"number beginning with *", indexBytes("MAST", "*9")},
+      {"number of value 0", indexBytes("MAST", " 0")},
+      {"empty entry", indexBytes("", "")},
+      {"name beginning with ZZZZZZ", indexBytes("ZZZZZZTOP", " 3")},
   };
   for (const auto& end : ends) {
     SCOPED_TRACE(end.what);
     TempDataFolder folder;
     DatabaseFiles files = programDatabase({{"ANCHOR"}, {"BOAT"}, {"CAR"}});
-    files.index = indexRecord("", "") + indexRecord("BOAT", " 2") + indexRecord("ANCHOR", " 1") +
-                  end.end + indexRecord("CAR", " 3");
+    files.index = indexBytes("", "") + indexBytes("BOAT", " 2") + indexBytes("ANCHOR", " 1") +
+                  end.end + indexBytes("CAR", " 3");
     writeDatabase(folder, "A:COINS", files);
     const Outcome result = run(folder, {"export", "A:COINS", "--sorted"});
     EXPECT_EQ(result.status, 0);
@@ -109,7 +109,7 @@ TEST(Export, DropsTrailingZeroBytesAndShowsInnerOnes) {
   // A record as a new file holds it, with a hand-set count of 1: every field is zero bytes.
   // A second record has zero bytes after a value and one inside it.
   TempDataFolder folder;
-  std::string second = pieceRecord({"AB"}, " 1  ");
+  std::string second = pieceBytes({"AB"}, " 1  ");
   second.replace(2, 24, zeros(24));
   second.replace(26, 3, std::string("C\0D", 3));
   writeDatabase(folder, "A:RAW", {zeros(117) + " 2  " + zeros(7) + second, "", ""});
@@ -128,7 +128,7 @@ TEST(Export, ReadsTheCountAsTheProgramDoes) {
     SCOPED_TRACE(c.counter);
     TempDataFolder folder;
     writeDatabase(folder, "A:COINS",
-                  {pieceRecord({"ONE"}, c.counter) + pieceRecord({"TWO"}, " 1  "), "", ""});
+                  {pieceBytes({"ONE"}, c.counter) + pieceBytes({"TWO"}, " 1  "), "", ""});
     const Outcome result = run(folder, {"export", "A:COINS"});
     EXPECT_EQ(result.status, 0);
     const std::string rows[] = {"ONE,,,,,,,\r\n", "TWO,,,,,,,\r\n", ",,,,,,,\r\n"};
@@ -136,6 +136,17 @@ TEST(Export, ReadsTheCountAsTheProgramDoes) {
     for (int r = 0; r < c.rows; ++r) expected += rows[r];
     EXPECT_EQ(result.out, expected);
   }
+}
+
+TEST(Export, ACountBeyondAnyNumberIsAnError) {
+  TempDataFolder folder;
+  writeDatabase(folder, "A:COINS", {pieceBytes({"ONE"}, "9E99"), "", ""});
+  const Outcome result = run(folder, {"export", "A:COINS"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "vitrine: the piece count of A:COINS.DAT is beyond any number of pieces; vitrine check "
+            "A:COINS tells more.\n");
 }
 
 TEST(Export, NeverChangesTheFiles) {

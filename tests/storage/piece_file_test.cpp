@@ -93,6 +93,7 @@ TEST(PieceFile, CountTextInRecordOneIsReadAsANumber) {
       {"1234", 1234},  // more than this program writes, still read
       {"ABCD", 0},     // no number: an empty database
       {"    ", 0},
+      {" 1 2", 12},  // blanks are skipped
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.countText);

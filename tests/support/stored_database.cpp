@@ -25,7 +25,7 @@ bool byteOrder(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-std::string pieceRecord(const std::vector<std::string>& fields, std::string_view counter) {
+std::string pieceBytes(const std::vector<std::string>& fields, std::string_view counter) {
   std::string record;
   for (std::size_t f = 0; f < FieldWidths.size(); ++f)
     record += padded(f < fields.size() ? fields[f] : std::string(), FieldWidths[f]);
@@ -34,7 +34,7 @@ std::string pieceRecord(const std::vector<std::string>& fields, std::string_view
   return record;
 }
 
-std::string indexRecord(std::string_view name, std::string_view number) {
+std::string indexBytes(std::string_view name, std::string_view number) {
   return padded(name, IndexNameWidth) + padded(number, IndexNumberWidth);
 }
 
@@ -46,7 +46,7 @@ DatabaseFiles programDatabase(const std::vector<std::vector<std::string>>& piece
   std::vector<std::string> codes;
   for (int n = 1; n <= count; ++n) {
     // A new piece carries the counter of record 1 as it was before the addition.
-    const std::string record = pieceRecord(pieces[static_cast<std::size_t>(n - 1)], countText(n - 1));
+    const std::string record = pieceBytes(pieces[static_cast<std::size_t>(n - 1)], countText(n - 1));
     files.pieces.replace(static_cast<std::size_t>(n - 1) * PieceRecordLength, PieceRecordLength, record);
     files.pieces.replace(CountOffset, CountWidth, countText(n));
     const auto& fields = pieces[static_cast<std::size_t>(n - 1)];
@@ -67,15 +67,15 @@ DatabaseFiles programDatabase(const std::vector<std::vector<std::string>>& piece
                          countText(n));
   std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return byteOrder(a.first, b.first); });
-  files.index = indexRecord("", "");
-  for (const auto& [name, number] : entries) files.index += indexRecord(name, number);
-  files.index += indexRecord("ZZZZZZ", "****");
+  files.index = indexBytes("", "");
+  for (const auto& [name, number] : entries) files.index += indexBytes(name, number);
+  files.index += indexBytes("ZZZZZZ", "****");
   return files;
 }
 
 void writeDatabase(const TempDataFolder& folder, std::string_view base, const DatabaseFiles& files) {
   const std::string name(base);
-  if (!files.pieces.empty()) folder.write(name + ".DAT", files.pieces);
+  folder.write(name + ".DAT", files.pieces);
   if (!files.codes.empty()) folder.write(name + ".INF", files.codes);
   if (!files.index.empty()) folder.write(name + ".KEY", files.index);
 }

@@ -11,9 +11,9 @@ namespace vitrine::testing {
 
 /// A 128-byte piece record: up to eight fields, each blank-padded to its width, the
 /// 4 counter bytes and 7 zero bytes.
-std::string pieceRecord(const std::vector<std::string>& fields, std::string_view countText);
+std::string pieceBytes(const std::vector<std::string>& fields, std::string_view countText);
 /// A 30-byte index record: the name blank-padded to 26 bytes, the number to 4.
-std::string indexRecord(std::string_view name, std::string_view number);
+std::string indexBytes(std::string_view name, std::string_view number);
 
 /// The three files of a database, as bytes.
 struct DatabaseFiles {
@@ -29,7 +29,8 @@ struct DatabaseFiles {
 /// (the sort writes none).
 DatabaseFiles programDatabase(const std::vector<std::vector<std::string>>& pieces);
 
-/// Writes the files of `base` ("A:COINS") that are not empty.
+/// Writes the files of `base` ("A:COINS"): the piece file always, the others when they
+/// are not empty.
 void writeDatabase(const TempDataFolder& folder, std::string_view base, const DatabaseFiles& files);
 
 }  // namespace vitrine::testing

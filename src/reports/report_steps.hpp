@@ -1,5 +1,6 @@
 #pragma once
-// The walk of the name index shared by the listing and the insurance report.
+// Steps shared by the listing and the insurance report: the walk of the name index
+// and the amounts of a piece.
 
 #include <optional>
 

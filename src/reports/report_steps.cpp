@@ -1,4 +1,4 @@
-#include "reports/index_walk.hpp"
+#include "reports/report_steps.hpp"
 
 #include <cstdint>
 #include <limits>
