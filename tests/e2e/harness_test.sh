@@ -18,6 +18,11 @@ grep -q '^Usage: vitrine' "$E2E_DIR/err" || fail "usage on stderr for an unknown
 [[ ! -s "$E2E_DIR/out" ]] || fail "nothing on stdout for an unknown argument"
 expect_eq "--version" "$("$VITRINE" --version)" "vitrine ${EXPECTED_VERSION:-$("$VITRINE" --version | cut -d' ' -f2)}"
 
+# A terminal on stdin is not enough: the screen must be one too.
+e2e_start sh -c '"$0" >"$1" 2>&1' "$VITRINE" "$E2E_DIR/redirected"
+expect_eq "exit status with stdout redirected" "$(wait_for_exit)" 1
+expect_eq "message with stdout redirected" "$(cat "$E2E_DIR/redirected")" "vitrine: needs an interactive terminal"
+
 # --- The usage text in the terminal --------------------------------------------------
 e2e_start "$VITRINE" --help
 expect_eq "--help status" "$(wait_for_exit)" 0
