@@ -9,13 +9,15 @@ ASAN_BUILD ?= build-asan
 
 all: build
 
-# Installs the Debian packages the build needs, when any is missing.
+# Installs the Debian packages the build needs, when any is missing: with apt-get as
+# root, with sudo where there is one, else it stops with the command to run.
 deps:
-	@missing=""; for p in $(DEB_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	@command -v dpkg >/dev/null 2>&1 || exit 0; \
+	missing=""; for p in $(DEB_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
 	  elif command -v sudo >/dev/null 2>&1; then sudo apt-get update -q && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
-	  else echo "vitrine: missing packages; run: apt-get install$$missing" >&2; exit 1; fi; \
+	  else echo "vitrine: missing packages; run as root: apt-get install -y$$missing" >&2; exit 1; fi; \
 	fi
 
 $(BUILD)/CMakeCache.txt: | deps

@@ -1,7 +1,100 @@
-// Placeholder until the host terminal and the shell land.
-#include <cstdio>
+// vitrine: the catalogue program on the terminal, and its export and check commands.
 
-int main() {
-  std::puts("vitrine: not built yet");
-  return 0;
+#include <unistd.h>
+
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "app/commands.hpp"
+#include "app/shell.hpp"
+#include "console/console.hpp"
+#include "host/clock.hpp"
+#include "host/curses_terminal.hpp"
+#include "host/posix_files.hpp"
+#include "host/printer.hpp"
+#include "host/signals.hpp"
+#include "program.hpp"
+
+namespace {
+
+constexpr const char* Usage = R"(Usage: vitrine            the catalogue, on a terminal of at least 80x25
+       vitrine export ... | vitrine check ... | vitrine --help | --version
+Settings:
+  VITRINE_HOME         data folder (else $XDG_DATA_HOME/vitrine,
+  XDG_DATA_HOME          else ~/.local/share/vitrine)
+  VITRINE_PRINTER      file that printing is appended to (default printer.txt
+                       in the data folder); "|command" pipes each job to it
+  VITRINE_PAUSE_SCALE  multiplies every pause (decimal, default 1; 0 = none)
+  NO_COLOR             set: the terminal's own colours, not grey on black
+Files: drives A:, B: and C: are the folders A/, B/ and C/ of the data folder;
+  database NAME is NAME.DAT, NAME.INF and NAME.KEY there.
+Keys (host key: PC key):
+  Backspace, Ctrl-H    Backspace
+  Ctrl-U               Ctrl-Backspace: start a field over; delete at the cursor
+  Enter, Esc, Tab      the same keys
+  Ctrl-C               Ctrl-Break: end the program
+  Ins Del Home End PgUp PgDn, arrows, F1-F10, Ctrl-End Ctrl-Home Ctrl-Left
+  Ctrl-Right           the same keys (Ctrl ones where the terminal sends them)
+  Ctrl-E, Ctrl-N, Ctrl-R   in a line prompt: erase to the end, end, insert mode
+)";
+
+/// Until the program installs its error trap, a run-time error ends the program.
+class EndOnError : public vitrine::ErrorSink {
+ public:
+  void raise(int code, int location) override {
+    throw std::runtime_error("run-time error " + std::to_string(code) + " at " +
+                             std::to_string(location));
+  }
+};
+
+int runInteractive() {
+  const auto folder = vitrine::defaultDataFolder();
+  vitrine::PosixFileStore files(folder);
+  vitrine::HostPrinter printer(vitrine::printerTarget(folder));
+  vitrine::HostClock clock(vitrine::pauseScaleFromEnvironment());
+  EndOnError beforeTrap;
+  // The terminal is restored when this scope is left, however it is left.
+  vitrine::CursesTerminal terminal;
+  vitrine::Console console(terminal, clock, printer, files, beforeTrap);
+  vitrine::Program program(console);
+  try {
+    return vitrine::startProgram(program);
+  } catch (const vitrine::ProgramEnd& end) {
+    return end.status;
+  }
+}
+
+int runArguments(const std::vector<std::string>& args) {
+  if (args.size() == 1 && args[0] == "--help") {
+    std::cout << Usage;
+    return 0;
+  }
+  if (args.size() == 1 && args[0] == "--version") {
+    std::cout << "vitrine " << VITRINE_VERSION << '\n';
+    return 0;
+  }
+  if (vitrine::isToolCommand(args[0])) return vitrine::runToolCommand(args, std::cout, std::cerr);
+  std::cerr << "vitrine: unknown argument \"" << args[0] << "\"\n" << Usage;
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  vitrine::ignoreWriteSignals();
+  try {
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!args.empty()) return runArguments(args);
+    if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
+      std::cerr << "vitrine: needs an interactive terminal\n";
+      return 1;
+    }
+    return runInteractive();
+  } catch (const std::exception& e) {
+    vitrine::restoreTerminal();
+    std::cerr << "vitrine: " << e.what() << '\n';
+    return 1;
+  }
 }

@@ -1,0 +1,278 @@
+#!/usr/bin/env python3
+"""What a user feels: start-up time, key echo latency and the bytes sent to the
+terminal, for build/vitrine and for a bare ncursesw program, in an 80x25 pty.
+
+Usage: pty_bench.py VITRINE BARE [--runs N]
+Prints each figure beside the bare program's and their ratio, and exits 1 when a
+target is missed."""
+
+import argparse
+import fcntl
+import os
+import select
+import shutil
+import signal
+import statistics
+import struct
+import sys
+import tempfile
+import termios
+import time
+
+ROWS, COLS = 25, 80
+QUIET = 0.05  # seconds of silence that end one key's output
+
+
+class Pty:
+    def __init__(self, argv, env):
+        master, slave = os.openpty()
+        fcntl.ioctl(slave, termios.TIOCSWINSZ, struct.pack("HHHH", ROWS, COLS, 0, 0))
+        self.started = time.perf_counter()
+        pid = os.fork()
+        if pid == 0:
+            os.close(master)
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+            for fd in (0, 1, 2):
+                os.dup2(slave, fd)
+            if slave > 2:
+                os.close(slave)
+            os.execvpe(argv[0], argv, env)
+        os.close(slave)
+        self.pid, self.fd = pid, master
+        self.seen = b""
+
+    def read_some(self, timeout):
+        ready, _, _ = select.select([self.fd], [], [], timeout)
+        if not ready:
+            return b""
+        try:
+            data = os.read(self.fd, 65536)
+        except OSError:
+            return b""
+        self.seen += data
+        return data
+
+    def wait_for(self, text, timeout=10.0):
+        """Reads until `text` has been sent; returns the moment it arrived."""
+        deadline = time.perf_counter() + timeout
+        start = len(self.seen)
+        while time.perf_counter() < deadline:
+            if self.read_some(0.05) and text in self.seen[max(0, start - len(text)):]:
+                return time.perf_counter()
+        raise TimeoutError(f"never saw {text!r}")
+
+    def drain(self, quiet=QUIET):
+        total = 0
+        while True:
+            data = self.read_some(quiet)
+            if not data:
+                return total
+            total += len(data)
+
+    def send(self, data):
+        os.write(self.fd, data)
+
+    def echo(self, key):
+        """Sends one key; returns (latency to the first byte, bytes of the echo)."""
+        self.drain(0.02)
+        sent = time.perf_counter()
+        self.send(key)
+        first = None
+        total = 0
+        while True:
+            data = self.read_some(QUIET if first else 2.0)
+            if not data:
+                break
+            if first is None:
+                first = time.perf_counter()
+            total += len(data)
+        return (first - sent if first else float("nan")), total
+
+    def close(self):
+        try:
+            os.kill(self.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            os.waitpid(self.pid, 0)
+        except ChildProcessError:
+            pass
+        os.close(self.fd)
+
+
+def environment(home):
+    env = dict(os.environ)
+    env.update(VITRINE_HOME=home, VITRINE_PAUSE_SCALE="0", TERM="xterm-256color",
+               LANG="C.UTF-8", LC_ALL="C.UTF-8")
+    env.pop("NO_COLOR", None)
+    return env
+
+
+def int_text(n):
+    return (" " if n >= 0 else "") + str(n)
+
+
+def field(text, width):
+    return text.encode("ascii")[:width].ljust(width, b" ")
+
+
+def write_database(folder, name, count):
+    """A database of `count` pieces with a sorted index, as the program writes them."""
+    drive = os.path.join(folder, "A")
+    os.makedirs(drive, exist_ok=True)
+    records = []
+    names = []
+    for r in range(1, count + 1):
+        piece_name = f"PIECE {r:04d}"
+        names.append((piece_name, r))
+        rec = (field(piece_name, 26) + field(f"DESCRIPTION OF PIECE {r}", 30)
+               + field("MAKER CO", 20) + field("CARS", 8) + field("1:43", 8)
+               + field(f"{r * 3}.50", 10) + field(f"{r}.25", 10) + field("06/85", 5))
+        counter = int_text(count if r == 1 else r - 1).encode().ljust(4, b" ")
+        records.append(rec + counter + b"\0" * 7)
+    with open(os.path.join(drive, name + ".DAT"), "wb") as out:
+        out.write(b"".join(records))
+    with open(os.path.join(drive, name + ".INF"), "wb") as out:
+        out.write(field("CARS", 8) + b" " * 8 * 39)
+    index = [b" " * 30]
+    for piece_name, r in sorted(names):
+        index.append(field(piece_name, 26) + int_text(r).encode().ljust(4, b" "))
+    index.append(field("ZZZZZZ", 26) + b"****")
+    with open(os.path.join(drive, name + ".KEY"), "wb") as out:
+        out.write(b"".join(index))
+    return names
+
+
+def changed_cells_per_piece(count):
+    """Non-blank cells that a screen-only listing writes for one piece (its 3 rows
+    and the rule), averaged over the listing."""
+    cells = 0
+    for r in range(1, count + 1):
+        row1 = "File# " + int_text(r) + " "
+        row23 = (f"PIECE {r:04d}".ljust(26) + "   " + f"DESCRIPTION OF PIECE {r}".ljust(30)
+                 + " " + "MAKER CO".ljust(20) + "1:43".ljust(8) + " " * 9 + "CARS".ljust(8)
+                 + " " * 8 + "06/85" + " " * 8 + f"${r}.25".rjust(11) + " " * 8
+                 + f"${r * 3}.50".rjust(11))
+        cells += sum(1 for ch in row1 + row23 if ch != " ") + 78
+    return cells / count
+
+
+def measure_startup(argv, runs):
+    times = []
+    for _ in range(runs):
+        home = tempfile.mkdtemp(prefix="vitrine-bench-")
+        p = Pty(argv, environment(home))
+        try:
+            times.append(p.wait_for(b"PRESS CAP LOCK KEY:") - p.started)
+        finally:
+            p.close()
+            shutil.rmtree(home, ignore_errors=True)
+    return statistics.median(times)
+
+
+def measure_echo(p, keys):
+    results = [p.echo(k) for k in keys]
+    return (statistics.median(r[0] for r in results), statistics.median(r[1] for r in results))
+
+
+def bare_echo(bare, runs):
+    home = tempfile.mkdtemp(prefix="vitrine-bench-")
+    p = Pty([bare], environment(home))
+    try:
+        p.wait_for(b"PRESS CAP LOCK KEY:")
+        return measure_echo(p, [b"ABCDEFGH"[i % 8:i % 8 + 1] for i in range(runs)])
+    finally:
+        p.close()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def vitrine_echo(vitrine, runs, in_form):
+    home = tempfile.mkdtemp(prefix="vitrine-bench-")
+    p = Pty([vitrine], environment(home))
+    try:
+        p.wait_for(b"PRESS CAP LOCK KEY:")
+        p.send(b"A")
+        p.wait_for(b"ENTER FILE NAME TO USE")
+        if in_form:
+            p.send(b"BENCH\r")
+            p.wait_for(b"YOUR CHOICE:")
+            p.send(b"1")
+            p.wait_for(b"ENTER (Q) AT ANY LINE TO QUIT:")
+            p.drain()
+        keys = [b"ABCDEFGH"[i % 8:i % 8 + 1] for i in range(min(runs, 20 if in_form else 200))]
+        return measure_echo(p, keys)
+    finally:
+        p.close()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def listing_bytes(vitrine, count):
+    home = tempfile.mkdtemp(prefix="vitrine-bench-")
+    write_database(home, "LIST", count)
+    p = Pty([vitrine], environment(home))
+    try:
+        p.wait_for(b"PRESS CAP LOCK KEY:")
+        p.send(b"A")
+        p.wait_for(b"ENTER FILE NAME TO USE")
+        p.send(b"LIST\r")
+        p.wait_for(b"YOUR CHOICE:")
+        p.send(b"2")
+        p.wait_for(b"ENTER CHOICE:")
+        p.send(b"6")
+        p.wait_for(b"HARDCOPY")
+        p.drain()
+        before = len(p.seen)
+        p.send(b"N")
+        p.wait_for(b"PRESS RETURN:", timeout=60)
+        return (len(p.seen) - before) / count
+    finally:
+        p.close()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("vitrine")
+    parser.add_argument("bare")
+    parser.add_argument("--runs", type=int, default=15)
+    args = parser.parse_args()
+
+    rows = []
+    missed = []
+
+    def figure(name, mine, theirs, limit=None, unit="ms", scale=1000.0):
+        ratio = mine / theirs if theirs else float("inf")
+        ok = limit is None or ratio <= limit
+        rows.append((name, mine * scale, theirs * scale, ratio, limit, ok, unit))
+        if not ok:
+            missed.append(name)
+
+    figure("start-up to first screen", measure_startup([args.vitrine], args.runs),
+           measure_startup([args.bare], args.runs), 1.2)
+    bare_latency, bare_bytes = bare_echo(args.bare, 40)
+    name_latency, name_bytes = vitrine_echo(args.vitrine, 40, in_form=False)
+    form_latency, form_bytes = vitrine_echo(args.vitrine, 20, in_form=True)
+    figure("key echo, name prompt", name_latency, bare_latency, 1.2)
+    figure("key echo, form field", form_latency, bare_latency, 1.2)
+    figure("bytes per echoed key, name prompt", name_bytes, bare_bytes, None, "B", 1)
+    figure("bytes per echoed key, form field", form_bytes, bare_bytes, None, "B", 1)
+    if name_bytes > 2 or form_bytes > 2:
+        missed.append("at most 2 bytes per echoed key")
+    per_piece = listing_bytes(args.vitrine, 200)
+    figure("listing bytes per piece vs changed cells", per_piece, changed_cells_per_piece(200),
+           1.3, "B", 1)
+
+    print(f"{'figure':44} {'vitrine':>10} {'baseline':>10} {'ratio':>7}  target")
+    for name, mine, theirs, ratio, limit, ok, unit in rows:
+        target = f"<= {limit}" if limit else ""
+        mark = "" if ok else "  MISSED"
+        print(f"{name:44} {mine:8.2f}{unit:>2} {theirs:8.2f}{unit:>2} {ratio:7.2f}  {target}{mark}")
+    if missed:
+        print("missed: " + ", ".join(missed))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
