@@ -33,10 +33,18 @@ wait_for_row 1 "TERMINAL DEMO"
 wait_for_row 2 "☺♦░▒▓█é£π "$'\xc2\xa0'"⌂"
 wait_for_row 25 "$(printf '%79s' '')Z"
 wait_for_cursor "4 1 1"
+[[ "$(row_with_attributes 1)" == $'\e[37m\e[40mTERMINAL DEMO'* ]] || fail "light grey on black"
 press h
 wait_for_cursor "4 1 0"
 press i
 wait_for_cursor "4 1 1"
+
+# --- NO_COLOR: the terminal's own colours ----------------------------------------------
+e2e_start env NO_COLOR=1 "$DEMO"
+wait_for_row 1 "TERMINAL DEMO"
+[[ "$(row_with_attributes 1)" != *$'\e['* ]] || fail "no colours with NO_COLOR"
+e2e_start "$DEMO"
+wait_for_row 1 "TERMINAL DEMO"
 
 # --- Keys and the codes they give: tmux key, then code and scan code -----------------
 while read -r key expected; do
@@ -126,5 +134,10 @@ for signal in TERM HUP INT; do
   kill "-$signal" "$(cat "$VITRINE_HOME/demo.pid")"
   expect_restored "$((128 + $(kill -l "$signal")))"
 done
+# The harness reports the status of a program that a signal ended.
+e2e_start "$DEMO"
+wait_for_row 1 "TERMINAL DEMO"
+kill -TERM "$(cat "$VITRINE_HOME/demo.pid")"
+expect_eq "status after SIGTERM" "$(wait_for_exit)" 143
 
 echo "harness: all scenarios passed"
