@@ -49,7 +49,8 @@ class EndOnError : public vitrine::ErrorSink {
   }
 };
 
-int runInteractive() {
+/// Runs the program on the terminal; `reason` gets why it ended early, if it did.
+int runOnTerminal(std::string& reason) {
   const auto folder = vitrine::defaultDataFolder();
   vitrine::PosixFileStore files(folder);
   vitrine::HostPrinter printer(vitrine::printerTarget(folder));
@@ -62,8 +63,16 @@ int runInteractive() {
   try {
     return vitrine::startProgram(program);
   } catch (const vitrine::ProgramEnd& end) {
+    reason = end.message;
     return end.status;
   }
+}
+
+int runInteractive() {
+  std::string reason;
+  const int status = runOnTerminal(reason);
+  if (!reason.empty()) std::cerr << "vitrine: " << reason << '\n';
+  return status;
 }
 
 int runArguments(const std::vector<std::string>& args) {

@@ -146,11 +146,10 @@ CursesTerminal::CursesTerminal() {
   idlok(stdscr, TRUE);
   scrollok(stdscr, FALSE);
 
-  if (colourWanted() && has_colors() && start_color() == OK &&
-      init_pair(1, COLOR_WHITE, COLOR_BLACK) == OK) {
-    colourPair_ = 1;
-    bkgd(COLOR_PAIR(1) | ' ');
-  }
+  // Light grey on black as the colours of pair 0: ncurses sets them once and every
+  // cell is drawn without colour changes, so an update sends only what changed.
+  if (colourWanted() && has_colors() && start_color() == OK)
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
   extended_ = ExtendedKeys{extendedKeyCode("kEND5"), extendedKeyCode("kHOM5"),
                            extendedKeyCode("kLFT5"), extendedKeyCode("kRIT5")};
   saveResetSequence();
@@ -174,7 +173,7 @@ bool CursesTerminal::fits() const { return LINES >= Screen::Rows && COLS >= Scre
 void CursesTerminal::drawCell(int row, int column, std::uint8_t code) {
   const wchar_t text[2] = {static_cast<wchar_t>(cp437Glyph(code)), L'\0'};
   cchar_t cell;
-  setcchar(&cell, text, A_NORMAL, colourPair_, nullptr);
+  setcchar(&cell, text, A_NORMAL, 0, nullptr);
   // The bottom-right cell reports ERR (the cursor cannot move on), yet it is drawn.
   (void)mvadd_wch(row - 1, column - 1, &cell);
   drawn_.cells[row - 1][column - 1] = code;

@@ -59,7 +59,6 @@ class CursesTerminal : public Terminal {
 
   struct screen* session_ = nullptr;
   ExtendedKeys extended_;
-  short colourPair_ = 0;
   Drawn drawn_;
   std::uint64_t drawnScrolls_ = 0;
   int cursorMode_ = -1;  // what curs_set was last given

@@ -18,6 +18,11 @@ grep -q '^Usage: vitrine' "$E2E_DIR/err" || fail "usage on stderr for an unknown
 [[ ! -s "$E2E_DIR/out" ]] || fail "nothing on stdout for an unknown argument"
 expect_eq "--version" "$("$VITRINE" --version)" "vitrine ${EXPECTED_VERSION:-$("$VITRINE" --version | cut -d' ' -f2)}"
 
+# A terminal on stdin is not enough: the screen must be one too.
+e2e_start sh -c '"$0" >"$1" 2>&1' "$VITRINE" "$E2E_DIR/redirected"
+expect_eq "exit status with stdout redirected" "$(wait_for_exit)" 1
+expect_eq "message with stdout redirected" "$(cat "$E2E_DIR/redirected")" "vitrine: needs an interactive terminal"
+
 # --- The usage text in the terminal --------------------------------------------------
 e2e_start "$VITRINE" --help
 expect_eq "--help status" "$(wait_for_exit)" 0
@@ -33,10 +38,18 @@ wait_for_row 1 "TERMINAL DEMO"
 wait_for_row 2 "☺♦░▒▓█é£π "$'\xc2\xa0'"⌂"
 wait_for_row 25 "$(printf '%79s' '')Z"
 wait_for_cursor "4 1 1"
+[[ "$(row_with_attributes 1)" == $'\e[37m\e[40mTERMINAL DEMO'* ]] || fail "light grey on black"
 press h
 wait_for_cursor "4 1 0"
 press i
 wait_for_cursor "4 1 1"
+
+# --- NO_COLOR: the terminal's own colours ----------------------------------------------
+e2e_start env NO_COLOR=1 "$DEMO"
+wait_for_row 1 "TERMINAL DEMO"
+[[ "$(row_with_attributes 1)" != *$'\e['* ]] || fail "no colours with NO_COLOR"
+e2e_start "$DEMO"
+wait_for_row 1 "TERMINAL DEMO"
 
 # --- Keys and the codes they give: tmux key, then code and scan code -----------------
 while read -r key expected; do
@@ -126,5 +139,10 @@ for signal in TERM HUP INT; do
   kill "-$signal" "$(cat "$VITRINE_HOME/demo.pid")"
   expect_restored "$((128 + $(kill -l "$signal")))"
 done
+# The harness reports the status of a program that a signal ended.
+e2e_start "$DEMO"
+wait_for_row 1 "TERMINAL DEMO"
+kill -TERM "$(cat "$VITRINE_HOME/demo.pid")"
+expect_eq "status after SIGTERM" "$(wait_for_exit)" 143
 
 echo "harness: all scenarios passed"

@@ -5,9 +5,9 @@
 #   type_text TEXT             literal text
 #   wait_for_row N TEXT        row N (1-25, trailing blanks dropped) becomes exactly TEXT
 #   wait_for_text N TEXT       row N comes to contain TEXT
-#   row N                      prints row N now
+#   row N                      prints row N now (row_with_attributes N: with its SGR codes)
 #   cursor                     prints "ROW COLUMN VISIBLE" (1-based; VISIBLE 1 or 0)
-#   wait_for_exit              waits for the program to end and prints its exit status
+#   wait_for_exit              waits for the program to end; prints its exit status
 #   fail MESSAGE               ends the scenario with the screen shown
 # Every wait polls capture-pane until a deadline ($E2E_TIMEOUT seconds, default 10).
 # A scenario is a list of keys and expected rows:
@@ -16,7 +16,9 @@
 set -euo pipefail
 
 E2E_TIMEOUT=${E2E_TIMEOUT:-10}
-E2E_SOCKET="vitrine-e2e-$$-$RANDOM"
+E2E_SOCKET_BASE="vitrine-e2e-$$-$RANDOM"
+E2E_STARTS=0
+E2E_SOCKET="$E2E_SOCKET_BASE-0"
 E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/vitrine-e2e.XXXXXX")
 export VITRINE_HOME="$E2E_DIR/home"
 mkdir -p "$VITRINE_HOME"
@@ -45,12 +47,18 @@ fail() {
   exit 1
 }
 
-# Starts a command in a new pane of 80x25 with the test settings. Any earlier pane goes.
+# Starts a command in a new pane of 80x25 with the test settings. Any earlier pane goes;
+# each start has its own server, so that one shutting down is never reused. A small
+# shell around the command writes its exit status to a file (tmux does not always
+# collect it).
 e2e_start() {
   e2e_tmux kill-server >/dev/null 2>&1 || true
+  E2E_STARTS=$((E2E_STARTS + 1))
+  E2E_SOCKET="$E2E_SOCKET_BASE-$E2E_STARTS"
+  E2E_STATUS="$E2E_DIR/status.$E2E_STARTS"
   local cmd
-  cmd=$(printf '%q ' env LANG=C.UTF-8 LC_ALL=C.UTF-8 VITRINE_HOME="$VITRINE_HOME" \
-    VITRINE_PAUSE_SCALE=0 "$@")
+  cmd=$(printf '%q ' sh -c '"$@"; echo $? > "$0"' "$E2E_STATUS" \
+    env LANG=C.UTF-8 LC_ALL=C.UTF-8 VITRINE_HOME="$VITRINE_HOME" VITRINE_PAUSE_SCALE=0 "$@")
   e2e_tmux start-server \; set -g default-terminal tmux-256color \; \
     set -g remain-on-exit on \; set -g remain-on-exit-format '' \; \
     new-session -d -x 80 -y 25 -s e2e "$cmd"
@@ -60,6 +68,8 @@ press() { e2e_tmux send-keys -t e2e "$@"; }
 type_text() { e2e_tmux send-keys -t e2e -l -- "$1"; }
 
 row() { screen_text | sed -n "${1}p"; }
+# Row N with the escape sequences of its colours and attributes.
+row_with_attributes() { e2e_tmux capture-pane -p -e -N -t e2e | sed -n "${1}p"; }
 
 # Polls until `check` succeeds or the deadline passes.
 e2e_poll() {
@@ -87,11 +97,12 @@ cursor() {
 e2e_cursor_is() { [[ "$(cursor)" == "$1" ]]; }
 wait_for_cursor() { e2e_poll "cursor should be \"$1\", is \"$(cursor)\"" e2e_cursor_is "$1"; }
 
-e2e_dead() { [[ "$(e2e_tmux display -p -t e2e '#{pane_dead}')" == 1 ]]; }
+e2e_ended() { [[ -s "$E2E_STATUS" ]]; }
 
+# Waits for the program to end and prints its exit status (128 + N after signal N).
 wait_for_exit() {
-  e2e_poll "the program should have ended" e2e_dead
-  e2e_tmux display -p -t e2e '#{pane_dead_status}'
+  e2e_poll "the program should have ended" e2e_ended
+  cat "$E2E_STATUS"
 }
 
 # Checks that a value is what was expected.

@@ -43,13 +43,32 @@ for prefix in /usr /opt/vitrine; do
   [ -z "$unexpected" ] || fail "unexpected files installed: $unexpected"
 done
 
+# The installed program runs its commands on the data folder of VITRINE_HOME.
+bin="$tmp/stage_usr/usr/bin/vitrine"
+[ "$("$bin" --version)" = "vitrine $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
+  fail "--version does not give the project's version"
+data="$tmp/data"
+mkdir -p "$data/A"
+printf '%-117s 1  \0\0\0\0\0\0\0' 'A,B' >"$data/A/T.DAT"
+status=0
+out=$(VITRINE_HOME="$data" "$bin" export A:T | od -c) || status=$?
+expected=$(printf 'Name,Description,Manufactured by,Code,Scale,Current Value,Initial Cost,Purchased (mm/yy)\r\n"A,B",,,,,,,\r\n' | od -c)
+[ "$status" = 0 ] && [ "$out" = "$expected" ] || fail "export gave status $status and: $out"
+status=0
+out=$(VITRINE_HOME="$data" "$bin" check A:T) || status=$?
+[ "$status" = 1 ] || fail "check of a database without its code file gave status $status"
+grep -qx 'A:T.INF is missing.' <<<"$out" || fail "check said: $out"
+status=0
+out=$(VITRINE_HOME="$data" "$bin" check A:NONE 2>"$tmp/err") || status=$?
+[ "$status" = 2 ] && [ -z "$out" ] && grep -q '^vitrine: ' "$tmp/err" || fail "check of no database gave status $status"
+
 # The Debian package, when the tools to build and read one are here.
 if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >/dev/null
   deb=$(find "$tmp/pkg" -maxdepth 1 -name 'vitrine_*.deb' | head -n 1)
   [ -n "$deb" ] || fail "cpack made no .deb"
   [ "$(dpkg-deb -f "$deb" Package)" = vitrine ] || fail "package name"
-  dpkg-deb -f "$deb" Depends | grep -q libc6 || fail "package lists no dependencies"
+  dpkg-deb -f "$deb" Depends | grep -q libncursesw || fail "package does not depend on ncursesw"
   listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
   grep -qx './usr/bin/vitrine' <<<"$listing" || fail "package does not list /usr/bin/vitrine"
   grep -q '^\./usr/share/man/man1/vitrine\.1' <<<"$listing" || fail "package does not list the man page"
