@@ -73,3 +73,16 @@ install: build
 
 package: build
 	cd $(BUILD) && cpack -G DEB
+
+# Benchmarks (not part of make test): a Release build with the benchmarks in its own
+# folder, then the pty benchmark against a bare ncurses program and the inner work.
+BENCH_BUILD ?= build-bench
+.PHONY: bench
+bench:
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(DEB_PACKAGES) libbenchmark-dev python3"
+	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVITRINE_BENCH=ON -DVITRINE_TESTS=OFF
+	cmake --build $(BENCH_BUILD) -j $(JOBS)
+	@status=0; \
+	python3 bench/pty_bench.py $(BENCH_BUILD)/vitrine $(BENCH_BUILD)/bench/bare || status=1; \
+	$(BENCH_BUILD)/bench/inner_bench || status=1; \
+	exit $$status
