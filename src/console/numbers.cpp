@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -82,6 +83,53 @@ std::uint64_t divideRoundingEven(BigInt numerator, const BigInt& denominator) {
   const int half = compare(shiftedLeft(numerator, 1), denominator);
   if (half > 0 || (half == 0 && (quotient & 1) != 0)) ++quotient;
   return quotient;
+}
+
+// The same expansion in 128-bit integers, for the values whose numerator and
+// denominator fit (every amount a user types): mantissa * 2^shift * 10^k rounded to
+// nearest, ties to even. Nothing when they do not fit.
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr int WideBits = 128;
+
+Wide powerOfTen(int n) {
+  Wide p = 1;
+  for (int i = 0; i < n; ++i) p *= 10;
+  return p;
+}
+
+int bitLength(Wide v) {
+  int n = 0;
+  while (v != 0) {
+    v >>= 1;
+    ++n;
+  }
+  return n;
+}
+
+std::optional<std::uint64_t> expansionInWideIntegers(std::uint32_t mantissa, int shift, int k) {
+  constexpr int MaxPowerOfTen = 38;  // 10^38 < 2^127
+  if (k > MaxPowerOfTen || -k > MaxPowerOfTen) return std::nullopt;
+  const Wide scale = powerOfTen(std::abs(k));
+  Wide numerator = mantissa;
+  Wide denominator = 1;
+  if (k >= 0) {
+    if (bitLength(scale) + 24 >= WideBits) return std::nullopt;
+    numerator *= scale;
+  } else {
+    denominator = scale;
+  }
+  if (shift >= 0) {
+    if (bitLength(numerator) + shift >= WideBits) return std::nullopt;
+    numerator <<= shift;
+  } else {
+    if (-shift >= WideBits || bitLength(denominator) - shift >= WideBits) return std::nullopt;
+    denominator <<= -shift;
+  }
+  Wide quotient = numerator / denominator;
+  const Wide twiceRemainder = (numerator % denominator) * 2;  // below 2^128: the remainder < 2^127
+  if (twiceRemainder > denominator || (twiceRemainder == denominator && (quotient & 1) != 0)) ++quotient;
+  return static_cast<std::uint64_t>(quotient);
 }
 
 // ---------------------------------------------------------------------------
@@ -395,6 +443,11 @@ DecimalExpansion decimalExpansion(float value) {
   const int b = std::ilogb(value);
   const int k = static_cast<int>(std::ceil((24 - b) * 0.301029995663981195L));
 
+  out.scale = k;
+  if (const auto digits = expansionInWideIntegers(mantissa, shift, k)) {
+    out.digits = *digits;
+    return out;
+  }
   BigInt numerator{mantissa};
   BigInt denominator{1};
   for (int i = 0; i < std::abs(k); ++i) multiply(k >= 0 ? numerator : denominator, 10);
@@ -404,7 +457,6 @@ DecimalExpansion decimalExpansion(float value) {
     denominator = shiftedLeft(denominator, -shift);
   }
   out.digits = divideRoundingEven(numerator, denominator);
-  out.scale = k;
   return out;
 }
 

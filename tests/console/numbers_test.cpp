@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -57,6 +60,47 @@ TEST(DecimalExpansion, ExactTieGoesToEven) {
     EXPECT_EQ(e.digits, c.digits) << c.value;
     EXPECT_EQ(e.scale, c.scale) << c.value;
   }
+}
+
+/// The expansion as glibc's printf gives it (exact, ties to even), normalised with
+/// its trailing zeros taken off: {digits, scale}.
+std::pair<std::uint64_t, int> printfExpansion(float value, int significantDigits) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*e", significantDigits - 1, static_cast<double>(value));
+  std::string digits;
+  const char* p = text;
+  for (; *p != 'e'; ++p)
+    if (*p >= '0' && *p <= '9') digits += *p;
+  const int exponent = std::atoi(p + 1);
+  int scale = static_cast<int>(digits.size()) - 1 - exponent;
+  while (digits.size() > 1 && digits.back() == '0') {
+    digits.pop_back();
+    --scale;
+  }
+  return {std::stoull(digits), scale};
+}
+
+std::pair<std::uint64_t, int> normalised(DecimalExpansion e) {
+  while (e.digits != 0 && e.digits % 10 == 0) {
+    e.digits /= 10;
+    --e.scale;
+  }
+  return {e.digits, e.scale};
+}
+
+TEST(DecimalExpansion, AgreesWithPrintfAcrossTheWholeRange) {
+  // Every binary exponent, denormals included, with a spread of mantissas: the
+  // expansion takes a 128-bit path for most values and a long one for the extremes.
+  int checked = 0;
+  for (std::uint32_t bits = 1; bits < 0x7f800000u; bits += 40009u) {
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    const DecimalExpansion e = decimalExpansion(value);
+    const int significant = e.digits >= 1000000000u ? 10 : (e.digits >= 100000000u ? 9 : 8);
+    ASSERT_EQ(normalised(e), printfExpansion(value, significant)) << "bits " << bits;
+    ++checked;
+  }
+  EXPECT_GT(checked, 50000);
 }
 
 TEST(DecimalExpansion, KeepsTheSignApart) {
