@@ -6,6 +6,8 @@
 #include "console/numbers.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -92,25 +94,27 @@ __extension__ typedef unsigned __int128 Wide;
 
 constexpr int WideBits = 128;
 
-Wide powerOfTen(int n) {
+constexpr int MaxPowerOfTen = 38;  // 10^38 < 2^127
+
+constexpr std::array<Wide, MaxPowerOfTen + 1> PowersOfTen = [] {
+  std::array<Wide, MaxPowerOfTen + 1> powers{};
   Wide p = 1;
-  for (int i = 0; i < n; ++i) p *= 10;
-  return p;
-}
+  for (auto& power : powers) {
+    power = p;
+    p *= 10;
+  }
+  return powers;
+}();
 
 int bitLength(Wide v) {
-  int n = 0;
-  while (v != 0) {
-    v >>= 1;
-    ++n;
-  }
-  return n;
+  const auto high = static_cast<std::uint64_t>(v >> 64);
+  if (high != 0) return 128 - std::countl_zero(high);
+  return 64 - std::countl_zero(static_cast<std::uint64_t>(v));
 }
 
 std::optional<std::uint64_t> expansionInWideIntegers(std::uint32_t mantissa, int shift, int k) {
-  constexpr int MaxPowerOfTen = 38;  // 10^38 < 2^127
   if (k > MaxPowerOfTen || -k > MaxPowerOfTen) return std::nullopt;
-  const Wide scale = powerOfTen(std::abs(k));
+  const Wide scale = PowersOfTen[static_cast<std::size_t>(std::abs(k))];
   Wide numerator = mantissa;
   Wide denominator = 1;
   if (k >= 0) {
