@@ -39,17 +39,22 @@ void Console::setCursorShown(int row, int column, int location) {
 
 void Console::showCursor(bool visible) { screen_.setCursorVisible(visible); }
 
-void Console::print(std::initializer_list<PrintItem> items) { printTo(false, items, 0); }
+namespace {
+/// The items of a print statement without copying them.
+std::span<const PrintItem> itemsOf(std::initializer_list<PrintItem> items) { return {items.begin(), items.size()}; }
+}  // namespace
+
+void Console::print(std::initializer_list<PrintItem> items) { printTo(false, itemsOf(items), 0); }
 
 void Console::print(const std::vector<PrintItem>& items) { printTo(false, items, 0); }
 
 void Console::printAt(int row, int column, std::initializer_list<PrintItem> items, int location) {
   setCursor(row, column, location);
-  printTo(false, items, 0);
+  printTo(false, itemsOf(items), 0);
 }
 
 void Console::lprint(std::initializer_list<PrintItem> items, int location) {
-  printTo(true, items, location);
+  printTo(true, itemsOf(items), location);
 }
 
 void Console::lprint(const std::vector<PrintItem>& items, int location) {
@@ -69,7 +74,18 @@ class PrintTarget {
   int position() const { return screen_ ? screen_->column() : count_ + 1; }
 
   void write(std::string_view text) {
-    for (char c : text) writeByte(static_cast<std::uint8_t>(c));
+    if (screen_) {
+      screen_->put(text);
+    } else {
+      writeToPrinter(text);
+    }
+  }
+
+  /// n blanks (n below 80), written at once.
+  void writeBlanks(int n) {
+    static constexpr std::string_view Blanks =
+        "                                                                                ";
+    write(Blanks.substr(0, static_cast<std::size_t>(n)));
   }
 
   void lineEnd() {
@@ -85,13 +101,19 @@ class PrintTarget {
   int count() const { return count_; }
 
  private:
-  void writeByte(std::uint8_t code) {
-    if (screen_) {
-      screen_->put(code);
-      return;
+  /// The printer ends a line by itself at its 80th printable character.
+  void writeToPrinter(std::string_view text) {
+    while (!text.empty()) {
+      std::size_t n = 0;
+      bool full = false;
+      while (n < text.size() && !full) {
+        if (static_cast<std::uint8_t>(text[n]) >= 32) full = ++count_ == 80;
+        ++n;
+      }
+      bytes_.append(text.substr(0, n));
+      text.remove_prefix(n);
+      if (full) lineEnd();
     }
-    bytes_ += static_cast<char>(code);
-    if (code >= 32 && ++count_ == 80) lineEnd();
   }
 
   Screen* screen_;
@@ -121,11 +143,11 @@ void printItem(PrintTarget& out, const PrintItem& item) {
       // A column beyond the line counts around it, so the blanks always end.
       const int column = item.count < 1 ? 1 : (item.count - 1) % Width + 1;
       if (out.position() > column) out.lineEnd();
-      while (out.position() < column) out.write(" ");
+      if (out.position() < column) out.writeBlanks(column - out.position());
       break;
     }
     case PrintItem::Kind::Blanks:
-      for (int i = 0; i < std::max(item.count, 0) % Width; ++i) out.write(" ");
+      out.writeBlanks(std::max(item.count, 0) % Width);
       break;
     case PrintItem::Kind::Stay:
       break;
@@ -134,7 +156,7 @@ void printItem(PrintTarget& out, const PrintItem& item) {
 
 }  // namespace
 
-void Console::printTo(bool printer, const std::vector<PrintItem>& items, int location) {
+void Console::printTo(bool printer, std::span<const PrintItem> items, int location) {
   PrintTarget out(printer ? nullptr : &screen_, printerCount_);
   for (const auto& item : items) printItem(out, item);
   if (items.empty() || items.back().kind != PrintItem::Kind::Stay) out.lineEnd();

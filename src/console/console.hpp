@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -107,7 +108,7 @@ class Console {
   std::optional<std::int16_t> toInteger(std::string_view text, int location);
 
  private:
-  void printTo(bool printer, const std::vector<PrintItem>& items, int location);
+  void printTo(bool printer, std::span<const PrintItem> items, int location);
 
   Terminal& terminal_;
   Clock& clock_;
