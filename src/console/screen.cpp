@@ -1,5 +1,7 @@
 #include "console/screen.hpp"
 
+#include <algorithm>
+
 #include "console/cp437.hpp"
 
 namespace vitrine {
@@ -32,8 +34,28 @@ void Screen::put(std::uint8_t code) {
   }
 }
 
+namespace {
+bool isControl(std::uint8_t code) {
+  return code == 7 || code == 9 || code == 10 || code == 12 || code == 13 || code == 28 || code == 29;
+}
+}  // namespace
+
 void Screen::put(std::string_view bytes) {
-  for (char c : bytes) put(static_cast<std::uint8_t>(c));
+  while (!bytes.empty()) {
+    // A run of glyphs that stays within the row is copied at once.
+    std::size_t run = 0;
+    const auto room = static_cast<std::size_t>(Columns - column_);
+    while (run < bytes.size() && run < room && !isControl(static_cast<std::uint8_t>(bytes[run]))) ++run;
+    if (run == 0) {
+      put(static_cast<std::uint8_t>(bytes.front()));
+      bytes.remove_prefix(1);
+      continue;
+    }
+    std::copy_n(bytes.begin(), run, cells_[row_ - 1].begin() + (column_ - 1));
+    column_ += static_cast<int>(run);
+    ++version_;
+    bytes.remove_prefix(run);
+  }
 }
 
 void Screen::putGlyph(std::uint8_t code) {
