@@ -1,6 +1,8 @@
 #include "host/clock.hpp"
 
 #include <gtest/gtest.h>
+
+#include "support/case_names.hpp"
 #include <stdlib.h>
 #include <time.h>
 
@@ -30,7 +32,7 @@ INSTANTIATE_TEST_SUITE_P(Table, PauseScale,
                                            ScaleCase{"2x", std::nullopt},
                                            ScaleCase{"-1", std::nullopt},
                                            ScaleCase{"inf", std::nullopt},
-                                           ScaleCase{"nan", std::nullopt}));
+                                           ScaleCase{"nan", std::nullopt}), ::vitrine::testing::CaseName{});
 
 TEST(PauseScale, EnvironmentDefaultsToOne) {
   ::unsetenv("VITRINE_PAUSE_SCALE");

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_names.hpp"
+
 #include <cerrno>
 #include <string>
 
@@ -43,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PathCase{"A:COINS\0.DAT"s, err::BadFileName, ""},
                       PathCase{"A:", err::BadFileName, ""},
                       PathCase{"COINS.DAT", err::BadFileName, ""},
-                      PathCase{"1:COINS.DAT", err::BadFileName, ""}));
+                      PathCase{"1:COINS.DAT", err::BadFileName, ""}), ::vitrine::testing::CaseName{});
 
 TEST(DrivePaths, RefusedNameNeverReachesTheFileSystem) {
   testing::TempDataFolder folder;
@@ -79,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(Table, HostErrors,
                          ::testing::Values(ErrnoCase{ENOENT, 53}, ErrnoCase{ENOSPC, 61},
                                            ErrnoCase{EFBIG, 61}, ErrnoCase{EROFS, 70},
                                            ErrnoCase{EACCES, 70}, ErrnoCase{EMFILE, 67},
-                                           ErrnoCase{ENAMETOOLONG, 64}, ErrnoCase{EIO, 57}));
+                                           ErrnoCase{ENAMETOOLONG, 64}, ErrnoCase{EIO, 57}), ::vitrine::testing::CaseName{});
 
 }  // namespace
 }  // namespace vitrine

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/case_names.hpp"
+
 #include <utility>
 
 #include "app/error_trap.hpp"
@@ -85,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
         TotalsCase{"a cost that is no number counts 0", {{"ABC", "5"}, {"10", "15"}}, 0, 10, 20, 10,
                    "       $10.00", "       $20.00", "       $10.00", " 100.0", false},
         TotalsCase{"cents add up in single precision", {{"0.1", "0.2"}, {"0.2", "0.4"}}, 0, 0.3f, 0.6f, 0.3f,
-                   "        $0.30", "        $0.60", "        $0.30", " 100.0", false}));
+                   "        $0.30", "        $0.60", "        $0.30", " 100.0", false}), ::vitrine::testing::CaseName{});
 
 TEST(Listing, TheTrapPassesTheDivisionByZeroOver) {
   Rig rig;
@@ -307,7 +309,7 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"an empty entry", {{"CAR", " 1"}, {"", ""}, {"VAN", " 2"}}, {"CAR"}},
         WalkCase{"the end of the file", {{"VAN", " 2"}, {"CAR", " 1"}}, {"VAN", "CAR"}},
         WalkCase{"a piece added after the last sort", {{"CAR", " 1"}, {"VAN", " 2"}, testing::EndEntry}, {"CAR", "VAN"}},
-        WalkCase{"the fresh end marker", {{std::string(26, '\0'), "*"}}, {}}));
+        WalkCase{"the fresh end marker", {{std::string(26, '\0'), "*"}}, {}}), ::vitrine::testing::CaseName{});
 
 }  // namespace
 }  // namespace vitrine

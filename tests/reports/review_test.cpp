@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "support/case_names.hpp"
+
 #include "reports/fixture.hpp"
 #include "reports/reports.hpp"
 
@@ -100,7 +102,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReviewCase{"two keys at once: the second answers", 3, {"Aq"}, {"PIECE 01"}, false},
         ReviewCase{"any other answer goes on", 3, {NoKey, "Qx", NoKey, "\r"}, {"PIECE 01", "PIECE 02", "PIECE 03"},
                    true},
-        ReviewCase{"a pause at the last piece", 2, {NoKey, "A", "\r", "\r"}, {"PIECE 01", "PIECE 02"}, true}));
+        ReviewCase{"a pause at the last piece", 2, {NoKey, "A", "\r", "\r"}, {"PIECE 01", "PIECE 02"}, true}), ::vitrine::testing::CaseName{});
 
 TEST(Review, TheRecordNumberGrowsWithoutAStrayDigit) {
   ShowRig show(10);
