@@ -1,0 +1,75 @@
+// A printer that cannot be written, and printer commands that fail or end early: the
+// hard copy of a listing reports error 25 and the program goes on. SIGPIPE keeps its
+// default action in the test, so a write to a command that has gone would end it.
+#include <gtest/gtest.h>
+
+#include "host/printer.hpp"
+#include "support/faults.hpp"
+#include "support/session_driver.hpp"
+#include "support/stored_database.hpp"
+
+namespace vitrine::testing {
+namespace {
+
+std::vector<std::vector<std::string>> piecesNamed(int count) {
+  std::vector<std::vector<std::string>> pieces;
+  for (int i = 1; i <= count; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "PIECE %03d", i);
+    pieces.push_back({name, "Gold coin", "Mint", "AU", "1", "500", "400", "01/85"});
+  }
+  return pieces;
+}
+
+struct Target {
+  const char* what;
+  std::string target;  // "{}" stands for a folder of the test's own
+  bool failsAtOnce;    // every line fails, not only those after the command has gone
+};
+void PrintTo(const Target& t, std::ostream* out) { *out << t.what; }
+
+class FailingPrinter : public ::testing::TestWithParam<Target> {};
+
+// All pieces with a hard copy. A failed line closes the files, so the listing's next
+// piece read raises 54 and the program starts again at the choice of database, where
+// Enter is no drive: the keys for the report screens can be more than enough.
+TEST_P(FailingPrinter, TheHardCopyReportsDeviceFaultAndTheProgramGoesOn) {
+  TempDataFolder own;
+  std::filesystem::create_directories(own.path() / "plain");
+  own.write("A:PLAIN", "a file where a folder should be");
+  std::string target = GetParam().target;
+  if (const auto at = target.find("{}"); at != std::string::npos) target.replace(at, 2, own.path().string());
+  HostPrinter printer(target);
+  FaultRig rig(&printer);
+  const auto pieces = piecesNamed(200);
+  writeDatabase(rig.folder, "A:COINS", programDatabase(pieces));
+
+  rig.terminal.type("ACOINS\r26Y");
+  rig.terminal.type(std::string(50, '\r'));
+  rig.terminal.type("ACOINS\r26Y");
+  rig.terminal.type(std::string(50, '\r'));
+  rig.terminal.type("ACOINS\rQ");
+  EXPECT_EQ(runProgram(rig.program), RunEnd::Quit) << rig.terminal.screens.back();
+
+  const int faults = rig.terminal.screensWith("ERROR: =  25");
+  EXPECT_EQ(rig.terminal.screensWith("ERROR: ="), faults) << "no other error than the printer's";
+  if (GetParam().failsAtOnce) {
+    // One report for each line up to the next piece read, then the restart; twice.
+    EXPECT_GE(faults, 4);
+    EXPECT_EQ(rig.terminal.screensWith("INPROPER INPUT -- REDO FROM START"), 2);
+  }
+  EXPECT_EQ(rig.folder.read("A:COINS.DAT"), programDatabase(pieces).pieces);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Printers, FailingPrinter,
+    ::testing::Values(Target{"a folder in place of the printer file", "{}", true},
+                      Target{"a printer file under a plain file", "{}/A/PLAIN/printer.txt", true},
+                      Target{"a command that fails at once", "|exit 3", false},
+                      Target{"a command that is not there", "|/nonexistent/printer", false},
+                      Target{"a command that ends after a few bytes", "|head -c 10 >/dev/null", false},
+                      Target{"a command that closes its input", "|exec 0<&-; sleep 1", false}),
+    [](const auto& test) { return "Target" + std::to_string(test.index); });
+
+}  // namespace
+}  // namespace vitrine::testing
