@@ -5,6 +5,8 @@
 namespace vitrine::loc {
 /// The numeric value of the main menu's key.
 inline constexpr int MenuChoiceValue = 110;
+/// The end of the print job after a function.
+inline constexpr int EndPrintJob = 120;
 /// The listing of the databases on the chosen drive.
 inline constexpr int ListDatabaseFiles = 210;
 }  // namespace vitrine::loc

@@ -84,7 +84,7 @@ void askMenuChoice(Program& p) {
 /// After every function: no file stays open and the print job is over.
 void afterFunction(Program& p) {
   closeAllFiles(p);
-  p.con.endPrintJob();
+  p.con.endPrintJob(loc::EndPrintJob);
 }
 
 }  // namespace

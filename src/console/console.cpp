@@ -61,7 +61,9 @@ void Console::lprint(const std::vector<PrintItem>& items, int location) {
   printTo(true, items, location);
 }
 
-void Console::endPrintJob() { printer_.endJob(); }
+void Console::endPrintJob(int location) {
+  if (const int code = printer_.endJob()) raise(code, location ? location : loc::EndPrintJob);
+}
 
 namespace {
 

@@ -80,8 +80,9 @@ class Console {
   void lprint(const std::vector<PrintItem>& items, int location);
   /// The printer's count of printable characters since its last line end.
   int printerColumn() const { return printerCount_ + 1; }
-  /// The function that printed has returned: the print job is over.
-  void endPrintJob();
+  /// The function that printed has returned: the print job is over. Raises the
+  /// printer's error when the job failed at its end.
+  void endPrintJob(int location = 0);
 
   // Keyboard
   /// Waits for one key; returns it as one character (code 0 for keys without one).

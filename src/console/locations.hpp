@@ -7,4 +7,5 @@ namespace vitrine::loc {
 inline constexpr int SetCursor = 1010;
 inline constexpr int TextToNumber = 1020;
 inline constexpr int ReadLine = 1030;
+inline constexpr int EndPrintJob = 1040;
 }  // namespace vitrine::loc

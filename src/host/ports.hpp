@@ -52,8 +52,10 @@ class PrinterPort {
   virtual ~PrinterPort() = default;
   /// Sends bytes to the printer; 0 or an error code (25, 27, 24).
   virtual int send(std::string_view bytes) = 0;
-  /// The current print job is over (the function that printed has returned).
-  virtual void endJob() = 0;
+  /// The current print job is over (the function that printed has returned); 0, or
+  /// 25 when the job failed in a way that no send could report (a print command that
+  /// took the whole job and then failed).
+  virtual int endJob() = 0;
 };
 
 /// One open random-access file. Offsets are in bytes.

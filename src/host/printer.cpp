@@ -78,7 +78,7 @@ class SigpipeGuard {
 
 HostPrinter::HostPrinter(std::string target) : target_(std::move(target)) {}
 
-HostPrinter::~HostPrinter() { closeJob(); }
+HostPrinter::~HostPrinter() { (void)closeJob(); }
 
 int HostPrinter::send(std::string_view bytes) {
   if (failed_) return err::DeviceFault;
@@ -88,7 +88,7 @@ int HostPrinter::send(std::string_view bytes) {
   return writeAll(bytes);
 }
 
-void HostPrinter::endJob() { closeJob(); }
+int HostPrinter::endJob() { return closeJob(); }
 
 int HostPrinter::openJob() {
   if (piped()) return startCommand();
@@ -138,16 +138,23 @@ int HostPrinter::writeAll(std::string_view bytes) {
   return 0;
 }
 
-void HostPrinter::closeJob() {
-  if (fd_ >= 0) ::close(fd_);
+int HostPrinter::closeJob() {
+  int code = 0;
+  if (fd_ >= 0 && ::close(fd_) != 0 && errno != EINTR) code = printerErrorFor(errno);
   fd_ = -1;
   if (child_ > 0) {
     int status = 0;
-    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    pid_t waited = -1;
+    while ((waited = ::waitpid(child_, &status, 0)) < 0 && errno == EINTR) {
     }
+    const bool succeeded = waited == child_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!succeeded) code = err::DeviceFault;
   }
+  // A fault that a send has already reported is not reported again.
+  if (failed_) code = 0;
   child_ = -1;
   failed_ = false;
+  return code;
 }
 
 }  // namespace vitrine

@@ -24,15 +24,16 @@ class HostPrinter : public PrinterPort {
   /// Opens the file or starts the command on the first bytes of a job.
   /// Errors: 27 when the disk is full, 25 for every other failure.
   int send(std::string_view bytes) override;
-  /// Closes the file, or closes the command's input and waits for it to finish.
-  void endJob() override;
+  /// Closes the file, or closes the command's input and waits for it to finish;
+  /// 25 when the command did not succeed and no send of the job has said so.
+  int endJob() override;
 
  private:
   bool piped() const { return !target_.empty() && target_.front() == '|'; }
   int openJob();
   int startCommand();
   int writeAll(std::string_view bytes);
-  void closeJob();
+  int closeJob();
 
   std::string target_;
   int fd_ = -1;

@@ -64,6 +64,30 @@ TEST(MenuFunctions, AfterAFunctionThePrintJobEndsAndTheMenuIsDrawnAgain) {
   EXPECT_EQ(rig.row(24), ChoicePromptRow);
 }
 
+// A print job that fails only at its end (a print command that took the whole job and
+// then failed) is reported like any printer fault; the menu follows the key.
+TEST(MenuFunctions, APrintJobThatFailsAtItsEndIsReported) {
+  Rig rig;
+  writeOnePiece(rig);
+  rig.printer.failAtEnd = err::DeviceFault;
+  rig.terminal.type("ACOINS\r3Q");  // the insurance report, cancelled at its warning
+  rig.terminal.type("\r");          // the key that leaves the report screen
+  EXPECT_THROW(startProgram(rig.program), ScriptExhausted);
+  EXPECT_EQ(rig.row(24), ChoicePromptRow);
+  EXPECT_EQ(rig.cells(4, 30, 47), "   A:COINS.DAT    ");
+}
+
+TEST(MenuFunctions, APrintJobThatFailsAtItsEndShowsTheErrorScreen) {
+  Rig rig;
+  writeOnePiece(rig);
+  rig.printer.failAtEnd = err::DeviceFault;
+  rig.terminal.type("ACOINS\r3Q");
+  EXPECT_THROW(startProgram(rig.program), ScriptExhausted);
+  EXPECT_EQ(rig.cells(12, 25, 36), "ERROR: =  25");
+  EXPECT_EQ(rig.cells(16, 25, 37), "LINE # =  120");
+  EXPECT_EQ(rig.cells(24, 60, 72), "PRESS RETURN:");
+}
+
 // The change function hands back its last key when the piece number is out of range.
 // A "Y" from its last question is no choice: the cleared screen shows only the prompt.
 TEST(MenuFunctions, AKeyHandedBackThatIsNoChoiceAsksOnTheClearedScreen) {

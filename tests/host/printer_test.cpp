@@ -87,10 +87,25 @@ TEST_F(PrinterTest, CommandThatStopsReadingIsADeviceFaultNotADeath) {
     for (int i = 0; i < 4 && code == 0; ++i) code = printer.send(page);
     EXPECT_EQ(code, err::DeviceFault) << command;
     EXPECT_EQ(printer.send("more"), err::DeviceFault) << command;
-    printer.endJob();
+    EXPECT_EQ(printer.endJob(), 0) << command;  // already reported by the sends
     sigset_t pending;
     sigpending(&pending);
     EXPECT_FALSE(sigismember(&pending, SIGPIPE)) << command;
+  }
+}
+
+TEST_F(PrinterTest, CommandThatFailsAfterTakingTheJobFailsAtItsEnd) {
+  struct Case {
+    const char* command;
+    int atEnd;
+  };
+  for (const Case c : {Case{"|cat >/dev/null", 0}, Case{"|cat >/dev/null; exit 3", err::DeviceFault},
+                       Case{"|exit 3", err::DeviceFault}, Case{"|/nonexistent/printer", err::DeviceFault},
+                       Case{"|kill -9 $$", err::DeviceFault}}) {
+    HostPrinter printer(c.command);
+    EXPECT_EQ(printer.send("A SHORT JOB\r\n"), 0) << c.command;  // fits in the pipe
+    EXPECT_EQ(printer.endJob(), c.atEnd) << c.command;
+    EXPECT_EQ(printer.endJob(), 0) << c.command;  // a job with nothing sent is no fault
   }
 }
 

@@ -14,7 +14,7 @@ namespace {
 std::vector<std::vector<std::string>> piecesNamed(int count) {
   std::vector<std::vector<std::string>> pieces;
   for (int i = 1; i <= count; ++i) {
-    char name[16];
+    char name[32];
     std::snprintf(name, sizeof name, "PIECE %03d", i);
     pieces.push_back({name, "Gold coin", "Mint", "AU", "1", "500", "400", "01/85"});
   }

@@ -57,11 +57,15 @@ class FakeClock : public Clock {
 class CapturedPrinter : public PrinterPort {
  public:
   int send(std::string_view bytes) override;
-  void endJob() override { ++jobsEnded; }
+  int endJob() override {
+    ++jobsEnded;
+    return failAtEnd;
+  }
 
   std::string output;
   int failWith = 0;  // when set, every send fails with this code
   int jobsEnded = 0;
+  int failAtEnd = 0;  // when set, the end of every job fails with this code
 };
 
 /// Records every error. By default the caller goes on; `throwOnRaise` makes it throw
