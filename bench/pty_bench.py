@@ -79,15 +79,17 @@ class Pty:
         sent = time.perf_counter()
         self.send(key)
         first = None
-        total = 0
+        echoed = b""
         while True:
             data = self.read_some(QUIET if first else 2.0)
             if not data:
                 break
             if first is None:
                 first = time.perf_counter()
-            total += len(data)
-        return (first - sent if first else float("nan")), total
+            echoed += data
+        if key not in echoed:
+            raise RuntimeError(f"{key!r} was not echoed: {echoed!r}")
+        return first - sent, len(echoed)
 
     def close(self):
         try:
@@ -158,40 +160,32 @@ def changed_cells_per_piece(count):
     return cells / count
 
 
-def measure_startup(argv, runs):
-    times = []
-    for _ in range(runs):
-        home = tempfile.mkdtemp(prefix="vitrine-bench-")
-        p = Pty(argv, environment(home))
-        try:
-            times.append(p.wait_for(b"PRESS CAP LOCK KEY:") - p.started)
-        finally:
-            p.close()
-            shutil.rmtree(home, ignore_errors=True)
-    return statistics.median(times)
-
-
-def measure_echo(p, keys):
-    results = [p.echo(k) for k in keys]
-    return (statistics.median(r[0] for r in results), statistics.median(r[1] for r in results))
-
-
-def bare_echo(bare, runs):
+def startup_time(argv):
     home = tempfile.mkdtemp(prefix="vitrine-bench-")
-    p = Pty([bare], environment(home))
+    p = Pty(argv, environment(home))
     try:
-        p.wait_for(b"PRESS CAP LOCK KEY:")
-        return measure_echo(p, [b"ABCDEFGH"[i % 8:i % 8 + 1] for i in range(runs)])
+        return p.wait_for(b"PRESS CAP LOCK KEY:") - p.started
     finally:
         p.close()
         shutil.rmtree(home, ignore_errors=True)
 
 
-def vitrine_echo(vitrine, runs, in_form):
-    home = tempfile.mkdtemp(prefix="vitrine-bench-")
-    p = Pty([vitrine], environment(home))
-    try:
-        p.wait_for(b"PRESS CAP LOCK KEY:")
+def measure_startups(programs, runs):
+    """Median start-up of each program; the runs alternate between the programs so
+    that a change in the machine's load falls on all of them alike."""
+    times = [[] for _ in programs]
+    for _ in range(runs):
+        for i, argv in enumerate(programs):
+            times[i].append(startup_time(argv))
+    return [statistics.median(t) for t in times]
+
+
+def open_session(argv, home, in_form=None):
+    """A program waiting for keys: the bare one at its line, vitrine at the name
+    prompt (in_form False) or in the first field of the piece form (in_form True)."""
+    p = Pty(argv, environment(home))
+    p.wait_for(b"PRESS CAP LOCK KEY:")
+    if in_form is not None:
         p.send(b"A")
         p.wait_for(b"ENTER FILE NAME TO USE")
         if in_form:
@@ -199,12 +193,31 @@ def vitrine_echo(vitrine, runs, in_form):
             p.wait_for(b"YOUR CHOICE:")
             p.send(b"1")
             p.wait_for(b"ENTER (Q) AT ANY LINE TO QUIT:")
-            p.drain()
-        keys = [b"ABCDEFGH"[i % 8:i % 8 + 1] for i in range(min(runs, 20 if in_form else 200))]
-        return measure_echo(p, keys)
+    p.drain()
+    return p
+
+
+def measure_echoes(bare, vitrine, keys):
+    """(median latency, median bytes) of the echo in the bare program, at vitrine's name
+    prompt and in its form field. The keys go to the three in turn, so that the
+    machine's load falls on all of them alike."""
+    homes = [tempfile.mkdtemp(prefix="vitrine-bench-") for _ in range(3)]
+    sessions = []
+    try:
+        sessions = [open_session([bare], homes[0]), open_session([vitrine], homes[1], False),
+                    open_session([vitrine], homes[2], True)]
+        results = [[] for _ in sessions]
+        for i in range(keys):
+            key = b"ABCDEFGH"[i % 8:i % 8 + 1]
+            for session, result in zip(sessions, results):
+                result.append(session.echo(key))
+        return [(statistics.median(r[0] for r in result), statistics.median(r[1] for r in result))
+                for result in results]
     finally:
-        p.close()
-        shutil.rmtree(home, ignore_errors=True)
+        for session in sessions:
+            session.close()
+        for home in homes:
+            shutil.rmtree(home, ignore_errors=True)
 
 
 def listing_bytes(vitrine, count):
@@ -235,7 +248,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("vitrine")
     parser.add_argument("bare")
-    parser.add_argument("--runs", type=int, default=15)
+    parser.add_argument("--runs", type=int, default=40)
     args = parser.parse_args()
 
     rows = []
@@ -248,11 +261,11 @@ def main():
         if not ok:
             missed.append(name)
 
-    figure("start-up to first screen", measure_startup([args.vitrine], args.runs),
-           measure_startup([args.bare], args.runs), 1.2)
-    bare_latency, bare_bytes = bare_echo(args.bare, 40)
-    name_latency, name_bytes = vitrine_echo(args.vitrine, 40, in_form=False)
-    form_latency, form_bytes = vitrine_echo(args.vitrine, 20, in_form=True)
+    mine, theirs = measure_startups([[args.vitrine], [args.bare]], args.runs)
+    figure("start-up to first screen", mine, theirs, 1.2)
+    # The form's name field holds 26 characters.
+    (bare_latency, bare_bytes), (name_latency, name_bytes), (form_latency, form_bytes) = \
+        measure_echoes(args.bare, args.vitrine, 24)
     figure("key echo, name prompt", name_latency, bare_latency, 1.2)
     figure("key echo, form field", form_latency, bare_latency, 1.2)
     figure("bytes per echoed key, name prompt", name_bytes, bare_bytes, None, "B", 1)

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "console/errors.hpp"
@@ -79,11 +80,14 @@ class PosixRecordFile : public RecordFile {
 
   int write(std::uint64_t offset, std::span<const std::uint8_t> data) override {
     if (!writable_) return err::BadFileMode;
-    // Keep what the range held, so that a write that fails half way can be undone.
-    std::uint64_t before = 0;
-    if (int rc = size(before)) return rc;
+    // Keep what the range held, so that a write that fails half way can be undone. How
+    // much of it the file held also tells where the file ended, if it ended there.
     std::vector<std::uint8_t> old(data.size());
-    if (int rc = read(offset, old)) return rc;
+    std::size_t held = 0;
+    if (int rc = readHeld(offset, old, held)) return rc;
+    std::uint64_t before = offset + held;
+    if (held == 0 && !data.empty())
+      if (int rc = size(before)) return rc;  // the file may end before the range starts
 
     std::size_t done = 0;
     while (done < data.size()) {
@@ -92,7 +96,7 @@ class PosixRecordFile : public RecordFile {
       if (n < 0) {
         if (errno == EINTR) continue;
         const int code = errorCodeForErrno(errno);
-        undo(offset, old, done, before);
+        undo(offset, std::span(old).first(held), done, held < data.size() ? std::optional(before) : std::nullopt);
         return code;
       }
       done += static_cast<std::size_t>(n);
@@ -110,14 +114,28 @@ class PosixRecordFile : public RecordFile {
   }
 
  private:
-  void undo(std::uint64_t offset, const std::vector<std::uint8_t>& old, std::size_t done,
-            std::uint64_t sizeBefore) {
-    if (offset < sizeBefore && done > 0) {
-      const std::size_t keep = static_cast<std::size_t>(
-          std::min<std::uint64_t>(done, sizeBefore - offset));
-      (void)!::pwrite(fd_, old.data(), keep, static_cast<off_t>(offset));
+  /// Reads what the file holds of the range into `out`; `held` is how many bytes that is.
+  int readHeld(std::uint64_t offset, std::span<std::uint8_t> out, std::size_t& held) {
+    held = 0;
+    while (held < out.size()) {
+      const ssize_t n = ::pread(fd_, out.data() + held, out.size() - held, static_cast<off_t>(offset + held));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        return errorCodeForErrno(errno);
+      }
+      if (n == 0) break;
+      held += static_cast<std::size_t>(n);
     }
-    (void)!::ftruncate(fd_, static_cast<off_t>(sizeBefore));
+    return 0;
+  }
+
+  /// Puts back the `old` bytes that were overwritten, and cuts the file back to the
+  /// length it had when the write went beyond its end.
+  void undo(std::uint64_t offset, std::span<const std::uint8_t> old, std::size_t done,
+            std::optional<std::uint64_t> endBefore) {
+    const std::size_t keep = std::min(done, old.size());
+    if (keep > 0) (void)!::pwrite(fd_, old.data(), keep, static_cast<off_t>(offset));
+    if (endBefore) (void)!::ftruncate(fd_, static_cast<off_t>(*endBefore));
   }
 
   int fd_;
