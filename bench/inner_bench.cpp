@@ -61,7 +61,7 @@ class CapturedPrinter : public PrinterPort {
     output.append(bytes);
     return 0;
   }
-  void endJob() override {}
+  int endJob() override { return 0; }
   std::string output;
 };
 
