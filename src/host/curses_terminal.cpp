@@ -8,7 +8,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <langinfo.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <cwchar>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
@@ -98,13 +103,92 @@ bool colourWanted() {
   return !(noColor && *noColor);
 }
 
-enum class CursorShape { Block = 2, Underline = 4 };  // steady forms of the DECSCUSR codes
+std::string capability(const char* name) {
+  const char* text = tigetstr(name);
+  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return {};
+  return text;
+}
 
-/// The shape itself, where the terminal can set it; the end of the program resets it.
-void setCursorShape(CursorShape shape) {
-  const char* set = tigetstr("Ss");
-  if (set == nullptr || set == reinterpret_cast<const char*>(-1)) return;
-  putp(tiparm(set, static_cast<int>(shape)));
+/// The bytes of every code's glyph in the user's character set: UTF-8, or whatever
+/// the locale makes of the glyph ('?' where it has none).
+std::array<std::string, 256> glyphTable() {
+  std::array<std::string, 256> glyphs;
+  const bool utf8 = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  for (int code = 0; code < 256; ++code) {
+    const auto byte = static_cast<std::uint8_t>(code);
+    if (utf8) {
+      glyphs[code] = cp437Utf8(byte);
+      continue;
+    }
+    char text[MB_LEN_MAX];
+    std::mbstate_t state{};
+    const std::size_t n = std::wcrtomb(text, static_cast<wchar_t>(cp437Glyph(byte)), &state);
+    glyphs[code] = n == static_cast<std::size_t>(-1) ? std::string("?") : std::string(text, n);
+  }
+  return glyphs;
+}
+
+/// What the terminal can do, from its terminfo entry and the tty's output modes.
+TerminalCaps readCaps() {
+  TerminalCaps caps;
+  caps.cup = capability("cup");
+  caps.hpa = capability("hpa");
+  caps.vpa = capability("vpa");
+  caps.cuf = capability("cuf");
+  caps.cuf1 = capability("cuf1");
+  caps.cub = capability("cub");
+  caps.cub1 = capability("cub1");
+  caps.cud = capability("cud");
+  caps.cud1 = capability("cud1");
+  caps.cuu = capability("cuu");
+  caps.cuu1 = capability("cuu1");
+  caps.cr = capability("cr");
+  caps.csr = capability("csr");
+  caps.ind = capability("ind");
+  caps.indn = capability("indn");
+  caps.rep = capability("rep");
+  caps.clear = capability("clear");
+  caps.civis = capability("civis");
+  caps.cnorm = capability("cnorm");
+  caps.cvvis = capability("cvvis");
+  caps.cursorShape = capability("Ss");
+  caps.sgr0 = capability("sgr0");
+  caps.setaf = capability("setaf");
+  caps.setab = capability("setab");
+  caps.rmam = capability("rmam");
+  caps.smam = capability("smam");
+  caps.autoMargin = tigetflag("am") > 0;
+  caps.eatNewline = tigetflag("xenl") > 0;
+  caps.backColourErase = tigetflag("bce") > 0;
+  // Light grey on black, unless the user asks for the terminal's own colours.
+  caps.colour = colourWanted() && has_colors() && !caps.setaf.empty() && !caps.setab.empty();
+  termios modes{};
+  if (::tcgetattr(STDOUT_FILENO, &modes) == 0 && (modes.c_oflag & OPOST)) {
+    if (modes.c_oflag & OCRNL) caps.crUsable = false;
+    if (modes.c_oflag & ONLCR) caps.lineFeed = LineFeed::NewLine;
+    if (modes.c_oflag & (ONLRET | OCRNL)) caps.lineFeed = LineFeed::Unusable;
+  }
+  caps.glyphs = glyphTable();
+  return caps;
+}
+
+/// Sends all the bytes, as one write where the terminal takes them so. A terminal that
+/// has gone away takes nothing more; the next read finds the hang-up.
+void writeAll(const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd output{STDOUT_FILENO, POLLOUT, 0};
+      if (::poll(&output, 1, 1000) <= 0) return;
+    } else {
+      return;
+    }
+  }
 }
 
 bool terminalHungUp() {
@@ -143,24 +227,22 @@ CursesTerminal::CursesTerminal() {
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   set_escdelay(EscapeDelayMs);
-  idlok(stdscr, TRUE);
-  scrollok(stdscr, FALSE);
-
-  // Light grey on black as the colours of pair 0: ncurses sets them once and every
-  // cell is drawn without colour changes, so an update sends only what changed.
-  if (colourWanted() && has_colors() && start_color() == OK)
-    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
   extended_ = ExtendedKeys{extendedKeyCode("kEND5"), extendedKeyCode("kHOM5"),
                            extendedKeyCode("kLFT5"), extendedKeyCode("kRIT5")};
   saveResetSequence();
   terminalUp = 1;
   installSignalHandlers();
-  placeCursor();
+  // ncurses draws its blank screen once; from then on stdscr is never touched, so that
+  // reading a key never makes ncurses draw over the program's output.
   refresh();
+  caps_ = readCaps();
+  redrawWhole();
 }
 
 CursesTerminal::~CursesTerminal() {
   if (terminalUp) {
+    // ncurses does not know what the renderer did to the cursor and the colours.
+    writeAll(caps_.sgr0 + capability("Se") + caps_.cnorm);
     endwin();
     terminalUp = 0;
   }
@@ -170,71 +252,24 @@ CursesTerminal::~CursesTerminal() {
 
 bool CursesTerminal::fits() const { return LINES >= Screen::Rows && COLS >= Screen::Columns; }
 
-void CursesTerminal::drawCell(int row, int column, std::uint8_t code) {
-  const wchar_t text[2] = {static_cast<wchar_t>(cp437Glyph(code)), L'\0'};
-  cchar_t cell;
-  setcchar(&cell, text, A_NORMAL, 0, nullptr);
-  // The bottom-right cell reports ERR (the cursor cannot move on), yet it is drawn.
-  (void)mvadd_wch(row - 1, column - 1, &cell);
-  drawn_.cells[row - 1][column - 1] = code;
-}
-
-void CursesTerminal::placeCursor() {
-  const int mode = drawn_.cursorVisible ? (drawn_.insertShape ? 2 : 1) : 0;
-  if (mode != cursorMode_) {
-    // Some terminals' "very visible" sequence does not undo "invisible": pass through
-    // the normal cursor on the way.
-    if (mode == 2 && cursorMode_ != 1) curs_set(1);
-    curs_set(mode);
-    if (mode != 0) setCursorShape(mode == 2 ? CursorShape::Block : CursorShape::Underline);
-    cursorMode_ = mode;
-  }
-  move(drawn_.row - 1, drawn_.column - 1);
-}
-
-void CursesTerminal::scrollTextArea(int lines) {
-  setscrreg(0, Screen::ScrollRows - 1);
-  scrollok(stdscr, TRUE);
-  wscrl(stdscr, lines);
-  scrollok(stdscr, FALSE);
-  setscrreg(0, LINES - 1);
-  auto& cells = drawn_.cells;
-  for (int r = 0; r < Screen::ScrollRows; ++r) {
-    if (r + lines < Screen::ScrollRows) cells[r] = cells[r + lines];
-    else cells[r].fill(0);
-  }
+void CursesTerminal::draw(const Screen& screen, std::uint64_t scrolled) {
+  const std::string bytes = renderFrame(caps_, drawn_, screen, scrolled);
+  if (!bytes.empty()) writeAll(bytes);
+  shown_ = screen;
+  drawnScrolls_ = screen.scrollCount();
 }
 
 void CursesTerminal::redrawWhole() {
-  erase();
-  for (int r = 1; r <= Screen::Rows; ++r)
-    for (int c = 1; c <= Screen::Columns; ++c) drawCell(r, c, drawn_.cells[r - 1][c - 1]);
-  cursorMode_ = -1;
-  placeCursor();
-  clearok(curscr, TRUE);
-  refresh();
+  caps_.lines = LINES;
+  caps_.columns = COLS;
+  drawn_.forget();
+  draw(shown_, 0);
 }
 
 void CursesTerminal::show(const Screen& screen) {
   lastShow_ = SteadyClock::now();
   if (!fits()) waitUntilItFits();
-
-  const std::uint64_t scrolled = screen.scrollCount() - drawnScrolls_;
-  if (scrolled > 0 && scrolled < static_cast<std::uint64_t>(Screen::ScrollRows))
-    scrollTextArea(static_cast<int>(scrolled));
-  drawnScrolls_ = screen.scrollCount();
-
-  for (int r = 1; r <= Screen::Rows; ++r)
-    for (int c = 1; c <= Screen::Columns; ++c)
-      if (const std::uint8_t code = screen.at(r, c); code != drawn_.cells[r - 1][c - 1])
-        drawCell(r, c, code);
-
-  drawn_.row = screen.row();
-  drawn_.column = screen.column();
-  drawn_.cursorVisible = screen.cursorVisible();
-  drawn_.insertShape = screen.insertShape();
-  placeCursor();
-  refresh();
+  draw(screen, screen.scrollCount() - drawnScrolls_);
 }
 
 void CursesTerminal::showSoon(const Screen& screen) {
@@ -245,18 +280,22 @@ void CursesTerminal::beep() { ::beep(); }
 
 void CursesTerminal::waitUntilItFits() {
   while (!fits()) {
-    erase();
     const std::string request = "Please make the terminal at least 80x25 (it is " +
                                 std::to_string(COLS) + "x" + std::to_string(LINES) + ")";
-    mvaddnstr(0, 0, request.c_str(), COLS);
-    curs_set(0);
-    cursorMode_ = 0;
-    refresh();
+    drawn_.forget();
+    writeAll(caps_.sgr0 + caps_.civis + caps_.clear +
+             request.substr(0, static_cast<std::size_t>(std::max(COLS, 0))));
     Key key;
     // Keys typed meanwhile are kept for the program.
     if (readInput(true, key) == Input::Key) typedAhead_.push_back(key);
   }
   redrawWhole();
+}
+
+void CursesTerminal::settleAfterResize() {
+  wnoutrefresh(stdscr);
+  doupdate();
+  drawn_.forget();
 }
 
 void CursesTerminal::afterResize() {
@@ -275,7 +314,10 @@ CursesTerminal::Input CursesTerminal::readInput(bool wait, Key& key) {
     if (errno != EINTR && terminalHungUp()) throw ProgramEnd{1};
     return Input::Other;
   }
-  if (kind == KEY_CODE_YES && ch == KEY_RESIZE) return Input::Resize;
+  if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
+    settleAfterResize();
+    return Input::Resize;
+  }
   const TerminalInput input = kind == KEY_CODE_YES ? TerminalInput::keyCode(ch) : TerminalInput::character(ch);
   const auto decoded = decodeKey(input, extended_);
   if (!decoded) return Input::Other;

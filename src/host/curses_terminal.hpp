@@ -1,14 +1,17 @@
 #pragma once
-// The real terminal: the 80x25 screen model drawn with ncursesw, keys read in raw mode.
+// The real terminal: ncursesw sets it up, reads the keys in raw mode and puts it back;
+// the 80x25 screen model is drawn by the program's own renderer, straight from terminfo.
 
 #include <array>
 #include <chrono>
 #include <cstdint>
 #include <deque>
 #include <optional>
+#include <string>
 
 #include "host/key_decoder.hpp"
 #include "host/ports.hpp"
+#include "host/screen_renderer.hpp"
 
 struct screen;  // the ncurses session
 
@@ -37,31 +40,25 @@ class CursesTerminal : public Terminal {
   void beep() override;
 
  private:
-  struct Drawn {
-    std::array<std::array<std::uint8_t, Screen::Columns>, Screen::Rows> cells{};
-    int row = 1;
-    int column = 1;
-    bool cursorVisible = false;
-    bool insertShape = false;
-  };
-
   enum class Input { Key, Resize, Other, None };
 
   bool fits() const;
   void waitUntilItFits();
   void afterResize();
+  /// Lets ncurses take in a new size with its own (blank) screen, after which every
+  /// cell is drawn again.
+  void settleAfterResize();
   void redrawWhole();
-  void scrollTextArea(int lines);
-  void drawCell(int row, int column, std::uint8_t code);
-  void placeCursor();
+  void draw(const Screen& screen, std::uint64_t scrolled);
   /// Reads one input event; None only when `wait` is false and nothing is there.
   Input readInput(bool wait, Key& key);
 
   struct screen* session_ = nullptr;
   ExtendedKeys extended_;
-  Drawn drawn_;
+  TerminalCaps caps_;
+  DrawnState drawn_;
+  Screen shown_;  // the model as last drawn, for a whole redraw
   std::uint64_t drawnScrolls_ = 0;
-  int cursorMode_ = -1;  // what curs_set was last given
   std::deque<Key> typedAhead_;
   std::chrono::steady_clock::time_point lastShow_{};
 };

@@ -1,0 +1,78 @@
+#pragma once
+// Turns the difference between what the terminal shows and the screen model into the
+// fewest terminal bytes that the terminal's capabilities allow. No terminal I/O here:
+// the capabilities come in as terminfo strings, the bytes go out as a string.
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "console/screen.hpp"
+
+namespace vitrine {
+
+/// What a line feed does on the way to the terminal.
+enum class LineFeed {
+  Down,     // one row down, same column (the tty does not translate it)
+  NewLine,  // the tty sends CR LF: one row down to column 1 (and 2 bytes on the wire)
+  Unusable  // the tty turns it into something else: never sent
+};
+
+/// The terminfo strings (empty when the terminal lacks one) and flags the renderer uses.
+struct TerminalCaps {
+  std::string cup, hpa, vpa, cuf, cuf1, cub, cub1, cud, cud1, cuu, cuu1, cr;
+  std::string csr, ind, indn, rep, clear;
+  std::string civis, cnorm, cvvis, cursorShape;  // cursorShape: the Ss extension
+  std::string sgr0, setaf, setab, rmam, smam;
+  bool autoMargin = false;        // am: writing the last column wraps
+  bool eatNewline = false;        // xenl: ... only when the next glyph comes
+  bool backColourErase = false;   // bce: cleared cells take the current background
+  bool colour = false;            // draw light grey on black
+  bool crUsable = true;           // the tty passes CR through
+  LineFeed lineFeed = LineFeed::Down;
+  int lines = Screen::Rows;  // the terminal's size: at least the screen's
+  int columns = Screen::Columns;
+  /// The bytes of each code's glyph in the terminal's character set.
+  std::array<std::string, 256> glyphs{};
+};
+
+/// The capabilities of an xterm-256color terminal (as its terminfo entry declares them)
+/// with UTF-8 glyphs: the common case, and a fixture for tests.
+TerminalCaps xtermCaps();
+
+/// The cursor as the renderer knows it: 0 for a row or column it does not know.
+struct CursorSpot {
+  int row = 0;
+  int column = 0;
+  bool wrapPending = false;  // the last column was written; the next glyph would wrap
+};
+
+/// What the terminal shows, as far as the renderer knows.
+struct DrawnState {
+  static constexpr std::uint16_t Unknown = 0xFFFF;
+  std::array<std::array<std::uint16_t, Screen::Columns>, Screen::Rows> cells{};
+  CursorSpot cursor{};
+  int cursorMode = -1;  // 0 hidden, 1 normal, 2 insert block; -1 not known
+  bool set = false;     // colours set and screen cleared since the terminal came up
+
+  /// Nothing known: the next frame sets the terminal up and draws every cell.
+  void forget();
+};
+
+/// The bytes that rewrite cells [from, to) of a row as they already are, or none when
+/// that is not possible; lets a short move right be made by writing over.
+using Overwrite = std::function<std::optional<std::string>(int row, int from, int to)>;
+
+/// The cheapest bytes that move the cursor from `from` to (row, column), and where
+/// they leave it (the target, with no wrap pending).
+std::string cheapestMove(const TerminalCaps& caps, const CursorSpot& from, int row, int column,
+                         const Overwrite& overwrite = {});
+
+/// The bytes that bring the terminal from `drawn` to `screen`, whose rows 1 to 24 have
+/// scrolled `scrolled` times since `drawn` was drawn; updates `drawn` to match.
+std::string renderFrame(const TerminalCaps& caps, DrawnState& drawn, const Screen& screen,
+                        std::uint64_t scrolled);
+
+}  // namespace vitrine
