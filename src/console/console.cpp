@@ -71,7 +71,11 @@ namespace {
 /// printer bytes with the printer's own character count.
 class PrintTarget {
  public:
-  PrintTarget(Screen* screen, int printerCount) : screen_(screen), count_(printerCount) {}
+  /// `bytes` receives the printer bytes; it starts empty.
+  PrintTarget(Screen* screen, int printerCount, std::string& bytes)
+      : screen_(screen), count_(printerCount), bytes_(bytes) {
+    bytes_.clear();
+  }
 
   int position() const { return screen_ ? screen_->column() : count_ + 1; }
 
@@ -107,20 +111,18 @@ class PrintTarget {
   void writeToPrinter(std::string_view text) {
     while (!text.empty()) {
       std::size_t n = 0;
-      bool full = false;
-      while (n < text.size() && !full) {
-        if (static_cast<std::uint8_t>(text[n]) >= 32) full = ++count_ == 80;
-        ++n;
-      }
+      for (; n < text.size() && count_ < Width; ++n) count_ += static_cast<std::uint8_t>(text[n]) >= 32 ? 1 : 0;
       bytes_.append(text.substr(0, n));
       text.remove_prefix(n);
-      if (full) lineEnd();
+      if (count_ == Width) lineEnd();
     }
   }
 
+  static constexpr int Width = 80;
+
   Screen* screen_;
   int count_;
-  std::string bytes_;
+  std::string& bytes_;
 };
 
 void printItem(PrintTarget& out, const PrintItem& item) {
@@ -159,7 +161,7 @@ void printItem(PrintTarget& out, const PrintItem& item) {
 }  // namespace
 
 void Console::printTo(bool printer, std::span<const PrintItem> items, int location) {
-  PrintTarget out(printer ? nullptr : &screen_, printerCount_);
+  PrintTarget out(printer ? nullptr : &screen_, printerCount_, printerLine_);
   for (const auto& item : items) printItem(out, item);
   if (items.empty() || items.back().kind != PrintItem::Kind::Stay) out.lineEnd();
 

@@ -17,26 +17,55 @@
 
 namespace vitrine {
 
-/// One item of a print statement.
+/// One item of a print statement. A text item refers to the text it is given, which
+/// outlives the print statement; a temporary string is kept by the item itself.
 struct PrintItem {
   enum class Kind { Text, Number, Formatted, Column, Blanks, Stay };
   Kind kind = Kind::Text;
-  std::string text;  // Text; the format of Formatted
-  float value = 0;   // Number, Formatted
-  int count = 0;     // Column, Blanks
+  std::string_view text;  // Text; the format of Formatted
+  float value = 0;        // Number, Formatted
+  int count = 0;          // Column, Blanks
 
   PrintItem(const char* t) : text(t) {}
-  PrintItem(std::string t) : text(std::move(t)) {}
   PrintItem(std::string_view t) : text(t) {}
-  PrintItem(Kind k, std::string t, float v, int n) : kind(k), text(std::move(t)), value(v), count(n) {}
+  PrintItem(const std::string& t) : text(t) {}
+  PrintItem(std::string&& t) : owned_(std::move(t)), owns_(true) { text = owned_; }
+  PrintItem(Kind k, std::string_view t, float v, int n) : kind(k), text(t), value(v), count(n) {}
+
+  PrintItem(const PrintItem& other) { *this = other; }
+  PrintItem(PrintItem&& other) noexcept { *this = std::move(other); }
+  PrintItem& operator=(const PrintItem& other) {
+    if (this != &other) {
+      kind = other.kind;
+      value = other.value;
+      count = other.count;
+      owned_ = other.owned_;
+      owns_ = other.owns_;
+      text = owns_ ? std::string_view(owned_) : other.text;
+    }
+    return *this;
+  }
+  PrintItem& operator=(PrintItem&& other) noexcept {
+    if (this == &other) return *this;
+    kind = other.kind;
+    value = other.value;
+    count = other.count;
+    owned_ = std::move(other.owned_);
+    owns_ = other.owns_;
+    text = owns_ ? std::string_view(owned_) : other.text;
+    return *this;
+  }
+  ~PrintItem() = default;
+
+ private:
+  std::string owned_;  // the text of a temporary string
+  bool owns_ = false;
 };
 
 /// A number printed with its sign position and one trailing blank.
 inline PrintItem num(float value) { return {PrintItem::Kind::Number, {}, value, 0}; }
 /// A number under one of the three print formats, without the room test.
-inline PrintItem fmt(std::string_view format, float value) {
-  return {PrintItem::Kind::Formatted, std::string(format), value, 0};
-}
+inline PrintItem fmt(std::string_view format, float value) { return {PrintItem::Kind::Formatted, format, value, 0}; }
 /// Moves the print position to column c with blanks (a line end first when past it).
 inline PrintItem col(int column) { return {PrintItem::Kind::Column, {}, 0, column}; }
 /// n blanks (n modulo 80).
@@ -118,6 +147,7 @@ class Console {
   ErrorSink* errors_;
   Screen screen_;
   int printerCount_ = 0;
+  std::string printerLine_;  // the bytes of the printer line being built, kept for its room
 };
 
 }  // namespace vitrine

@@ -1,6 +1,7 @@
 #include "console/screen.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/cp437.hpp"
 
@@ -35,23 +36,28 @@ void Screen::put(std::uint8_t code) {
 }
 
 namespace {
-bool isControl(std::uint8_t code) {
-  return code == 7 || code == 9 || code == 10 || code == 12 || code == 13 || code == 28 || code == 29;
+/// The codes with an action of their own, one bit each.
+constexpr std::uint32_t ControlCodes =
+    1u << 7 | 1u << 9 | 1u << 10 | 1u << 12 | 1u << 13 | 1u << 28 | 1u << 29;
+
+bool isControl(char byte) {
+  const auto code = static_cast<std::uint8_t>(byte);
+  return code < 32 && (ControlCodes >> code & 1u) != 0;
 }
 }  // namespace
 
 void Screen::put(std::string_view bytes) {
   while (!bytes.empty()) {
     // A run of glyphs that stays within the row is copied at once.
-    std::size_t run = 0;
     const auto room = static_cast<std::size_t>(Columns - column_);
-    while (run < bytes.size() && run < room && !isControl(static_cast<std::uint8_t>(bytes[run]))) ++run;
+    const std::string_view window = bytes.substr(0, room);
+    const auto run = static_cast<std::size_t>(std::find_if(window.begin(), window.end(), isControl) - window.begin());
     if (run == 0) {
       put(static_cast<std::uint8_t>(bytes.front()));
       bytes.remove_prefix(1);
       continue;
     }
-    std::copy_n(bytes.begin(), run, cells_[row_ - 1].begin() + (column_ - 1));
+    std::memcpy(&cells_[row_ - 1][column_ - 1], bytes.data(), run);
     column_ += static_cast<int>(run);
     ++version_;
     bytes.remove_prefix(run);
