@@ -107,17 +107,20 @@ class PrintTarget {
   int count() const { return count_; }
 
  private:
-  /// The printer ends a line by itself at its 80th printable character.
+  /// The printer ends a line by itself at its 80th printable character. The bytes up
+  /// to the line's room hold at most that many printable characters, so the line can
+  /// only end after the last of them.
   void writeToPrinter(std::string_view text) {
     while (!text.empty()) {
-      std::size_t n = 0;
-      for (; n < text.size() && count_ < Width; ++n) count_ += static_cast<std::uint8_t>(text[n]) >= 32 ? 1 : 0;
-      bytes_.append(text.substr(0, n));
-      text.remove_prefix(n);
+      const std::string_view chunk = text.substr(0, static_cast<std::size_t>(Width - count_));
+      count_ += static_cast<int>(std::count_if(chunk.begin(), chunk.end(), isPrintable));
+      bytes_.append(chunk);
+      text.remove_prefix(chunk.size());
       if (count_ == Width) lineEnd();
     }
   }
 
+  static bool isPrintable(char byte) { return static_cast<std::uint8_t>(byte) >= 32; }
   static constexpr int Width = 80;
 
   Screen* screen_;

@@ -130,8 +130,12 @@ std::optional<std::uint64_t> expansionInWideIntegers(std::uint32_t mantissa, int
     if (-shift >= WideBits || bitLength(denominator) - shift >= WideBits) return std::nullopt;
     denominator <<= -shift;
   }
-  Wide quotient = numerator / denominator;
-  const Wide twiceRemainder = (numerator % denominator) * 2;  // below 2^128: the remainder < 2^127
+  // The denominator is often a power of two (a value below 2^24 with k >= 0): a shift.
+  const bool powerOfTwo = (denominator & (denominator - 1)) == 0;
+  const int denominatorBits = bitLength(denominator) - 1;
+  Wide quotient = powerOfTwo ? numerator >> denominatorBits : numerator / denominator;
+  const Wide remainder = powerOfTwo ? numerator & (denominator - 1) : numerator % denominator;
+  const Wide twiceRemainder = remainder * 2;  // below 2^128: the remainder < 2^127
   if (twiceRemainder > denominator || (twiceRemainder == denominator && (quotient & 1) != 0)) ++quotient;
   return static_cast<std::uint64_t>(quotient);
 }
@@ -214,20 +218,33 @@ std::string nonFiniteText(float value) {
 
 constexpr int printedDigits = 7;
 
-std::string plainText(const Decimal& d) {
-  if (d.exponent >= 0) return d.digits + std::string(static_cast<std::size_t>(d.exponent), '0');
+void appendPlain(std::string& text, const Decimal& d) {
+  if (d.exponent >= 0) {
+    text += d.digits;
+    text.append(static_cast<std::size_t>(d.exponent), '0');
+    return;
+  }
   const auto decimals = static_cast<std::size_t>(-d.exponent);
   if (d.digits.size() > decimals) {
     const std::size_t whole = d.digits.size() - decimals;
-    return d.digits.substr(0, whole) + "." + d.digits.substr(whole);
+    text.append(d.digits, 0, whole);
+    text += '.';
+    text.append(d.digits, whole);
+    return;
   }
-  return "." + std::string(decimals - d.digits.size(), '0') + d.digits;
+  text += '.';
+  text.append(decimals - d.digits.size(), '0');
+  text += d.digits;
 }
 
-std::string exponentText(const Decimal& d) {
-  std::string text(1, d.digits[0]);
-  if (d.digits.size() > 1) text += "." + d.digits.substr(1);
-  return text + "E" + twoDigitExponent(leadingPlace(d));
+void appendExponent(std::string& text, const Decimal& d) {
+  text += d.digits[0];
+  if (d.digits.size() > 1) {
+    text += '.';
+    text.append(d.digits, 1);
+  }
+  text += 'E';
+  text += twoDigitExponent(leadingPlace(d));
 }
 
 // ---------------------------------------------------------------------------
@@ -269,36 +286,30 @@ Picture readPicture(std::string_view format) {
   return p;
 }
 
-std::string withCommas(const std::string& whole) {
-  std::string out;
-  const std::size_t n = whole.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    if (i > 0 && (n - i) % 3 == 0) out += ',';
-    out += whole[i];
-  }
-  return out;
-}
-
-/// Splits a value rounded to `decimals` places into its whole digits (at least "0")
-/// and its decimals (exactly `decimals` digits).
-std::pair<std::string, std::string> splitAtPoint(const Decimal& rounded, int decimals) {
-  std::string digits = rounded.digits;
-  const auto places = static_cast<std::size_t>(decimals);
-  if (digits.size() < places + 1) digits.insert(0, places + 1 - digits.size(), '0');
-  const std::size_t whole = digits.size() - places;
-  return {digits.substr(0, whole), digits.substr(whole)};
-}
-
-std::string signAndDollar(bool negative, const Picture& p) {
-  std::string text = negative ? "-" : "";
-  if (p.dollar) text += '$';
-  return text;
-}
-
+/// The value rounded to the format's decimals: the sign, the "$", the whole digits (at
+/// least "0", with commas where the format has them), then the point and exactly the
+/// format's decimals.
 std::string plainFormatted(const Decimal& d, bool negative, const Picture& p) {
-  const auto [whole, fraction] = splitAtPoint(roundAt(d, -p.decimals), p.decimals);
-  std::string text = signAndDollar(negative, p) + (p.commas ? withCommas(whole) : whole);
-  if (p.point) text += "." + fraction;
+  const Decimal rounded = roundAt(d, -p.decimals);
+  const auto places = static_cast<std::size_t>(p.decimals);
+  const std::string_view digits = rounded.digits;
+  // Zeros in front where the value has no whole digit or fewer digits than decimals.
+  const std::size_t zeros = digits.size() < places + 1 ? places + 1 - digits.size() : 0;
+  const std::size_t whole = zeros + digits.size() - places;
+  const auto digitAt = [&](std::size_t i) { return i < zeros ? '0' : digits[i - zeros]; };
+
+  std::string text;
+  text.reserve(p.width + 4);
+  if (negative) text += '-';
+  if (p.dollar) text += '$';
+  for (std::size_t i = 0; i < whole; ++i) {
+    if (p.commas && i > 0 && (whole - i) % 3 == 0) text += ',';
+    text += digitAt(i);
+  }
+  if (p.point) {
+    text += '.';
+    for (std::size_t i = whole; i < whole + places; ++i) text += digitAt(i);
+  }
   return text;
 }
 
@@ -323,7 +334,8 @@ std::string exponentFormatted(const Decimal& d, bool negative, const Picture& p)
 
 std::string fitToField(std::string text, std::size_t width) {
   if (text.size() > width) return "%" + text;
-  return std::string(width - text.size(), ' ') + text;
+  text.insert(0, width - text.size(), ' ');
+  return text;
 }
 
 // ---------------------------------------------------------------------------
@@ -467,14 +479,19 @@ DecimalExpansion decimalExpansion(float value) {
 std::string numberText(float value) {
   if (!std::isfinite(value)) return nonFiniteText(value);
   if (value == 0) return " 0";
-  const std::string sign = value < 0 ? "-" : " ";
   Decimal d = toDecimal(decimalExpansion(value));
   const int length = static_cast<int>(d.digits.size());
   if (length > printedDigits) d = roundAt(d, d.exponent + length - printedDigits);
   dropTrailingZeros(d);
   const int lead = leadingPlace(d);
   const bool plain = lead < printedDigits && -d.exponent <= printedDigits;
-  return sign + (plain ? plainText(d) : exponentText(d));
+  std::string text(1, value < 0 ? '-' : ' ');
+  if (plain) {
+    appendPlain(text, d);
+  } else {
+    appendExponent(text, d);
+  }
+  return text;
 }
 
 std::string formatNumber(std::string_view format, float value) {
@@ -482,13 +499,13 @@ std::string formatNumber(std::string_view format, float value) {
   if (!std::isfinite(value)) return fitToField(nonFiniteText(value), picture.width);
   const bool negative = value < 0;
   const Decimal d = toDecimal(decimalExpansion(value));
-  const std::string plain = plainFormatted(d, negative, picture);
+  std::string plain = plainFormatted(d, negative, picture);
   // The exponent form is the field plus "E+nn"; it stands in for a plain text only
   // when that would be longer still.
   if (plain.size() > picture.width + 4 && !d.digits.empty()) {
     return "%" + exponentFormatted(d, negative, picture);
   }
-  return fitToField(plain, picture.width);
+  return fitToField(std::move(plain), picture.width);
 }
 
 NumberValue textToNumber(std::string_view text) {

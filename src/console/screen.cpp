@@ -44,14 +44,21 @@ bool isControl(char byte) {
   const auto code = static_cast<std::uint8_t>(byte);
   return code < 32 && (ControlCodes >> code & 1u) != 0;
 }
+
+/// The length of the run of glyphs that the bytes start with. Most texts hold no code
+/// below 32 at all: a count over them, which needs no search, settles it.
+std::size_t glyphRun(std::string_view bytes) {
+  const auto belowSpace = [](char byte) { return static_cast<std::uint8_t>(byte) < 32; };
+  if (std::count_if(bytes.begin(), bytes.end(), belowSpace) == 0) return bytes.size();
+  return static_cast<std::size_t>(std::find_if(bytes.begin(), bytes.end(), isControl) - bytes.begin());
+}
 }  // namespace
 
 void Screen::put(std::string_view bytes) {
   while (!bytes.empty()) {
     // A run of glyphs that stays within the row is copied at once.
     const auto room = static_cast<std::size_t>(Columns - column_);
-    const std::string_view window = bytes.substr(0, room);
-    const auto run = static_cast<std::size_t>(std::find_if(window.begin(), window.end(), isControl) - window.begin());
+    const std::size_t run = glyphRun(bytes.substr(0, room));
     if (run == 0) {
       put(static_cast<std::uint8_t>(bytes.front()));
       bytes.remove_prefix(1);
