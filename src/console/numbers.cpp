@@ -402,6 +402,22 @@ NumberValue readBased(Reader& in, bool negative) {
   return inRange(magnitude, negative);
 }
 
+/// digits * 10^exponent where the digits and the power of ten are both exact floats:
+/// one rounding of exact operands gives the correctly rounded value, as the full
+/// conversion does. Nothing for other values.
+std::optional<float> exactSmallValue(const std::string& digits, long exponent) {
+  constexpr std::size_t MaxDigits = 7;  // below 2^24
+  constexpr long MaxPower = 10;         // 5^10 is below 2^24
+  if (digits.size() > MaxDigits || exponent < -MaxPower || exponent > MaxPower) return std::nullopt;
+  constexpr std::array<float, MaxPower + 1> Powers{1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                   1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+  std::uint32_t whole = 0;
+  for (const char c : digits) whole = whole * 10 + static_cast<std::uint32_t>(c - '0');
+  const auto value = static_cast<float>(whole);
+  const float power = Powers[static_cast<std::size_t>(exponent < 0 ? -exponent : exponent)];
+  return exponent < 0 ? value / power : value * power;
+}
+
 NumberValue readDecimal(Reader& in, bool negative) {
   std::string digits;  // significant digits, leading zeros dropped
   long exponent = 0;   // value = digits * 10^exponent
@@ -432,6 +448,7 @@ NumberValue readDecimal(Reader& in, bool negative) {
   const long leading = exponent + static_cast<long>(digits.size()) - 1;
   if (leading > 39) return {0, true};
   if (leading < -50) return {};
+  if (const auto exact = exactSmallValue(digits, exponent)) return {negative ? -*exact : *exact, false};
   const std::string text = digits + "e" + std::to_string(exponent);
   float value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -17,7 +17,7 @@ const std::string& label(const Program& p, int fieldNumber) {
   return p.db.fieldLabels[static_cast<std::size_t>(fieldNumber - 1)];
 }
 
-std::string fieldOf(const Program& p, int fieldNumber) { return pieceField(p.db.pieceBuffer, fieldNumber); }
+std::string_view fieldOf(const Program& p, int fieldNumber) { return pieceFieldText(p.db.pieceBuffer, fieldNumber); }
 
 /// The printer warning; false when the user cancels with a capital Q.
 bool confirmPrinterReady(Program& p) {

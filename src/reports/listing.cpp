@@ -19,7 +19,7 @@ const std::string& label(const Program& p, int fieldNumber) {
   return p.db.fieldLabels[static_cast<std::size_t>(fieldNumber - 1)];
 }
 
-std::string fieldOf(const Program& p, int fieldNumber) { return pieceField(p.db.pieceBuffer, fieldNumber); }
+std::string_view fieldOf(const Program& p, int fieldNumber) { return pieceFieldText(p.db.pieceBuffer, fieldNumber); }
 
 bool askForHardCopy(Program& p) {
   p.con.clearScreen();

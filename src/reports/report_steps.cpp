@@ -22,7 +22,7 @@ std::optional<int> indexedRecord(Program& p, int position) {
 }
 
 float amountOf(Program& p, int fieldNumber, float previous, int location) {
-  const auto value = p.con.toNumber(pieceField(p.db.pieceBuffer, fieldNumber), location);
+  const auto value = p.con.toNumber(pieceFieldText(p.db.pieceBuffer, fieldNumber), location);
   return value ? *value : previous;
 }
 

@@ -105,9 +105,9 @@ SearchRequest searchRequestFor(int choice, std::string_view text,
 bool pieceMatches(const SearchRequest& request, const PieceBuffer& piece) {
   switch (request.matchMode) {
     case MatchMode::WholeField:
-      return pieceField(piece, request.fieldNumber) == request.searchKey;
+      return pieceFieldText(piece, request.fieldNumber) == request.searchKey;
     case MatchMode::PurchaseYear: {
-      const std::string purchased = pieceField(piece, field::Purchased);
+      const std::string_view purchased = pieceFieldText(piece, field::Purchased);
       return purchased.size() >= 2 && purchased.substr(purchased.size() - 2) == request.searchKey;
     }
     case MatchMode::AllPieces:

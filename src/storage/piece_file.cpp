@@ -28,10 +28,12 @@ void setCountText(PieceBuffer& buffer, int count) {
 
 }  // namespace
 
-std::string pieceField(const PieceBuffer& buffer, int number) {
-  const auto field = std::span(buffer).subspan(static_cast<std::size_t>(FieldOffsets[number - 1]),
-                                               static_cast<std::size_t>(FieldWidths[number - 1]));
-  return records::fieldText(field);
+std::string pieceField(const PieceBuffer& buffer, int number) { return std::string(pieceFieldText(buffer, number)); }
+
+std::string_view pieceFieldText(const PieceBuffer& buffer, int number) {
+  // The stored bytes are the field's characters, one byte each.
+  return {reinterpret_cast<const char*>(buffer.data()) + FieldOffsets[number - 1],
+          static_cast<std::size_t>(FieldWidths[number - 1])};
 }
 
 void openPieceFile(Program& p) {

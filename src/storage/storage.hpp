@@ -26,6 +26,8 @@ void storeWorkingPiece(Program& p);
 void writePiece(Program& p, int n);
 /// Field `number` (1-8) of a piece record at its full stored width.
 std::string pieceField(const PieceBuffer& buffer, int number);
+/// The same field as a view of the buffer, valid while the buffer holds that record.
+std::string_view pieceFieldText(const PieceBuffer& buffer, int number);
 
 // Code table
 void openCodeFile(Program& p);

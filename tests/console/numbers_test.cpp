@@ -299,6 +299,27 @@ TEST(TextToNumber, Table) {
   }
 }
 
+TEST(TextToNumber, AgreesWithTheCorrectlyRoundedConversion) {
+  // Short digit strings at every place from 10^-12 to 10^12 (the common amounts and
+  // beyond): each must give the nearest float, as strtof does.
+  std::uint32_t seed = 7;
+  for (int length = 1; length <= 9; ++length) {
+    for (int exponent = -12; exponent <= 12; ++exponent) {
+      for (int sample = 0; sample < 40; ++sample) {
+        seed = seed * 1664525u + 1013904223u;
+        std::string digits = std::to_string(seed % 1000000000u);
+        digits = digits.substr(0, static_cast<std::size_t>(length));
+        const std::string text = digits + "E" + std::to_string(exponent);
+        const float expected = std::strtof(text.c_str(), nullptr);
+        const NumberValue v = textToNumber(text);
+        ASSERT_FALSE(v.overflow) << text;
+        ASSERT_EQ(v.value, expected) << text;
+        ASSERT_EQ(textToNumber("-" + text).value, -expected) << text;
+      }
+    }
+  }
+}
+
 TEST(TextToNumber, OverflowBeyondSinglePrecision) {
   const std::vector<std::string> texts = {"1E39", "-1E39", "3.5E38", "1E999999999999",
                                          "&H" + std::string(40, 'F'), "1" + std::string(60, '0')};
