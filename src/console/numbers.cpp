@@ -208,6 +208,13 @@ std::string twoDigitExponent(int exponent) {
   return text + std::to_string(magnitude);
 }
 
+/// |value| when it is a whole number of at most seven digits.
+std::optional<std::uint32_t> smallWholeNumber(float value) {
+  const float magnitude = std::fabs(value);
+  if (!(magnitude < 1e7f) || magnitude != std::trunc(magnitude)) return std::nullopt;
+  return static_cast<std::uint32_t>(magnitude);
+}
+
 std::string nonFiniteText(float value) {
   if (std::isnan(value)) return " NaN";
   return value < 0 ? "-Inf" : " Inf";
@@ -496,6 +503,12 @@ DecimalExpansion decimalExpansion(float value) {
 std::string numberText(float value) {
   if (!std::isfinite(value)) return nonFiniteText(value);
   if (value == 0) return " 0";
+  if (const auto whole = smallWholeNumber(value)) {
+    // Record numbers and counts: at most seven digits, printed as they are.
+    std::array<char, 16> text{value < 0 ? '-' : ' '};
+    const auto end = std::to_chars(text.data() + 1, text.data() + text.size(), *whole).ptr;
+    return std::string(text.data(), end);
+  }
   Decimal d = toDecimal(decimalExpansion(value));
   const int length = static_cast<int>(d.digits.size());
   if (length > printedDigits) d = roundAt(d, d.exponent + length - printedDigits);
