@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "console/control_bytes.hpp"
 #include "console/locations.hpp"
 #include "console/numbers.hpp"
 
@@ -113,14 +114,13 @@ class PrintTarget {
   void writeToPrinter(std::string_view text) {
     while (!text.empty()) {
       const std::string_view chunk = text.substr(0, static_cast<std::size_t>(Width - count_));
-      count_ += static_cast<int>(std::count_if(chunk.begin(), chunk.end(), isPrintable));
+      count_ += static_cast<int>(chunk.size() - countBelowSpace(chunk));
       bytes_.append(chunk);
       text.remove_prefix(chunk.size());
       if (count_ == Width) lineEnd();
     }
   }
 
-  static bool isPrintable(char byte) { return static_cast<std::uint8_t>(byte) >= 32; }
   static constexpr int Width = 80;
 
   Screen* screen_;

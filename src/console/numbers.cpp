@@ -140,6 +140,14 @@ std::optional<std::uint64_t> expansionInWideIntegers(std::uint32_t mantissa, int
   return static_cast<std::uint64_t>(quotient);
 }
 
+/// ceil(n * log10(2)) for the n of every float (|n| well below 1650), where
+/// n * 78913 / 2^18 gives floor(n * log10(2)); n * log10(2) is never whole but for n = 0.
+constexpr int decimalPlacesFor(int n) {
+  if (n == 0) return 0;
+  const int below = static_cast<int>((static_cast<std::int64_t>(n) * 78913) >> 18);  // floors for negatives too
+  return below + 1;
+}
+
 // ---------------------------------------------------------------------------
 // A decimal value digits * 10^exponent, digits without leading zeros ("" is zero).
 struct Decimal {
@@ -296,10 +304,10 @@ Picture readPicture(std::string_view format) {
 /// The value rounded to the format's decimals: the sign, the "$", the whole digits (at
 /// least "0", with commas where the format has them), then the point and exactly the
 /// format's decimals.
-std::string plainFormatted(const Decimal& d, bool negative, const Picture& p) {
-  const Decimal rounded = roundAt(d, -p.decimals);
+/// `digits` are the value already rounded to the format's decimals, in units of its last
+/// decimal place ("" for zero).
+std::string plainFormatted(std::string_view digits, bool negative, const Picture& p) {
   const auto places = static_cast<std::size_t>(p.decimals);
-  const std::string_view digits = rounded.digits;
   // Zeros in front where the value has no whole digit or fewer digits than decimals.
   const std::size_t zeros = digits.size() < places + 1 ? places + 1 - digits.size() : 0;
   const std::size_t whole = zeros + digits.size() - places;
@@ -337,6 +345,45 @@ std::string exponentFormatted(const Decimal& d, bool negative, const Picture& p)
   text += rounded.digits.substr(0, cut);
   if (p.point) text += "." + rounded.digits.substr(cut);
   return text + "E" + twoDigitExponent(exponent);
+}
+
+/// The expansion rounded half up (on its first dropped digit, as roundAt does) to
+/// `decimals` places, as a whole number of units of the last place; nothing when that
+/// does not fit in 64 bits.
+std::optional<std::uint64_t> roundedToPlaces(const DecimalExpansion& e, int decimals) {
+  constexpr int MaxPower = 19;  // 10^19 < 2^64
+  static constexpr auto Powers = [] {
+    std::array<std::uint64_t, MaxPower + 1> powers{};
+    std::uint64_t p = 1;
+    for (auto& power : powers) {
+      power = p;
+      p *= 10;
+    }
+    return powers;
+  }();
+  const int drop = e.scale - decimals;
+  if (drop <= 0) {
+    if (-drop > MaxPower) return e.digits == 0 ? std::optional<std::uint64_t>{0} : std::nullopt;
+    const std::uint64_t factor = Powers[static_cast<std::size_t>(-drop)];
+    if (e.digits > std::numeric_limits<std::uint64_t>::max() / factor) return std::nullopt;
+    return e.digits * factor;
+  }
+  if (drop > MaxPower) return 0;  // every digit dropped, the first of them a zero
+  const std::uint64_t unit = Powers[static_cast<std::size_t>(drop)];
+  const std::uint64_t firstDropped = e.digits % unit / Powers[static_cast<std::size_t>(drop - 1)];
+  return e.digits / unit + (firstDropped >= 5 ? 1 : 0);
+}
+
+/// The plain formatted text, rounded in whole numbers where they hold the value.
+std::string plainFormatted(const DecimalExpansion& e, bool negative, const Picture& p) {
+  if (const auto units = roundedToPlaces(e, p.decimals)) {
+    std::array<char, 24> digits{};
+    char* end = digits.data();
+    if (*units != 0) end = std::to_chars(digits.data(), digits.data() + digits.size(), *units).ptr;
+    return plainFormatted(std::string_view(digits.data(), static_cast<std::size_t>(end - digits.data())),
+                          negative, p);
+  }
+  return plainFormatted(roundAt(toDecimal(e), -p.decimals).digits, negative, p);
 }
 
 std::string fitToField(std::string text, std::size_t width) {
@@ -475,13 +522,21 @@ DecimalExpansion decimalExpansion(float value) {
   DecimalExpansion out;
   if (value == 0 || !std::isfinite(value)) return out;
   out.negative = value < 0;
-  int binaryExponent = 0;
-  const float fraction = std::frexp(std::fabs(value), &binaryExponent);  // [0.5, 1)
-  // |x| = mantissa * 2^shift with a whole mantissa of at most 24 bits.
-  const auto mantissa = static_cast<std::uint32_t>(std::ldexp(fraction, 24));
-  const int shift = binaryExponent - 24;
-  const int b = std::ilogb(value);
-  const int k = static_cast<int>(std::ceil((24 - b) * 0.301029995663981195L));
+  // |x| = mantissa * 2^shift with a whole mantissa of 24 bits, its top bit set.
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const auto biasedExponent = static_cast<int>((bits >> 23) & 0xFF);
+  std::uint32_t mantissa = bits & 0x7FFFFF;
+  int shift = biasedExponent - 150;
+  if (biasedExponent == 0) {  // subnormal: no implicit bit, normalised here
+    shift = -149;
+    const int missing = std::countl_zero(mantissa) - 8;
+    mantissa <<= missing;
+    shift -= missing;
+  } else {
+    mantissa |= 0x800000;
+  }
+  const int b = shift + 23;  // the binary exponent of the leading bit
+  const int k = decimalPlacesFor(24 - b);
 
   out.scale = k;
   if (const auto digits = expansionInWideIntegers(mantissa, shift, k)) {
@@ -528,12 +583,12 @@ std::string formatNumber(std::string_view format, float value) {
   const Picture picture = readPicture(format);
   if (!std::isfinite(value)) return fitToField(nonFiniteText(value), picture.width);
   const bool negative = value < 0;
-  const Decimal d = toDecimal(decimalExpansion(value));
-  std::string plain = plainFormatted(d, negative, picture);
+  const DecimalExpansion e = decimalExpansion(value);
+  std::string plain = plainFormatted(e, negative, picture);
   // The exponent form is the field plus "E+nn"; it stands in for a plain text only
   // when that would be longer still.
-  if (plain.size() > picture.width + 4 && !d.digits.empty()) {
-    return "%" + exponentFormatted(d, negative, picture);
+  if (plain.size() > picture.width + 4 && e.digits != 0) {
+    return "%" + exponentFormatted(toDecimal(e), negative, picture);
   }
   return fitToField(std::move(plain), picture.width);
 }

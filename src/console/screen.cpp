@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "console/control_bytes.hpp"
 #include "console/cp437.hpp"
 
 namespace vitrine {
@@ -48,8 +49,7 @@ bool isControl(char byte) {
 /// The length of the run of glyphs that the bytes start with. Most texts hold no code
 /// below 32 at all: a count over them, which needs no search, settles it.
 std::size_t glyphRun(std::string_view bytes) {
-  const auto belowSpace = [](char byte) { return static_cast<std::uint8_t>(byte) < 32; };
-  if (std::count_if(bytes.begin(), bytes.end(), belowSpace) == 0) return bytes.size();
+  if (countBelowSpace(bytes) == 0) return bytes.size();
   return static_cast<std::size_t>(std::find_if(bytes.begin(), bytes.end(), isControl) - bytes.begin());
 }
 }  // namespace
@@ -105,7 +105,9 @@ void Screen::tab() {
 }
 
 void Screen::scrollUp() {
-  for (int r = 0; r + 1 < ScrollRows; ++r) cells_[r] = cells_[r + 1];
+  // The rows lie one after the other: rows 2 to 24 move up by one copy.
+  static_assert(sizeof(cells_) == std::size_t{Rows} * Columns);
+  std::memmove(cells_[0].data(), cells_[1].data(), std::size_t{ScrollRows - 1} * Columns);
   cells_[ScrollRows - 1].fill(' ');
   ++scrollCount_;
   ++version_;

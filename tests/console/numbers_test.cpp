@@ -62,6 +62,18 @@ TEST(DecimalExpansion, ExactTieGoesToEven) {
   }
 }
 
+TEST(DecimalExpansion, ScaleGivesEightOrNineDigitsAtEveryBinaryExponent) {
+  // The scale is ceil((24 - b) * log10 2) for the binary exponent b of the leading bit,
+  // denormals included.
+  for (int b = -149; b <= 127; ++b) {
+    const float value = std::ldexp(1.0f, b);
+    const auto expected = static_cast<int>(std::ceil((24 - b) * 0.301029995663981195L));
+    const DecimalExpansion e = decimalExpansion(value);
+    EXPECT_EQ(e.scale, expected) << "2^" << b;
+    EXPECT_EQ(decimalExpansion(std::nextafter(value * 2, 0.0f)).scale, expected) << "below 2^" << b + 1;
+  }
+}
+
 /// The expansion as glibc's printf gives it (exact, ties to even), normalised with
 /// its trailing zeros taken off: {digits, scale}.
 std::pair<std::uint64_t, int> printfExpansion(float value, int significantDigits) {
