@@ -303,7 +303,7 @@ Picture readPicture(std::string_view format) {
 
 /// The value rounded to the format's decimals: the sign, the "$", the whole digits (at
 /// least "0", with commas where the format has them), then the point and exactly the
-/// format's decimals.
+/// format's decimals. Blanks in front fill the field's width; a longer text has none.
 /// `digits` are the value already rounded to the format's decimals, in units of its last
 /// decimal place ("" for zero).
 std::string plainFormatted(std::string_view digits, bool negative, const Picture& p) {
@@ -312,18 +312,20 @@ std::string plainFormatted(std::string_view digits, bool negative, const Picture
   const std::size_t zeros = digits.size() < places + 1 ? places + 1 - digits.size() : 0;
   const std::size_t whole = zeros + digits.size() - places;
   const auto digitAt = [&](std::size_t i) { return i < zeros ? '0' : digits[i - zeros]; };
+  const std::size_t commas = p.commas ? (whole - 1) / 3 : 0;  // whole is at least 1
+  const std::size_t length = (negative ? 1 : 0) + (p.dollar ? 1 : 0) + whole + commas + (p.point ? 1 + places : 0);
 
-  std::string text;
-  text.reserve(p.width + 4);
-  if (negative) text += '-';
-  if (p.dollar) text += '$';
+  std::string text(std::max(length, p.width), ' ');
+  std::size_t at = text.size() - length;
+  if (negative) text[at++] = '-';
+  if (p.dollar) text[at++] = '$';
   for (std::size_t i = 0; i < whole; ++i) {
-    if (p.commas && i > 0 && (whole - i) % 3 == 0) text += ',';
-    text += digitAt(i);
+    if (p.commas && i > 0 && (whole - i) % 3 == 0) text[at++] = ',';
+    text[at++] = digitAt(i);
   }
   if (p.point) {
-    text += '.';
-    for (std::size_t i = whole; i < whole + places; ++i) text += digitAt(i);
+    text[at++] = '.';
+    for (std::size_t i = whole; i < whole + places; ++i) text[at++] = digitAt(i);
   }
   return text;
 }
