@@ -12,6 +12,7 @@ Screen::Screen() { clear(); }
 
 void Screen::clear() {
   for (auto& line : cells_) line.fill(' ');
+  scrollTop_ = 0;
   row_ = 1;
   column_ = 1;
   ++version_;
@@ -64,7 +65,7 @@ void Screen::put(std::string_view bytes) {
       bytes.remove_prefix(1);
       continue;
     }
-    std::memcpy(&cells_[row_ - 1][column_ - 1], bytes.data(), run);
+    std::memcpy(&line(row_)[column_ - 1], bytes.data(), run);
     column_ += static_cast<int>(run);
     ++version_;
     bytes.remove_prefix(run);
@@ -72,7 +73,7 @@ void Screen::put(std::string_view bytes) {
 }
 
 void Screen::putGlyph(std::uint8_t code) {
-  cells_[row_ - 1][column_ - 1] = code;
+  line(row_)[column_ - 1] = code;
   ++version_;
   if (column_ == Columns) {
     lineEnd();
@@ -105,10 +106,9 @@ void Screen::tab() {
 }
 
 void Screen::scrollUp() {
-  // The rows lie one after the other: rows 2 to 24 move up by one copy.
-  static_assert(sizeof(cells_) == std::size_t{Rows} * Columns);
-  std::memmove(cells_[0].data(), cells_[1].data(), std::size_t{ScrollRows - 1} * Columns);
-  cells_[ScrollRows - 1].fill(' ');
+  // Row 1 goes out of sight and its line comes back blank as row 24.
+  scrollTop_ = (scrollTop_ + 1) % ScrollRows;
+  line(ScrollRows).fill(' ');
   ++scrollCount_;
   ++version_;
 }
@@ -120,8 +120,8 @@ int Screen::takeBeeps() {
 }
 
 std::string Screen::rowBytes(int row) const {
-  const auto& line = cells_[row - 1];
-  return std::string(line.begin(), line.end());
+  const Line& cells = line(row);
+  return std::string(cells.begin(), cells.end());
 }
 
 std::string Screen::rowText(int row) const { return cp437ToUtf8(rowBytes(row)); }

@@ -40,9 +40,9 @@ class Screen {
   bool insertShape() const { return insertShape_; }
   void setInsertShape(bool block) { insertShape_ = block; }
 
-  std::uint8_t at(int row, int column) const { return cells_[row - 1][column - 1]; }
+  std::uint8_t at(int row, int column) const { return line(row)[column - 1]; }
   void set(int row, int column, std::uint8_t code) {
-    cells_[row - 1][column - 1] = code;
+    line(row)[column - 1] = code;
     ++version_;
   }
 
@@ -62,9 +62,18 @@ class Screen {
   std::uint64_t version() const { return version_; }
 
  private:
+  using Line = std::array<std::uint8_t, Columns>;
   void tab();
+  /// Rows 1 to 24 scroll by moving where they start: row 1 is line scrollTop_ of them.
+  Line& line(int row) { return cells_[lineIndex(row)]; }
+  const Line& line(int row) const { return cells_[lineIndex(row)]; }
+  std::size_t lineIndex(int row) const {
+    if (row > ScrollRows) return static_cast<std::size_t>(row - 1);
+    return static_cast<std::size_t>((row - 1 + scrollTop_) % ScrollRows);
+  }
 
-  std::array<std::array<std::uint8_t, Columns>, Rows> cells_{};
+  std::array<Line, Rows> cells_{};
+  int scrollTop_ = 0;
   int row_ = 1;
   int column_ = 1;
   bool cursorVisible_ = false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace vitrine {
 namespace {
 
@@ -30,6 +32,34 @@ TEST(Screen, LineEndOnRow24And25ScrollsTextAreaOnly) {
   EXPECT_EQ(s.row(), 24);
   EXPECT_EQ(s.rowBytes(25).substr(0, 6), "BOTTOM");
   EXPECT_EQ(s.scrollCount(), 2u);
+}
+
+TEST(Screen, ManyScrollsKeepTheRowsInOrder) {
+  // More scrolls than rows: each row holds the line written that many lines ago.
+  for (const int lines : {23, 24, 25, 47, 48, 61}) {
+    Screen s;
+    s.moveTo(25, 1);
+    s.put("STATUS");
+    s.moveTo(1, 1);
+    for (int n = 1; n <= lines; ++n) {
+      s.put("L" + std::to_string(n));
+      s.lineEnd();
+    }
+    for (int row = 1; row <= 24; ++row) {
+      const int written = lines - 23 + row;  // the line shown on this row, or none yet
+      const std::string expected = written >= 1 && written <= lines ? "L" + std::to_string(written) : "";
+      EXPECT_EQ(s.rowBytes(row).substr(0, expected.size() + 1), expected + " ") << lines << " lines, row " << row;
+    }
+    EXPECT_EQ(s.rowBytes(25).substr(0, 6), "STATUS");
+    s.set(1, 1, 'A');
+    s.set(24, 80, 'Z');
+    EXPECT_EQ(s.at(1, 1), 'A');
+    EXPECT_EQ(s.rowBytes(24).back(), 'Z');
+    s.clear();
+    s.put("NEW");
+    EXPECT_EQ(s.rowBytes(1).substr(0, 4), "NEW ");
+    for (int row = 2; row <= 25; ++row) EXPECT_EQ(s.rowBytes(row), std::string(80, ' ')) << row;
+  }
 }
 
 TEST(Screen, ControlCodesAct) {
