@@ -84,7 +84,7 @@ class PrintTarget {
     if (screen_) {
       screen_->put(text);
     } else {
-      writeToPrinter(text);
+      writeToPrinter(text, true);
     }
   }
 
@@ -92,7 +92,12 @@ class PrintTarget {
   void writeBlanks(int n) {
     static constexpr std::string_view Blanks =
         "                                                                                ";
-    write(Blanks.substr(0, static_cast<std::size_t>(n)));
+    const std::string_view blanks = Blanks.substr(0, static_cast<std::size_t>(n));
+    if (screen_) {
+      screen_->put(blanks);
+    } else {
+      writeToPrinter(blanks, false);
+    }
   }
 
   void lineEnd() {
@@ -110,11 +115,12 @@ class PrintTarget {
  private:
   /// The printer ends a line by itself at its 80th printable character. The bytes up
   /// to the line's room hold at most that many printable characters, so the line can
-  /// only end after the last of them.
-  void writeToPrinter(std::string_view text) {
+  /// only end after the last of them. Blanks need no count of bytes below 32.
+  void writeToPrinter(std::string_view text, bool mayHoldControls) {
     while (!text.empty()) {
       const std::string_view chunk = text.substr(0, static_cast<std::size_t>(Width - count_));
-      count_ += static_cast<int>(chunk.size() - countBelowSpace(chunk));
+      const std::size_t controls = mayHoldControls ? countBelowSpace(chunk) : 0;
+      count_ += static_cast<int>(chunk.size() - controls);
       bytes_.append(chunk);
       text.remove_prefix(chunk.size());
       if (count_ == Width) lineEnd();

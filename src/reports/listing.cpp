@@ -1,6 +1,7 @@
 // The search listing: screen rows, printer blocks, page breaks and the totals.
 
 #include <string>
+#include <string_view>
 
 #include "console/errors.hpp"
 #include "reports/report_steps.hpp"
@@ -14,6 +15,12 @@ namespace {
 
 constexpr float LinesPerBlock = 5;
 constexpr float LinesPerPage = 55;  // 11 blocks
+
+// The rules under headers and between pieces, kept as constants so that no piece
+// builds one.
+constexpr std::string_view DoubleRule = "==============================================================================";
+constexpr std::string_view SingleRule = "------------------------------------------------------------------------------";
+static_assert(DoubleRule.size() == 78 && SingleRule.size() == 78);
 
 const std::string& label(const Program& p, int fieldNumber) {
   return p.db.fieldLabels[static_cast<std::size_t>(fieldNumber - 1)];
@@ -31,7 +38,7 @@ bool askForHardCopy(Program& p) {
 
 void showListingHeader(Program& p, const SearchRequest& request) {
   p.con.print({"Report Date: ", p.con.dateText(), col(35), request.searchLabel, "   ", request.searchText});
-  p.con.print({repeat(78, '=')});
+  p.con.print({DoubleRule});
 }
 
 void printPieceBlock(Program& p, const ListingState& state, int recordNumber) {
@@ -47,7 +54,7 @@ void printPieceBlock(Program& p, const ListingState& state, int recordNumber) {
   p.con.lprint({blanks(13), label(p, Cost), " ", fmt(p.moneyFormat, state.pieceCost), blanks(12), label(p, Value),
                 " ", fmt(p.totalFormat, state.pieceValue)},
                loc::ListingBlockAmounts);
-  p.con.lprint({repeat(78, '-')}, loc::ListingBlockRule);
+  p.con.lprint({SingleRule}, loc::ListingBlockRule);
 }
 
 void breakPageIfFull(Program& p, const SearchRequest& request, ListingState& state) {
@@ -73,7 +80,7 @@ void showAndPrintTotals(Program& p, ListingState& state) {
   p.con.print({col(50), "TOTAL COST:  ", fmt(p.totalFormat, state.totalCost)});
   p.con.print({col(50), "TOTAL VALUE: ", fmt(p.totalFormat, state.totalValue)});
   if (state.hardCopy) {
-    p.con.lprint({repeat(78, '=')}, loc::ListingTotalsRule);
+    p.con.lprint({DoubleRule}, loc::ListingTotalsRule);
     p.con.lprint({col(50), "TOTAL COST:   ", fmt(p.totalFormat, state.totalCost)}, loc::ListingTotalCost);
     p.con.lprint({col(50), "TOTAL VALUE:  ", fmt(p.totalFormat, state.totalValue)}, loc::ListingTotalValue);
   }
@@ -97,7 +104,7 @@ void printListingHeader(Program& p, const SearchRequest& request, const ListingS
   p.con.lprint({"PAGE: ", num(state.pageNumber), col(20), request.searchLabel, " ", request.searchText, col(55),
                 "Report Date: ", p.con.dateText()},
                loc::ListingHeaderTitle);
-  p.con.lprint({repeat(78, '=')}, loc::ListingHeaderRule);
+  p.con.lprint({DoubleRule}, loc::ListingHeaderRule);
 }
 
 void listPiece(Program& p, ListingState& state, int recordNumber) {
@@ -134,7 +141,7 @@ ListingEnd listSearchResults(Program& p, const SearchRequest& request, ListingSt
     } else {
       p.con.pause(400);
     }
-    p.con.print({repeat(78, '=')});
+    p.con.print({DoubleRule});
   }
   showAndPrintTotals(p, state);
   p.con.print({col(30), "PRESS RETURN:", stay});

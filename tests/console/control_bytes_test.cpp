@@ -36,5 +36,15 @@ TEST(CountBelowSpace, CountsMixedRunsAsOneByOne) {
   for (const auto& bytes : cases) EXPECT_EQ(countBelowSpace(bytes), countOneByOne(bytes)) << bytes.size();
 }
 
+TEST(CountBelowSpace, CountsEachByteOnceAtEveryLength) {
+  // The last word of a text overlaps the words before it: no byte may count twice.
+  for (std::size_t size = 0; size <= 25; ++size) {
+    EXPECT_EQ(countBelowSpace(std::string(size, '\x01')), size) << size;
+    std::string mixed(size, 'x');
+    for (std::size_t i = 0; i < size; i += 3) mixed[i] = '\n';
+    EXPECT_EQ(countBelowSpace(mixed), countOneByOne(mixed)) << size;
+  }
+}
+
 }  // namespace
 }  // namespace vitrine
