@@ -19,9 +19,12 @@
 
 namespace {
 
-constexpr const char* Usage = R"(Usage: vitrine            the catalogue, on a terminal of at least 80x25
-       vitrine export ... | vitrine check ... | vitrine --help | --version
-Settings:
+constexpr const char* UsageHead = R"(Usage: vitrine            the catalogue, on a terminal of at least 80x25
+       vitrine --help | --version
+Commands, on the database files without the screen:
+)";
+
+constexpr const char* UsageRest = R"(Settings:
   VITRINE_HOME         data folder (else $XDG_DATA_HOME/vitrine,
   XDG_DATA_HOME          else ~/.local/share/vitrine)
   VITRINE_PRINTER      file that printing is appended to (default printer.txt
@@ -39,6 +42,8 @@ Keys (host key: PC key):
   Ctrl-Right           the same keys (Ctrl ones where the terminal sends them)
   Ctrl-E, Ctrl-N, Ctrl-R   in a line prompt: erase to the end, end, insert mode
 )";
+
+void printUsage(std::ostream& out) { out << UsageHead << vitrine::toolCommandsUsage() << UsageRest; }
 
 /// Until the program installs its error trap, a run-time error ends the program.
 class EndOnError : public vitrine::ErrorSink {
@@ -77,7 +82,7 @@ int runInteractive() {
 
 int runArguments(const std::vector<std::string>& args) {
   if (args.size() == 1 && args[0] == "--help") {
-    std::cout << Usage;
+    printUsage(std::cout);
     return 0;
   }
   if (args.size() == 1 && args[0] == "--version") {
@@ -85,7 +90,8 @@ int runArguments(const std::vector<std::string>& args) {
     return 0;
   }
   if (vitrine::isToolCommand(args[0])) return vitrine::runToolCommand(args, std::cout, std::cerr);
-  std::cerr << "vitrine: unknown argument \"" << args[0] << "\"\n" << Usage;
+  std::cerr << "vitrine: unknown argument \"" << args[0] << "\"\n";
+  printUsage(std::cerr);
   return 2;
 }
 
