@@ -152,6 +152,9 @@ void printItem(PrintTarget& out, const PrintItem& item) {
     case PrintItem::Kind::Formatted:
       out.write(formatNumber(item.text, item.value));
       break;
+    case PrintItem::Kind::Written:
+      out.write(item.text);
+      break;
     case PrintItem::Kind::Column: {
       // A column beyond the line counts around it, so the blanks always end.
       const int column = item.count < 1 ? 1 : (item.count - 1) % Width + 1;

@@ -20,7 +20,7 @@ namespace vitrine {
 /// One item of a print statement. A text item refers to the text it is given, which
 /// outlives the print statement; a temporary string is kept by the item itself.
 struct PrintItem {
-  enum class Kind { Text, Number, Formatted, Column, Blanks, Stay };
+  enum class Kind { Text, Number, Formatted, Written, Column, Blanks, Stay };
   Kind kind = Kind::Text;
   std::string_view text;  // Text; the format of Formatted
   float value = 0;        // Number, Formatted
@@ -66,6 +66,9 @@ struct PrintItem {
 inline PrintItem num(float value) { return {PrintItem::Kind::Number, {}, value, 0}; }
 /// A number under one of the three print formats, without the room test.
 inline PrintItem fmt(std::string_view format, float value) { return {PrintItem::Kind::Formatted, format, value, 0}; }
+/// A text already formatted (as by formatNumber), written like a formatted number:
+/// without the room test.
+inline PrintItem written(std::string_view text) { return {PrintItem::Kind::Written, text, 0, 0}; }
 /// Moves the print position to column c with blanks (a line end first when past it).
 inline PrintItem col(int column) { return {PrintItem::Kind::Column, {}, 0, column}; }
 /// n blanks (n modulo 80).

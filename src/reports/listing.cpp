@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/errors.hpp"
+#include "console/numbers.hpp"
 #include "reports/report_steps.hpp"
 #include "reports/locations.hpp"
 #include "reports/reports.hpp"
@@ -41,7 +42,7 @@ void showListingHeader(Program& p, const SearchRequest& request) {
   p.con.print({DoubleRule});
 }
 
-void printPieceBlock(Program& p, const ListingState& state, int recordNumber) {
+void printPieceBlock(Program& p, const ListingState& state, int recordNumber, std::string_view costText) {
   using namespace field;
   p.con.lprint({label(p, Code), " ", fieldOf(p, Code), col(35), "File# ", num(static_cast<float>(recordNumber))},
                loc::ListingBlockCode);
@@ -51,7 +52,7 @@ void printPieceBlock(Program& p, const ListingState& state, int recordNumber) {
   p.con.lprint({label(p, Maker), " ", fieldOf(p, Maker), blanks(1), label(p, Scale), " ", fieldOf(p, Scale),
                 blanks(2), label(p, Purchased), " ", fieldOf(p, Purchased)},
                loc::ListingBlockMaker);
-  p.con.lprint({blanks(13), label(p, Cost), " ", fmt(p.moneyFormat, state.pieceCost), blanks(12), label(p, Value),
+  p.con.lprint({blanks(13), label(p, Cost), " ", written(costText), blanks(12), label(p, Value),
                 " ", fmt(p.totalFormat, state.pieceValue)},
                loc::ListingBlockAmounts);
   p.con.lprint({SingleRule}, loc::ListingBlockRule);
@@ -112,13 +113,15 @@ void listPiece(Program& p, ListingState& state, int recordNumber) {
   state.pieceCost = amountOf(p, Cost, state.pieceCost, loc::ListingPieceCost);
   state.pieceValue = amountOf(p, Value, state.pieceValue, loc::ListingPieceValue);
   p.con.print({col(35), "File# ", num(static_cast<float>(recordNumber))});
+  // The cost shows on the screen and on the printer under the same format.
+  const std::string costText = formatNumber(p.moneyFormat, state.pieceCost);
   // Row 2 fills all 80 columns, so the Scale starts the next row within the same print.
   p.con.print({fieldOf(p, Name), blanks(3), fieldOf(p, Description), blanks(1), fieldOf(p, Maker),
                fieldOf(p, Scale), blanks(9), fieldOf(p, Code), blanks(8), fieldOf(p, Purchased), blanks(8),
-               fmt(p.moneyFormat, state.pieceCost), blanks(8), fmt(p.moneyFormat, state.pieceValue)});
+               written(costText), blanks(8), fmt(p.moneyFormat, state.pieceValue)});
   state.totalValue += state.pieceValue;
   state.totalCost += state.pieceCost;
-  if (state.hardCopy) printPieceBlock(p, state, recordNumber);
+  if (state.hardCopy) printPieceBlock(p, state, recordNumber, costText);
 }
 
 ListingEnd listSearchResults(Program& p, const SearchRequest& request, ListingState& state) {
