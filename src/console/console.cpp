@@ -94,7 +94,7 @@ class PrintTarget {
         "                                                                                ";
     const std::string_view blanks = Blanks.substr(0, static_cast<std::size_t>(n));
     if (screen_) {
-      screen_->put(blanks);
+      screen_->putGlyphs(blanks);
     } else {
       writeToPrinter(blanks, false);
     }

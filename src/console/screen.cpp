@@ -72,6 +72,22 @@ void Screen::put(std::string_view bytes) {
   }
 }
 
+void Screen::putGlyphs(std::string_view glyphs) {
+  while (!glyphs.empty()) {
+    const auto room = static_cast<std::size_t>(Columns - column_);
+    if (room == 0) {
+      putGlyph(static_cast<std::uint8_t>(glyphs.front()));
+      glyphs.remove_prefix(1);
+      continue;
+    }
+    const std::size_t run = std::min(room, glyphs.size());
+    std::memcpy(&line(row_)[column_ - 1], glyphs.data(), run);
+    column_ += static_cast<int>(run);
+    ++version_;
+    glyphs.remove_prefix(run);
+  }
+}
+
 void Screen::putGlyph(std::uint8_t code) {
   line(row_)[column_ - 1] = code;
   ++version_;

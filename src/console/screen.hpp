@@ -21,6 +21,8 @@ class Screen {
   /// the line, 12 clears, 28 and 29 move right and left; every other code is a glyph.
   void put(std::uint8_t code);
   void put(std::string_view bytes);
+  /// put for bytes known to hold no code below 32 (blanks, say): no search for codes.
+  void putGlyphs(std::string_view glyphs);
   /// Writes a glyph at the cursor and advances, whatever its code (no control actions).
   void putGlyph(std::uint8_t code);
   /// Column 1 of the next row, scrolling rows 1 to 24 from row 24 (and from row 25).
