@@ -117,6 +117,12 @@ class PrintTarget {
   /// to the line's room hold at most that many printable characters, so the line can
   /// only end after the last of them. Blanks need no count of bytes below 32.
   void writeToPrinter(std::string_view text, bool mayHoldControls) {
+    if (text.size() < static_cast<std::size_t>(Width - count_)) {
+      // Most texts fit before the line's room ends.
+      count_ += static_cast<int>(text.size() - (mayHoldControls ? countBelowSpace(text) : 0));
+      bytes_.append(text);
+      return;
+    }
     while (!text.empty()) {
       const std::string_view chunk = text.substr(0, static_cast<std::size_t>(Width - count_));
       const std::size_t controls = mayHoldControls ? countBelowSpace(chunk) : 0;
