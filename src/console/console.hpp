@@ -29,7 +29,7 @@ struct PrintItem {
   PrintItem(const char* t) : text(t) {}
   PrintItem(std::string_view t) : text(t) {}
   PrintItem(const std::string& t) : text(t) {}
-  PrintItem(std::string&& t) : owned_(std::move(t)), owns_(true) { text = owned_; }
+  PrintItem(std::string&& t) : owned_(std::move(t)) { text = *owned_; }
   PrintItem(Kind k, std::string_view t, float v, int n) : kind(k), text(t), value(v), count(n) {}
 
   PrintItem(const PrintItem& other) { *this = other; }
@@ -40,8 +40,7 @@ struct PrintItem {
       value = other.value;
       count = other.count;
       owned_ = other.owned_;
-      owns_ = other.owns_;
-      text = owns_ ? std::string_view(owned_) : other.text;
+      text = owned_ ? std::string_view(*owned_) : other.text;
     }
     return *this;
   }
@@ -51,15 +50,15 @@ struct PrintItem {
     value = other.value;
     count = other.count;
     owned_ = std::move(other.owned_);
-    owns_ = other.owns_;
-    text = owns_ ? std::string_view(owned_) : other.text;
+    text = owned_ ? std::string_view(*owned_) : other.text;
     return *this;
   }
   ~PrintItem() = default;
 
  private:
-  std::string owned_;  // the text of a temporary string
-  bool owns_ = false;
+  // The text of a temporary string; most items refer to their text and need none,
+  // so an item without one builds and drops no string.
+  std::optional<std::string> owned_;
 };
 
 /// A number printed with its sign position and one trailing blank.
