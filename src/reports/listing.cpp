@@ -42,10 +42,9 @@ void showListingHeader(Program& p, const SearchRequest& request) {
   p.con.print({DoubleRule});
 }
 
-void printPieceBlock(Program& p, const ListingState& state, int recordNumber, std::string_view costText) {
+void printPieceBlock(Program& p, const ListingState& state, std::string_view fileNumber, std::string_view costText) {
   using namespace field;
-  p.con.lprint({label(p, Code), " ", fieldOf(p, Code), col(35), "File# ", num(static_cast<float>(recordNumber))},
-               loc::ListingBlockCode);
+  p.con.lprint({label(p, Code), " ", fieldOf(p, Code), col(35), "File# ", written(fileNumber)}, loc::ListingBlockCode);
   p.con.lprint({label(p, Name), " ", fieldOf(p, Name), blanks(2), label(p, Description), " ",
                 fieldOf(p, Description)},
                loc::ListingBlockName);
@@ -112,7 +111,10 @@ void listPiece(Program& p, ListingState& state, int recordNumber) {
   using namespace field;
   state.pieceCost = amountOf(p, Cost, state.pieceCost, loc::ListingPieceCost);
   state.pieceValue = amountOf(p, Value, state.pieceValue, loc::ListingPieceValue);
-  p.con.print({col(35), "File# ", num(static_cast<float>(recordNumber))});
+  // The file number starts at column 41 on the screen and on the printer, where a number
+  // always has room: it is written as the number item would write it.
+  const std::string fileNumber = numberText(static_cast<float>(recordNumber)) + " ";
+  p.con.print({col(35), "File# ", written(fileNumber)});
   // The cost shows on the screen and on the printer under the same format.
   const std::string costText = formatNumber(p.moneyFormat, state.pieceCost);
   // Row 2 fills all 80 columns, so the Scale starts the next row within the same print.
@@ -121,7 +123,7 @@ void listPiece(Program& p, ListingState& state, int recordNumber) {
                written(costText), blanks(8), fmt(p.moneyFormat, state.pieceValue)});
   state.totalValue += state.pieceValue;
   state.totalCost += state.pieceCost;
-  if (state.hardCopy) printPieceBlock(p, state, recordNumber, costText);
+  if (state.hardCopy) printPieceBlock(p, state, fileNumber, costText);
 }
 
 ListingEnd listSearchResults(Program& p, const SearchRequest& request, ListingState& state) {
