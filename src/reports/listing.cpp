@@ -44,15 +44,17 @@ void showListingHeader(Program& p, const SearchRequest& request) {
 
 void printPieceBlock(Program& p, const ListingState& state, std::string_view fileNumber, std::string_view costText) {
   using namespace field;
-  p.con.lprint({label(p, Code), " ", fieldOf(p, Code), col(35), "File# ", written(fileNumber)}, loc::ListingBlockCode);
-  p.con.lprint({label(p, Name), " ", fieldOf(p, Name), blanks(2), label(p, Description), " ",
+  // blanks(1) writes what " " would: a line always has room for one blank.
+  p.con.lprint({label(p, Code), blanks(1), fieldOf(p, Code), col(35), "File# ", written(fileNumber)},
+               loc::ListingBlockCode);
+  p.con.lprint({label(p, Name), blanks(1), fieldOf(p, Name), blanks(2), label(p, Description), blanks(1),
                 fieldOf(p, Description)},
                loc::ListingBlockName);
-  p.con.lprint({label(p, Maker), " ", fieldOf(p, Maker), blanks(1), label(p, Scale), " ", fieldOf(p, Scale),
-                blanks(2), label(p, Purchased), " ", fieldOf(p, Purchased)},
+  p.con.lprint({label(p, Maker), blanks(1), fieldOf(p, Maker), blanks(1), label(p, Scale), blanks(1),
+                fieldOf(p, Scale), blanks(2), label(p, Purchased), blanks(1), fieldOf(p, Purchased)},
                loc::ListingBlockMaker);
-  p.con.lprint({blanks(13), label(p, Cost), " ", written(costText), blanks(12), label(p, Value),
-                " ", fmt(p.totalFormat, state.pieceValue)},
+  p.con.lprint({blanks(13), label(p, Cost), blanks(1), written(costText), blanks(12), label(p, Value),
+                blanks(1), fmt(p.totalFormat, state.pieceValue)},
                loc::ListingBlockAmounts);
   p.con.lprint({SingleRule}, loc::ListingBlockRule);
 }
