@@ -10,6 +10,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -112,6 +113,32 @@ int bitLength(Wide v) {
   return 64 - std::countl_zero(static_cast<std::uint64_t>(v));
 }
 
+constexpr int MaxPower64 = 19;  // 10^19 < 2^64
+
+constexpr std::array<std::uint64_t, MaxPower64 + 1> PowersOfTen64 = [] {
+  std::array<std::uint64_t, MaxPower64 + 1> powers{};
+  std::uint64_t p = 1;
+  for (auto& power : powers) {
+    power = p;
+    p *= 10;
+  }
+  return powers;
+}();
+
+/// The expansion of the values from about 3e-5 up to 2^24 (every amount), where
+/// mantissa * 10^k fits in 64 bits and the denominator is 2^-shift: a shift and a mask.
+std::optional<std::uint64_t> expansionInOneWord(std::uint32_t mantissa, int shift, int k) {
+  constexpr int MaxScale = 12;  // 2^24 * 10^12 < 2^64
+  if (k < 0 || k > MaxScale || shift > 0 || shift < -40) return std::nullopt;
+  const std::uint64_t numerator = mantissa * PowersOfTen64[static_cast<std::size_t>(k)];
+  const int bits = -shift;
+  const std::uint64_t denominator = std::uint64_t{1} << bits;
+  std::uint64_t quotient = numerator >> bits;
+  const std::uint64_t twiceRemainder = (numerator & (denominator - 1)) * 2;  // below 2^64: bits <= 40
+  if (twiceRemainder > denominator || (twiceRemainder == denominator && (quotient & 1) != 0)) ++quotient;
+  return quotient;
+}
+
 std::optional<std::uint64_t> expansionInWideIntegers(std::uint32_t mantissa, int shift, int k) {
   if (k > MaxPowerOfTen || -k > MaxPowerOfTen) return std::nullopt;
   const Wide scale = PowersOfTen[static_cast<std::size_t>(std::abs(k))];
@@ -146,6 +173,21 @@ constexpr int decimalPlacesFor(int n) {
   if (n == 0) return 0;
   const int below = static_cast<int>((static_cast<std::int64_t>(n) * 78913) >> 18);  // floors for negatives too
   return below + 1;
+}
+
+/// The expansion of zero and of the normal values whose expansion fits in one word
+/// (every amount); nothing for the others.
+std::optional<DecimalExpansion> commonExpansion(float value) {
+  if (value == 0) return DecimalExpansion{};
+  const auto bits = std::bit_cast<std::uint32_t>(value);
+  const auto biasedExponent = static_cast<int>((bits >> 23) & 0xFF);
+  if (biasedExponent == 0 || biasedExponent == 0xFF) return std::nullopt;  // subnormal, infinite, NaN
+  const std::uint32_t mantissa = (bits & 0x7FFFFF) | 0x800000;
+  const int shift = biasedExponent - 150;
+  const int k = decimalPlacesFor(24 - (shift + 23));
+  const auto digits = expansionInOneWord(mantissa, shift, k);
+  if (!digits) return std::nullopt;
+  return DecimalExpansion{*digits, k, value < 0};
 }
 
 // ---------------------------------------------------------------------------
@@ -274,7 +316,7 @@ struct Picture {
   int decimals = 0;
 };
 
-Picture readPicture(std::string_view format) {
+constexpr Picture readPicture(std::string_view format) {
   Picture p;
   p.width = format.size();
   std::size_t i = 0;
@@ -353,27 +395,19 @@ std::string exponentFormatted(const Decimal& d, bool negative, const Picture& p)
 /// `decimals` places, as a whole number of units of the last place; nothing when that
 /// does not fit in 64 bits.
 std::optional<std::uint64_t> roundedToPlaces(const DecimalExpansion& e, int decimals) {
-  constexpr int MaxPower = 19;  // 10^19 < 2^64
-  static constexpr auto Powers = [] {
-    std::array<std::uint64_t, MaxPower + 1> powers{};
-    std::uint64_t p = 1;
-    for (auto& power : powers) {
-      power = p;
-      p *= 10;
-    }
-    return powers;
-  }();
   const int drop = e.scale - decimals;
   if (drop <= 0) {
-    if (-drop > MaxPower) return e.digits == 0 ? std::optional<std::uint64_t>{0} : std::nullopt;
-    const std::uint64_t factor = Powers[static_cast<std::size_t>(-drop)];
+    if (-drop > MaxPower64) return e.digits == 0 ? std::optional<std::uint64_t>{0} : std::nullopt;
+    const std::uint64_t factor = PowersOfTen64[static_cast<std::size_t>(-drop)];
     if (e.digits > std::numeric_limits<std::uint64_t>::max() / factor) return std::nullopt;
     return e.digits * factor;
   }
-  if (drop > MaxPower) return 0;  // every digit dropped, the first of them a zero
-  const std::uint64_t unit = Powers[static_cast<std::size_t>(drop)];
-  const std::uint64_t firstDropped = e.digits % unit / Powers[static_cast<std::size_t>(drop - 1)];
-  return e.digits / unit + (firstDropped >= 5 ? 1 : 0);
+  if (drop > MaxPower64) return 0;  // every digit dropped, the first of them a zero
+  // Cut all but the first dropped digit, then round on it: (q + 5) / 10 is q / 10 plus
+  // one when the last digit of q is 5 or more. q + 5 cannot overflow: the expansion has
+  // at most ten digits.
+  const std::uint64_t withFirstDropped = e.digits / PowersOfTen64[static_cast<std::size_t>(drop - 1)];
+  return (withFirstDropped + 5) / 10;
 }
 
 /// The plain formatted text, rounded in whole numbers where they hold the value.
@@ -388,6 +422,102 @@ std::string plainFormatted(const DecimalExpansion& e, bool negative, const Pictu
   return plainFormatted(roundAt(toDecimal(e), -p.decimals).digits, negative, p);
 }
 
+// The program's own formats, read once here: the formatted print looks them up.
+struct KnownPicture {
+  std::string_view format;
+  Picture picture;
+};
+constexpr std::array<KnownPicture, 3> KnownPictures{{
+    {"$$##,###.##", readPicture("$$##,###.##")},
+    {"$$,###,###.##", readPicture("$$,###,###.##")},
+    {"####.#", readPicture("####.#")},
+}};
+
+Picture pictureOf(std::string_view format) {
+  for (const auto& known : KnownPictures) {
+    if (known.format == format) return known.picture;
+  }
+  return readPicture(format);
+}
+
+// "000" to "999", three characters each.
+constexpr std::array<char, 3000> ThreeDigits = [] {
+  std::array<char, 3000> digits{};
+  for (std::size_t n = 0; n < 1000; ++n) {
+    digits[3 * n] = static_cast<char>('0' + n / 100);
+    digits[3 * n + 1] = static_cast<char>('0' + n / 10 % 10);
+    digits[3 * n + 2] = static_cast<char>('0' + n % 10);
+  }
+  return digits;
+}();
+
+/// Writes the last `count` (1 to 3) digits of `group` (below 1000) in front of `at`.
+char* putDigits(char* at, std::uint64_t group, int count) {
+  const char* const digits = &ThreeDigits[3 * group];
+  at[-1] = digits[2];
+  if (count >= 2) at[-2] = digits[1];
+  if (count == 3) at[-3] = digits[0];
+  return at - count;
+}
+
+/// The plain formatted text of a value already rounded to the format's decimals
+/// (`units` of its last decimal place), written from the right into a fixed buffer
+/// whose last MaxWidth characters start as blanks. Every picture that `takes` lets
+/// through keeps the text, "%" included, well inside the buffer.
+class QuickText {
+ public:
+  static constexpr std::size_t MaxWidth = 32;
+  static constexpr int MaxDecimals = 9;
+  static bool takes(const Picture& p) { return p.width <= MaxWidth && p.decimals <= MaxDecimals; }
+
+  QuickText(std::uint64_t units, bool negative, const Picture& p) {
+    std::fill(end() - MaxWidth, end(), ' ');
+    char* at = end();
+    std::uint64_t whole = units;
+    int decimals = p.decimals;
+    for (; decimals >= 3; decimals -= 3) {
+      at = putDigits(at, whole % 1000, 3);
+      whole /= 1000;
+    }
+    if (decimals == 2) {
+      at = putDigits(at, whole % 100, 2);
+      whole /= 100;
+    } else if (decimals == 1) {
+      at = putDigits(at, whole % 10, 1);
+      whole /= 10;
+    }
+    if (p.point) *--at = '.';
+    for (; whole >= 1000; whole /= 1000) {
+      at = putDigits(at, whole % 1000, 3);
+      if (p.commas) *--at = ',';
+    }
+    at = putDigits(at, whole, whole >= 100 ? 3 : (whole >= 10 ? 2 : 1));  // at least "0"
+    if (p.dollar) *--at = '$';
+    if (negative) *--at = '-';
+    length_ = static_cast<std::size_t>(end() - at);
+  }
+
+  std::size_t length() const { return length_; }
+
+  /// Right-justified in `width`, or "%" in front when longer.
+  std::string fitted(std::size_t width) {
+    if (length_ > width) {
+      char* const percent = end() - length_ - 1;
+      *percent = '%';
+      return std::string(percent, length_ + 1);
+    }
+    return std::string(end() - width, width);
+  }
+
+ private:
+  char* end() { return buffer_.data() + buffer_.size(); }
+
+  // Room for the "%", the sign, the "$", twenty digits with their commas, the point and
+  // the decimals.
+  std::array<char, 64> buffer_;
+  std::size_t length_ = 0;
+};
+
 std::string fitToField(std::string text, std::size_t width) {
   if (text.size() > width) return "%" + text;
   text.insert(0, width - text.size(), ' ');
@@ -396,6 +526,8 @@ std::string fitToField(std::string text, std::size_t width) {
 
 // ---------------------------------------------------------------------------
 // Text-to-number conversion.
+
+bool isSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
 
 /// Reads characters of a text while skipping blanks, tabs and line feeds everywhere.
 class Reader {
@@ -420,7 +552,6 @@ class Reader {
   }
 
  private:
-  static bool isSkipped(char c) { return c == ' ' || c == '\t' || c == '\n'; }
   std::string_view text_;
   std::size_t pos_ = 0;
 };
@@ -516,11 +647,91 @@ NumberValue readDecimal(Reader& in, bool negative) {
   return {negative ? -value : value, false};
 }
 
+constexpr int MaxExactPlaces = 10;  // 5^10 is below 2^24
+
+constexpr std::array<float, MaxExactPlaces + 1> ExactPowersOfTen{1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                                 1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
+
+// The blanks at the end of a text are found eight at a time where a word holds its
+// first character in its lowest byte.
+constexpr bool WordReads = std::endian::native == std::endian::little;
+constexpr std::uint64_t EveryByte = 0x0101010101010101;
+
+std::uint64_t wordAt(const char* at) {
+  std::uint64_t word = 0;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+/// The text without the blanks at its end (stored fields are padded with them).
+const char* endWithoutBlanks(const char* begin, const char* end) {
+  if constexpr (WordReads) {
+    while (end - begin >= 8) {
+      const std::uint64_t notBlanks = wordAt(end - 8) ^ (0x20 * EveryByte);
+      if (notBlanks != 0) return end - std::countl_zero(notBlanks) / 8;
+      end -= 8;
+    }
+  }
+  while (end != begin && end[-1] == ' ') --end;
+  return end;
+}
+
+/// The common texts, such as "1234.25   " or " 12": blanks anywhere, a sign, at most
+/// seven significant digits with at most ten of them after the point, and no exponent
+/// or "&". These are exactly the texts whose value exactSmallValue gives, read here
+/// without building the digits; nothing for every other text (and for a few of these).
+std::optional<NumberValue> commonNumber(std::string_view text) {
+  const char* at = text.data();
+  const char* const end = endWithoutBlanks(at, at + text.size());
+  const auto skip = [&] {
+    while (at != end && isSkipped(*at)) ++at;
+  };
+  skip();
+  bool negative = false;
+  if (at != end && (*at == '-' || *at == '+')) {
+    negative = *at == '-';
+    ++at;
+    skip();
+  }
+  if (at != end && *at == '&') return std::nullopt;
+  // Leading zeros add nothing to `whole`, so it reaches DigitsLimit exactly when the
+  // eighth significant digit comes. A run of at most MaxRun digits cannot overflow it.
+  constexpr std::uint64_t DigitsLimit = 10'000'000;  // seven digits: below 2^24
+  constexpr std::ptrdiff_t MaxRun = 11;              // 10^7 * 10^11 < 2^64
+  std::uint64_t whole = 0;
+  int places = 0;  // digits after the point
+  bool point = false;
+  while (at != end) {
+    const char* const run = at;
+    for (; at != end; ++at) {
+      const auto digit = static_cast<std::uint64_t>(static_cast<unsigned char>(*at)) - '0';
+      if (digit > 9) break;
+      whole = whole * 10 + digit;
+    }
+    if (at - run > MaxRun || whole >= DigitsLimit) return std::nullopt;
+    if (point) places += static_cast<int>(at - run);
+    if (at == end) break;
+    const char c = *at;
+    if (c == '.' && !point) {
+      point = true;
+    } else if (!isSkipped(c)) {
+      if (c == 'E' || c == 'e' || c == 'D' || c == 'd') return std::nullopt;
+      break;  // the rest of the text is not read
+    }
+    ++at;
+  }
+  if (whole == 0) return NumberValue{};
+  if (places > MaxExactPlaces) return std::nullopt;
+  const float value = static_cast<float>(whole) / ExactPowersOfTen[static_cast<std::size_t>(places)];
+  return NumberValue{negative ? -value : value, false};
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
 
 DecimalExpansion decimalExpansion(float value) {
+  if (const auto common = commonExpansion(value)) return *common;
   DecimalExpansion out;
   if (value == 0 || !std::isfinite(value)) return out;
   out.negative = value < 0;
@@ -582,6 +793,24 @@ std::string numberText(float value) {
 }
 
 std::string formatNumber(std::string_view format, float value) {
+  const Picture picture = pictureOf(format);
+  if (QuickText::takes(picture)) {
+    if (const auto e = commonExpansion(value)) {
+      if (const auto units = roundedToPlaces(*e, picture.decimals)) {
+        QuickText text(*units, value < 0, picture);
+        if (text.length() <= picture.width + 4 || e->digits == 0) return text.fitted(picture.width);
+      }
+    }
+  }
+  return detail::formatNumberInFull(format, value);
+}
+
+NumberValue textToNumber(std::string_view text) {
+  if (const auto common = commonNumber(text)) return *common;
+  return detail::textToNumberInFull(text);
+}
+
+std::string detail::formatNumberInFull(std::string_view format, float value) {
   const Picture picture = readPicture(format);
   if (!std::isfinite(value)) return fitToField(nonFiniteText(value), picture.width);
   const bool negative = value < 0;
@@ -595,7 +824,7 @@ std::string formatNumber(std::string_view format, float value) {
   return fitToField(std::move(plain), picture.width);
 }
 
-NumberValue textToNumber(std::string_view text) {
+NumberValue detail::textToNumberInFull(std::string_view text) {
   Reader in(text);
   bool negative = false;
   if (in.accept('-')) {
