@@ -1,7 +1,7 @@
 #include "console/console.hpp"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
 
 #include "console/control_bytes.hpp"
 #include "console/locations.hpp"
@@ -93,8 +93,8 @@ class ScreenTarget {
 /// asked for or the line's room could run out, so most texts are appended unscanned.
 class PrinterTarget {
  public:
-  /// `bytes` receives the printer bytes; it starts empty.
-  PrinterTarget(int printerCount, std::string& bytes) : count_(printerCount), bytes_(bytes) { bytes_.clear(); }
+  /// `storage` holds the bytes; the line starts empty.
+  PrinterTarget(int printerCount, std::string& storage) : count_(printerCount), storage_(storage) {}
 
   int position() {
     settle();
@@ -104,59 +104,66 @@ class PrinterTarget {
   int mostPosition() const { return count_ + static_cast<int>(uncounted()) + 1; }
 
   void write(std::string_view text) {
-    if (uncounted() + text.size() < static_cast<std::size_t>(LineWidth - count_)) {
-      bytes_.append(text);
-      return;
-    }
+    if (staysBeforeRoomEnds(text)) return append(text);
     writeUpToLineEnds(text, true);
   }
   void writeGlyphs(std::string_view glyphs) {
-    if (uncounted() + glyphs.size() < static_cast<std::size_t>(LineWidth - count_)) {
-      bytes_.append(glyphs);
-      return;
-    }
+    if (staysBeforeRoomEnds(glyphs)) return append(glyphs);
     writeUpToLineEnds(glyphs, false);
   }
   void lineEnd() {
-    bytes_ += "\r\n";
+    append("\r\n");
     count_ = 0;
-    counted_ = bytes_.size();
+    counted_ = size_;
   }
 
-  const std::string& bytes() const { return bytes_; }
+  std::string_view bytes() const { return {storage_.data(), size_}; }
   int count() {
     settle();
     return count_;
   }
 
  private:
-  std::size_t uncounted() const { return bytes_.size() - counted_; }
+  std::size_t uncounted() const { return size_ - counted_; }
+  /// Whether the text ends before the line's room would, however many of the bytes
+  /// not yet counted are printable.
+  bool staysBeforeRoomEnds(std::string_view text) const {
+    return uncounted() + text.size() < static_cast<std::size_t>(LineWidth - count_);
+  }
+
+  void append(std::string_view text) {
+    if (storage_.size() < size_ + text.size()) growFor(text.size());
+    std::memcpy(storage_.data() + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+  [[gnu::noinline]] void growFor(std::size_t more) { storage_.resize(std::max(2 * storage_.size(), size_ + more)); }
 
   void settle() {
-    const std::string_view fresh = std::string_view(bytes_).substr(counted_);
+    const std::string_view fresh = bytes().substr(counted_);
     count_ += static_cast<int>(fresh.size() - countBelowSpace(fresh));
-    counted_ = bytes_.size();
+    counted_ = size_;
   }
 
   /// A text that may reach the 80th character: the bytes up to the line's room hold at
   /// most that many printable characters, so the line can only end after the last of
   /// them.
-  void writeUpToLineEnds(std::string_view text, bool mayHoldControls) {
+  [[gnu::noinline]] void writeUpToLineEnds(std::string_view text, bool mayHoldControls) {
     settle();
     while (!text.empty()) {
       const std::string_view chunk = text.substr(0, static_cast<std::size_t>(LineWidth - count_));
       const std::size_t controls = mayHoldControls ? countBelowSpace(chunk) : 0;
       count_ += static_cast<int>(chunk.size() - controls);
-      bytes_.append(chunk);
+      append(chunk);
       text.remove_prefix(chunk.size());
       if (count_ == LineWidth) lineEnd();
     }
-    counted_ = bytes_.size();
+    counted_ = size_;
   }
 
   int count_;
+  std::string& storage_;  // its first size_ bytes are the line's
+  std::size_t size_ = 0;
   std::size_t counted_ = 0;  // the bytes that count_ has taken in
-  std::string& bytes_;
 };
 
 /// Whether a text or number of `size` characters is written on the line it is on: it

@@ -149,7 +149,7 @@ class Console {
   ErrorSink* errors_;
   Screen screen_;
   int printerCount_ = 0;
-  std::string printerLine_;  // the bytes of the printer line being built, kept for its room
+  std::string printerLine_;  // room for the bytes of the printer line being built
 };
 
 }  // namespace vitrine
