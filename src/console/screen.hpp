@@ -90,7 +90,8 @@ class Screen {
   const Line& line(int row) const { return cells_[lineIndex(row)]; }
   std::size_t lineIndex(int row) const {
     if (row > ScrollRows) return static_cast<std::size_t>(row - 1);
-    return static_cast<std::size_t>((row - 1 + scrollTop_) % ScrollRows);
+    const int index = row - 1 + scrollTop_;  // below twice the scrolling rows
+    return static_cast<std::size_t>(index < ScrollRows ? index : index - ScrollRows);
   }
 
   std::array<Line, Rows> cells_{};
