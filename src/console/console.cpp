@@ -1,7 +1,7 @@
 #include "console/console.hpp"
 
 #include <algorithm>
-#include <cstdio>
+#include <cstring>
 
 #include "console/control_bytes.hpp"
 #include "console/locations.hpp"
@@ -68,126 +68,175 @@ void Console::endPrintJob(int location) {
 
 namespace {
 
-/// Where the items of one print statement go: the screen model, or a line of
-/// printer bytes with the printer's own character count.
-class PrintTarget {
+constexpr int LineWidth = 80;
+
+/// The items of one print statement on the screen model.
+class ScreenTarget {
  public:
-  /// `bytes` receives the printer bytes; it starts empty.
-  PrintTarget(Screen* screen, int printerCount, std::string& bytes)
-      : screen_(screen), count_(printerCount), bytes_(bytes) {
-    bytes_.clear();
-  }
+  explicit ScreenTarget(Screen& screen) : screen_(screen) {}
 
-  int position() const { return screen_ ? screen_->column() : count_ + 1; }
-
-  void write(std::string_view text) {
-    if (screen_) {
-      screen_->put(text);
-    } else {
-      writeToPrinter(text, true);
-    }
-  }
-
-  /// n blanks (n below 80), written at once.
-  void writeBlanks(int n) {
-    static constexpr std::string_view Blanks =
-        "                                                                                ";
-    const std::string_view blanks = Blanks.substr(0, static_cast<std::size_t>(n));
-    if (screen_) {
-      screen_->putGlyphs(blanks);
-    } else {
-      writeToPrinter(blanks, false);
-    }
-  }
-
-  void lineEnd() {
-    if (screen_) {
-      screen_->lineEnd();
-    } else {
-      bytes_ += "\r\n";
-      count_ = 0;
-    }
-  }
-
-  const std::string& bytes() const { return bytes_; }
-  int count() const { return count_; }
+  int position() const { return screen_.column(); }
+  /// A position the exact one is not beyond; on the screen it is exact.
+  int mostPosition() const { return position(); }
+  void write(std::string_view text) { screen_.put(text); }
+  /// Bytes known to hold no code below 32, such as blanks.
+  void writeGlyphs(std::string_view glyphs) { screen_.putGlyphs(glyphs); }
+  void lineEnd() { screen_.lineEnd(); }
 
  private:
-  /// The printer ends a line by itself at its 80th printable character. The bytes up
-  /// to the line's room hold at most that many printable characters, so the line can
-  /// only end after the last of them. Blanks need no count of bytes below 32.
-  void writeToPrinter(std::string_view text, bool mayHoldControls) {
-    if (text.size() < static_cast<std::size_t>(Width - count_)) {
-      // Most texts fit before the line's room ends.
-      count_ += static_cast<int>(text.size() - (mayHoldControls ? countBelowSpace(text) : 0));
-      bytes_.append(text);
-      return;
-    }
-    while (!text.empty()) {
-      const std::string_view chunk = text.substr(0, static_cast<std::size_t>(Width - count_));
-      const std::size_t controls = mayHoldControls ? countBelowSpace(chunk) : 0;
-      count_ += static_cast<int>(chunk.size() - controls);
-      bytes_.append(chunk);
-      text.remove_prefix(chunk.size());
-      if (count_ == Width) lineEnd();
-    }
-  }
-
-  static constexpr int Width = 80;
-
-  Screen* screen_;
-  int count_;
-  std::string& bytes_;
+  Screen& screen_;
 };
 
-void printItem(PrintTarget& out, const PrintItem& item) {
-  constexpr int Width = 80;
-  const auto room = [&] { return Width + 1 - out.position(); };
+/// The items of one print statement as a line of printer bytes, with the printer's own
+/// count of printable characters: bytes below 32 are not counted, and the printer ends
+/// a line by itself at its 80th character. The count is put off until a position is
+/// asked for or the line's room could run out, so most texts are appended unscanned.
+class PrinterTarget {
+ public:
+  /// `storage` holds the bytes; the line starts empty.
+  PrinterTarget(int printerCount, std::string& storage) : count_(printerCount), storage_(storage) {}
+
+  int position() {
+    settle();
+    return count_ + 1;
+  }
+  /// A position the exact one is not beyond: every byte not yet counted counts.
+  int mostPosition() const { return count_ + static_cast<int>(uncounted()) + 1; }
+
+  void write(std::string_view text) {
+    if (staysBeforeRoomEnds(text)) return append(text);
+    writeUpToLineEnds(text, true);
+  }
+  void writeGlyphs(std::string_view glyphs) {
+    if (staysBeforeRoomEnds(glyphs)) return append(glyphs);
+    writeUpToLineEnds(glyphs, false);
+  }
+  void lineEnd() {
+    append("\r\n");
+    count_ = 0;
+    counted_ = size_;
+  }
+
+  std::string_view bytes() const { return {storage_.data(), size_}; }
+  int count() {
+    settle();
+    return count_;
+  }
+
+ private:
+  std::size_t uncounted() const { return size_ - counted_; }
+  /// Whether the text ends before the line's room would, however many of the bytes
+  /// not yet counted are printable.
+  bool staysBeforeRoomEnds(std::string_view text) const {
+    return uncounted() + text.size() < static_cast<std::size_t>(LineWidth - count_);
+  }
+
+  void append(std::string_view text) {
+    if (storage_.size() < size_ + text.size()) growFor(text.size());
+    std::memcpy(storage_.data() + size_, text.data(), text.size());
+    size_ += text.size();
+  }
+  [[gnu::noinline]] void growFor(std::size_t more) { storage_.resize(std::max(2 * storage_.size(), size_ + more)); }
+
+  void settle() {
+    const std::string_view fresh = bytes().substr(counted_);
+    count_ += static_cast<int>(fresh.size() - countBelowSpace(fresh));
+    counted_ = size_;
+  }
+
+  /// A text that may reach the 80th character: the bytes up to the line's room hold at
+  /// most that many printable characters, so the line can only end after the last of
+  /// them.
+  [[gnu::noinline]] void writeUpToLineEnds(std::string_view text, bool mayHoldControls) {
+    settle();
+    while (!text.empty()) {
+      const std::string_view chunk = text.substr(0, static_cast<std::size_t>(LineWidth - count_));
+      const std::size_t controls = mayHoldControls ? countBelowSpace(chunk) : 0;
+      count_ += static_cast<int>(chunk.size() - controls);
+      append(chunk);
+      text.remove_prefix(chunk.size());
+      if (count_ == LineWidth) lineEnd();
+    }
+    counted_ = size_;
+  }
+
+  int count_;
+  std::string& storage_;  // its first size_ bytes are the line's
+  std::size_t size_ = 0;
+  std::size_t counted_ = 0;  // the bytes that count_ has taken in
+};
+
+/// Whether a text or number of `size` characters is written on the line it is on: it
+/// fits in the room left, or the line is still empty.
+template <class Target>
+bool staysOnLine(Target& out, std::size_t size) {
+  const auto fits = [&](int position) { return static_cast<int>(size) <= LineWidth + 1 - position; };
+  if (fits(out.mostPosition())) return true;
+  const int position = out.position();
+  return fits(position) || position == 1;
+}
+
+template <class Target>
+void writeBlanks(Target& out, int n) {
+  static constexpr std::string_view Blanks =
+      "                                                                                ";
+  out.writeGlyphs(Blanks.substr(0, static_cast<std::size_t>(n)));
+}
+
+template <class Target>
+void printItem(Target& out, const PrintItem& item) {
   switch (item.kind) {
     case PrintItem::Kind::Text:
-      if (static_cast<int>(item.text.size()) > room() && out.position() != 1) out.lineEnd();
+      if (!staysOnLine(out, item.text.size())) out.lineEnd();
       out.write(item.text);
       break;
     case PrintItem::Kind::Number: {
       const std::string text = numberText(item.value);
-      if (static_cast<int>(text.size()) + 1 > room() && out.position() != 1) out.lineEnd();
-      out.write(text);
-      out.write(" ");
+      if (!staysOnLine(out, text.size() + 1)) out.lineEnd();
+      out.writeGlyphs(text);
+      out.writeGlyphs(" ");
       break;
     }
     case PrintItem::Kind::Formatted:
-      out.write(formatNumber(item.text, item.value));
+      out.writeGlyphs(formatNumber(item.text, item.value));
       break;
     case PrintItem::Kind::Written:
-      out.write(item.text);
+      out.writeGlyphs(item.text);
       break;
     case PrintItem::Kind::Column: {
       // A column beyond the line counts around it, so the blanks always end.
-      const int column = item.count < 1 ? 1 : (item.count - 1) % Width + 1;
+      const int column = item.count < 1 ? 1 : (item.count - 1) % LineWidth + 1;
       if (out.position() > column) out.lineEnd();
-      if (out.position() < column) out.writeBlanks(column - out.position());
+      if (out.position() < column) writeBlanks(out, column - out.position());
       break;
     }
     case PrintItem::Kind::Blanks:
-      out.writeBlanks(std::max(item.count, 0) % Width);
+      writeBlanks(out, std::max(item.count, 0) % LineWidth);
       break;
     case PrintItem::Kind::Stay:
       break;
   }
 }
 
+/// Prints the items; the line ends after them unless the last one is `stay`.
+template <class Target>
+void printItems(Target& out, std::span<const PrintItem> items) {
+  for (const auto& item : items) printItem(out, item);
+  if (items.empty() || items.back().kind != PrintItem::Kind::Stay) out.lineEnd();
+}
+
 }  // namespace
 
 void Console::printTo(bool printer, std::span<const PrintItem> items, int location) {
-  PrintTarget out(printer ? nullptr : &screen_, printerCount_, printerLine_);
-  for (const auto& item : items) printItem(out, item);
-  if (items.empty() || items.back().kind != PrintItem::Kind::Stay) out.lineEnd();
-
   if (!printer) {
+    ScreenTarget out(screen_);
+    printItems(out, items);
     for (int n = screen_.takeBeeps(); n > 0; --n) terminal_.beep();
     terminal_.showSoon(screen_);
     return;
   }
+  PrinterTarget out(printerCount_, printerLine_);
+  printItems(out, items);
   if (const int code = printer_.send(out.bytes())) {
     raise(code, location);
     return;
@@ -214,10 +263,21 @@ void Console::pause(int count) {
   clock_.pause(count);
 }
 
+namespace {
+/// The last `width` decimal digits of `value` (negatives taken as their size), with
+/// leading zeros, into text[at...].
+void writeDigits(std::string& text, std::size_t at, std::size_t width, int value) {
+  unsigned rest = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+  for (std::size_t i = width; i-- > 0; rest /= 10) text[at + i] = static_cast<char>('0' + rest % 10);
+}
+}  // namespace
+
 std::string Console::dateText() {
   const Date d = clock_.today();
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", d.month % 100, d.day % 100, d.year % 10000);
+  std::string text = "mm-dd-yyyy";
+  writeDigits(text, 0, 2, d.month);
+  writeDigits(text, 3, 2, d.day);
+  writeDigits(text, 6, 4, d.year);
   return text;
 }
 

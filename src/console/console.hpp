@@ -65,8 +65,8 @@ struct PrintItem {
 inline PrintItem num(float value) { return {PrintItem::Kind::Number, {}, value, 0}; }
 /// A number under one of the three print formats, without the room test.
 inline PrintItem fmt(std::string_view format, float value) { return {PrintItem::Kind::Formatted, format, value, 0}; }
-/// A text already formatted (as by formatNumber), written like a formatted number:
-/// without the room test.
+/// A text already formatted (as by formatNumber or numberText), written like a
+/// formatted number: without the room test. It holds no code below 32.
 inline PrintItem written(std::string_view text) { return {PrintItem::Kind::Written, text, 0, 0}; }
 /// Moves the print position to column c with blanks (a line end first when past it).
 inline PrintItem col(int column) { return {PrintItem::Kind::Column, {}, 0, column}; }
@@ -149,7 +149,7 @@ class Console {
   ErrorSink* errors_;
   Screen screen_;
   int printerCount_ = 0;
-  std::string printerLine_;  // the bytes of the printer line being built, kept for its room
+  std::string printerLine_;  // room for the bytes of the printer line being built
 };
 
 }  // namespace vitrine

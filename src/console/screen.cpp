@@ -55,7 +55,7 @@ std::size_t glyphRun(std::string_view bytes) {
 }
 }  // namespace
 
-void Screen::put(std::string_view bytes) {
+void Screen::putAcrossRows(std::string_view bytes) {
   while (!bytes.empty()) {
     // A run of glyphs that stays within the row is copied at once.
     const auto room = static_cast<std::size_t>(Columns - column_);
@@ -72,7 +72,7 @@ void Screen::put(std::string_view bytes) {
   }
 }
 
-void Screen::putGlyphs(std::string_view glyphs) {
+void Screen::putGlyphsAcrossRows(std::string_view glyphs) {
   while (!glyphs.empty()) {
     const auto room = static_cast<std::size_t>(Columns - column_);
     if (room == 0) {

@@ -63,7 +63,6 @@ class PosixRecordFile : public RecordFile {
   }
 
   int read(std::uint64_t offset, std::span<std::uint8_t> out) override {
-    std::fill(out.begin(), out.end(), std::uint8_t{0});
     std::size_t done = 0;
     while (done < out.size()) {
       const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
@@ -72,9 +71,10 @@ class PosixRecordFile : public RecordFile {
         if (errno == EINTR) continue;
         return errorCodeForErrno(errno);
       }
-      if (n == 0) break;  // beyond the end: the rest stays zero
+      if (n == 0) break;  // beyond the end: the rest reads as zeros
       done += static_cast<std::size_t>(n);
     }
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), std::uint8_t{0});
     return 0;
   }
 

@@ -177,7 +177,16 @@ INSTANTIATE_TEST_SUITE_P(
         PrinterCase{"ColumnAhead", {{"AB", col(10), "X"}}, "AB       X\r\n", 1},
         PrinterCase{"ColumnPassed", {{repeat(40, 'a'), col(27), "X"}},
                     repeat(40, 'a') + "\r\n" + repeat(26, ' ') + "X\r\n", 1},
-        PrinterCase{"Blanks", {{"A", blanks(82), "B"}}, "A  B\r\n", 1}),
+        PrinterCase{"Blanks", {{"A", blanks(82), "B"}}, "A  B\r\n", 1},
+        // Control codes met before a column, a room test or the line's end are not counted
+        // there either, whichever item or statement brought them.
+        PrinterCase{"ControlCodesBeforeAColumn", {{"\x1b\x0f", "AB", col(10), "X"}},
+                    "\x1b\x0f" "AB       X\r\n", 1},
+        PrinterCase{"ControlCodesBeforeARoomTest", {{"\x1b\x1b\x1b\x1b\x1b", repeat(70, 'a'), repeat(10, 'b')}},
+                    "\x1b\x1b\x1b\x1b\x1b" + repeat(70, 'a') + repeat(10, 'b') + "\r\n\r\n", 1},
+        PrinterCase{"ControlCodesCarriedToTheNextStatement", {{"\x1b\x0f", stay}, {repeat(79, 'a'), "b", stay}},
+                    "\x1b\x0f" + repeat(79, 'a') + "b\r\n", 1},
+        PrinterCase{"ControlCodesLeaveTheCount", {{"\x1b\x0f", "AB", stay}}, "\x1b\x0f" "AB", 3}),
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(PrinterOutput, FaultIsRaisedAndTheLineIsNotCounted) {

@@ -4,8 +4,10 @@
 
 #include "support/case_names.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "console/errors.hpp"
 #include "support/rig.hpp"
@@ -64,6 +66,27 @@ TEST(DrivePaths, DriveFolderIsMadeWhenFirstNeeded) {
   ASSERT_EQ(store.open("B:NEW.DAT", file), 0);
   EXPECT_EQ(file->close(), 0);
   EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / "B" / "NEW.DAT"));
+}
+
+TEST(RecordFiles, ReadBeyondTheEndGivesZeros) {
+  testing::TempDataFolder folder;
+  PosixFileStore store(folder.path());
+  std::unique_ptr<RecordFile> file;
+  ASSERT_EQ(store.open("A:SHORT.DAT", file), 0);
+  const std::vector<std::uint8_t> stored(100, 'x');
+  ASSERT_EQ(file->write(0, stored), 0);
+  struct ReadCase {
+    std::uint64_t offset;
+    std::size_t stored;  // the bytes of the file that the record holds
+  };
+  for (const ReadCase c : {ReadCase{0, 100}, ReadCase{64, 36}, ReadCase{100, 0}, ReadCase{256, 0}}) {
+    std::vector<std::uint8_t> record(128, 0xAA);
+    ASSERT_EQ(file->read(c.offset, record), 0) << c.offset;
+    std::vector<std::uint8_t> expected(128, 0);
+    std::fill_n(expected.begin(), c.stored, std::uint8_t{'x'});
+    EXPECT_EQ(record, expected) << c.offset;
+  }
+  EXPECT_EQ(file->close(), 0);
 }
 
 struct ErrnoCase {
