@@ -389,7 +389,8 @@ TEST(FormatShortcut, AgreesOnAmountsInHundredths) {
   // The amounts from $0.00 to $20,000.00 as the floats typed amounts become: every one
   // under the listing's format, a sample under the others and for negative amounts.
   const std::vector<AmountSweep> sweeps = {
-      {money, 1.0f, 1}, {money, -1.0f, 7}, {total, 1.0f, 7}, {total, -1.0f, 11}, {percent, 1.0f, 7}, {percent, -1.0f, 11},
+      {money, 1.0f, 1},  {money, -1.0f, 7},  {total, 1.0f, 7},
+      {total, -1.0f, 11}, {percent, 1.0f, 7}, {percent, -1.0f, 11},
   };
   for (const auto& sweep : sweeps) {
     for (int n = 0; n <= 2'000'000; n += sweep.step) {
@@ -464,8 +465,8 @@ TEST(NumberShortcut, AgreesOnTheTextsAroundItsLimits) {
   const std::vector<std::string> texts = {
       "", " ", "        ", "                 ", "\t\n ", "-", "+", "- ", ".", "-.", "..", "0", "-0", "+0",
       "0.0", "-0.000", "1234567", "12345678", "1234567.0", "123456.7", "0001234567", "00012345678",
-      "9999999", "99999999", "1677721.7", "16777.217", "-9999.9999", ".1234567", ".12345678", "0.0000000001", "0.00000000001",
-      "1.0000000000", "1.00000000000", ".0000000001", "1234567   ", "12345678  ", "   12   ",
+      "9999999", "99999999", "1677721.7", "16777.217", "-9999.9999", ".1234567", ".12345678",
+      "0.0000000001", "0.00000000001", "1.0000000000", "1.00000000000", ".0000000001", "1234567   ", "12345678  ", "   12   ",
       "1 2", "1  2  3  ", " - 1 . 5 ", "1\t2\n3", "12.5.3", "1,250.00", "12-3", "$5", "06/85",
       "1E3", "1e3", "1D2", "1d2", "1 E2", "1.5e", "2.5E-1", "1.5 x", "3EX", "&H10", " &hff", "-&17",
       "& H 1 0", "1&2", "+-1", "-+1", "--1", "1-", "1+", std::string("1\0" "2", 3), "\xff" "1", "1\xff",
