@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -82,7 +83,14 @@ class PosixRecordFile : public RecordFile {
     if (!writable_) return err::BadFileMode;
     // Keep what the range held, so that a write that fails half way can be undone. How
     // much of it the file held also tells where the file ended, if it ended there.
-    std::vector<std::uint8_t> old(data.size());
+    // Records are short: their old bytes are kept on the stack.
+    std::array<std::uint8_t, 256> shortOld;
+    std::vector<std::uint8_t> longOld;
+    std::span<std::uint8_t> old = std::span(shortOld).first(std::min(data.size(), shortOld.size()));
+    if (data.size() > shortOld.size()) {
+      longOld.resize(data.size());
+      old = longOld;
+    }
     std::size_t held = 0;
     if (int rc = readHeld(offset, old, held)) return rc;
     std::uint64_t before = offset + held;
@@ -96,7 +104,7 @@ class PosixRecordFile : public RecordFile {
       if (n < 0) {
         if (errno == EINTR) continue;
         const int code = errorCodeForErrno(errno);
-        undo(offset, std::span(old).first(held), done, held < data.size() ? std::optional(before) : std::nullopt);
+        undo(offset, old.first(held), done, held < data.size() ? std::optional(before) : std::nullopt);
         return code;
       }
       done += static_cast<std::size_t>(n);

@@ -1,7 +1,10 @@
 // The sort: rebuilds the name index from the piece file, in memory, by name.
 #include "sort/sort.hpp"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "console/numbers.hpp"
 #include "sort/locations.hpp"
@@ -22,6 +25,8 @@ const SortEntry EmptyEntry{"", ""};
 /// at or before "0". Position 0 is not used.
 std::vector<SortEntry> loadEntries(Program& p) {
   std::vector<SortEntry> table(1);
+  // Room for the pieces, the end entry and the empty entry.
+  table.reserve(static_cast<std::size_t>(std::max<int>(p.db.pieceCount, 0)) + 3);
   for (int r = 1; r <= p.db.pieceCount; ++r) {
     readPieceRecord(p, r);
     std::string name = pieceField(p.db.pieceBuffer, field::Name);
@@ -45,6 +50,16 @@ void showNoData(Program& p) {
 
 void sortEntries(std::vector<SortEntry>& table) {
   if (table.size() < 2) return;
+  // The exchanges move small keys that refer to the names; each entry moves once, at
+  // the end, to the place its key came to.
+  struct NameOf {
+    std::string_view name;
+    std::size_t entry;
+  };
+  std::vector<NameOf> keys;
+  keys.reserve(table.size());
+  for (std::size_t k = 0; k < table.size(); ++k) keys.push_back({table[k].name, k});
+
   const std::size_t count = table.size() - 1;
   for (std::size_t gap = count / 2; gap > 0; gap /= 2) {
     const std::size_t last = count - gap;
@@ -52,13 +67,18 @@ void sortEntries(std::vector<SortEntry>& table) {
       // Sift back in steps of the gap until a name comes before its partner; equal
       // names are exchanged too.
       std::size_t i = start;
-      while (!(table[i].name < table[i + gap].name)) {
-        std::swap(table[i], table[i + gap]);
+      while (!(keys[i].name < keys[i + gap].name)) {
+        std::swap(keys[i], keys[i + gap]);
         if (i <= gap) break;
         i -= gap;
       }
     }
   }
+
+  std::vector<SortEntry> sorted;
+  sorted.reserve(table.size());
+  for (const NameOf& key : keys) sorted.push_back(std::move(table[key.entry]));
+  table = std::move(sorted);
 }
 
 void sortMainFiles(Program& p) {
