@@ -132,6 +132,7 @@ class PrinterTarget {
   }
 
   void append(std::string_view text) {
+    if (text.empty()) return;  // an empty view may have no bytes to point to
     if (storage_.size() < size_ + text.size()) growFor(text.size());
     std::memcpy(storage_.data() + size_, text.data(), text.size());
     size_ += text.size();

@@ -79,6 +79,7 @@ class Screen {
   /// once, and the cursor stays on the row.
   bool fitsInRow(std::string_view bytes) const { return bytes.size() < static_cast<std::size_t>(Columns - column_); }
   void copyIntoRow(std::string_view glyphs) {
+    if (glyphs.empty()) return;  // an empty view may have no bytes to point to
     std::memcpy(&line(row_)[static_cast<std::size_t>(column_ - 1)], glyphs.data(), glyphs.size());
     column_ += static_cast<int>(glyphs.size());
     ++version_;

@@ -65,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"BlanksModulo80", 1, {"A", blanks(83), "B", stay}, "A   B", "", 5, 6},
         ScreenCase{"Blanks80AreNone", 1, {"A", blanks(80), "B", stay}, "AB", "", 5, 3},
         ScreenCase{"EmptyListIsALineEnd", 5, {}, "....", "", 6, 1},
+        ScreenCase{"EmptyTexts", 3, {std::string_view{}, "X", std::string_view{}, stay}, "..X", "", 5, 4},
         ScreenCase{"GlyphCodesAreShown", 1, {std::string{'\x04', '\xB0', '\xDB'}, stay},
                    "\u2666\u2591\u2588", "", 5, 4}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -186,6 +187,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "\x1b\x1b\x1b\x1b\x1b" + repeat(70, 'a') + repeat(10, 'b') + "\r\n\r\n", 1},
         PrinterCase{"ControlCodesCarriedToTheNextStatement", {{"\x1b\x0f", stay}, {repeat(79, 'a'), "b", stay}},
                     "\x1b\x0f" + repeat(79, 'a') + "b\r\n", 1},
+        PrinterCase{"EmptyTexts", {{std::string_view{}, "A", std::string_view{}, stay}}, "A", 2},
         PrinterCase{"ControlCodesLeaveTheCount", {{"\x1b\x0f", "AB", stay}}, "\x1b\x0f" "AB", 3}),
     [](const auto& param) { return std::string(param.param.name); });
 
