@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.hpp"
+#include "commands/commands.hpp"
 #include "app/shell.hpp"
 #include "console/console.hpp"
 #include "host/clock.hpp"

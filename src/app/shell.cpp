@@ -1,5 +1,6 @@
 #include "app/shell.hpp"
 
+#include "app/database_choice.hpp"
 #include "app/error_trap.hpp"
 #include "app/locations.hpp"
 #include "entry/entry.hpp"

@@ -13,7 +13,7 @@
 
 #include "console/errors.hpp"
 #include "console/screen.hpp"
-#include "host/ports.hpp"
+#include "console/ports.hpp"
 
 namespace vitrine {
 

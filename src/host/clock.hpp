@@ -4,7 +4,7 @@
 #include <optional>
 #include <string_view>
 
-#include "host/ports.hpp"
+#include "console/ports.hpp"
 
 namespace vitrine {
 

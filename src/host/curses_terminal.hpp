@@ -10,7 +10,7 @@
 #include <string>
 
 #include "host/key_decoder.hpp"
-#include "host/ports.hpp"
+#include "console/ports.hpp"
 #include "host/screen_renderer.hpp"
 
 struct screen;  // the ncurses session

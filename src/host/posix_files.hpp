@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "host/ports.hpp"
+#include "console/ports.hpp"
 
 namespace vitrine {
 

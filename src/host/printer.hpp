@@ -6,7 +6,7 @@
 #include <string>
 #include <sys/types.h>
 
-#include "host/ports.hpp"
+#include "console/ports.hpp"
 
 namespace vitrine {
 

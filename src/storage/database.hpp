@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "host/ports.hpp"
+#include "console/ports.hpp"
 
 namespace vitrine {
 

@@ -8,10 +8,10 @@
 
 namespace vitrine {
 
-// Database selection
-/// The drive and name dialogue; sets the three paths.
-void chooseDatabase(Program& p);
-/// Sets the paths from a drive letter and a name, as the dialogue does.
+// Database paths
+/// The longest database name; a longer answer is cut to it.
+constexpr std::size_t DatabaseNameLength = 8;
+/// Sets the paths from a drive letter and a name, as the database choice does.
 void setDatabasePaths(Database& db, char drive, std::string_view name);
 
 /// Closes every open database file (flushing what was written). Raises on a flush failure.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "app/database_choice.hpp"
 #include "app/error_trap.hpp"
 #include "shell_fixture.hpp"
 #include "storage/storage.hpp"

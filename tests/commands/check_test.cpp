@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.hpp"
+#include "commands/commands.hpp"
 #include "sort/sort.hpp"
 #include "storage/storage.hpp"
 #include "support/stored_database.hpp"

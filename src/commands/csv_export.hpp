@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/ports.hpp"
+#include "console/ports.hpp"
 #include "storage/database.hpp"
 
 namespace vitrine {

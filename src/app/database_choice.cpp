@@ -1,14 +1,13 @@
-// The choice of drive and database name, and the three file paths built from them.
+// The choice of drive and database name at start-up and after "G".
 #include <string>
 
+#include "app/database_choice.hpp"
 #include "app/locations.hpp"
 #include "storage/storage.hpp"
 
 namespace vitrine {
 
 namespace {
-
-constexpr std::size_t NameLength = 8;
 
 /// The drive prompt until "A", "B" or "C" (capitals only) is typed.
 char readDriveLetter(Program& p) {
@@ -27,7 +26,7 @@ std::string readNameAnswer(Program& p) {
 }
 
 bool dotInName(const std::string& answer) {
-  return answer.substr(0, NameLength).find('.') != std::string::npos;
+  return answer.substr(0, DatabaseNameLength).find('.') != std::string::npos;
 }
 
 }  // namespace
@@ -53,14 +52,6 @@ void chooseDatabase(Program& p) {
     p.con.clearScreen();
     return;
   }
-}
-
-void setDatabasePaths(Database& db, char drive, std::string_view name) {
-  db.driveSpec = std::string(1, drive) + ":";
-  db.databaseName = std::string(name.substr(0, NameLength));
-  db.pieceFilePath = db.driveSpec + db.databaseName + ".DAT";
-  db.indexFilePath = db.driveSpec + db.databaseName + ".KEY";
-  db.codeFilePath = db.driveSpec + db.databaseName + ".INF";
 }
 
 }  // namespace vitrine

@@ -1,4 +1,4 @@
-#include "storage/csv_export.hpp"
+#include "commands/csv_export.hpp"
 
 #include <algorithm>
 #include <memory>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/csv_export.hpp"
+#include "commands/csv_export.hpp"
 
 namespace vitrine {
 

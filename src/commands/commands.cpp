@@ -1,4 +1,4 @@
-#include "app/commands.hpp"
+#include "commands/commands.hpp"
 
 #include <optional>
 #include <ostream>
@@ -6,8 +6,8 @@
 
 #include "console/errors.hpp"
 #include "host/posix_files.hpp"
-#include "storage/csv_export.hpp"
-#include "storage/integrity_check.hpp"
+#include "commands/csv_export.hpp"
+#include "commands/integrity_check.hpp"
 
 namespace vitrine {
 

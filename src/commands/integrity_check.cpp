@@ -1,4 +1,4 @@
-#include "storage/integrity_check.hpp"
+#include "commands/integrity_check.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/commands.hpp"
-#include "storage/csv_export.hpp"
+#include "commands/commands.hpp"
+#include "commands/csv_export.hpp"
 #include "support/stored_database.hpp"
 
 namespace vitrine {
