@@ -149,6 +149,7 @@ MenuStep dispatchMenuChoice(Program& p) {
 void endProgram(Program& p) {
   p.con.clearScreen();
   closeAllFiles(p);
+  p.db.lock.reset();  // the database is free while the closing screen stands
   const std::string diamonds = repeat(79, Diamond);
   for (int line = 0; line < 24; ++line) p.con.print({diamonds});
 
