@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/cp437.hpp"
 #include "entry/entry.hpp"
 #include "entry/locations.hpp"
 
@@ -44,11 +45,9 @@ class MaskedField {
 
   /// Folds, filters and echoes one character key.
   void offer(std::uint8_t code) {
-    // Small letters become capitals; the upper half of the code page folds down too.
-    if (code > 96) code = static_cast<std::uint8_t>(code - 32);
-    if (length() == width_) return;
-    if (code < ' ' || code > 'z') return;
-    const std::string typed(1, static_cast<char>(code));
+    const auto kept = foldFieldCharacter(code);
+    if (length() == width_ || !kept) return;
+    const std::string typed(1, static_cast<char>(*kept));
     p_.con.print({typed, stay});
     text_ += typed;
   }

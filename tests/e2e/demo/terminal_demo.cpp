@@ -34,7 +34,7 @@ int run() {
   const auto folder = vitrine::defaultDataFolder();
   std::ofstream(folder / "demo.pid") << ::getpid() << '\n';
   vitrine::PosixFileStore files(folder);
-  vitrine::HostPrinter printer(vitrine::printerTarget(folder));
+  vitrine::HostPrinter printer(vitrine::printerTarget(folder), vitrine::printerOptionsFromEnvironment());
   vitrine::HostClock clock(0);
   Continue errors;
   vitrine::CursesTerminal terminal;
