@@ -23,17 +23,15 @@ struct CommandEntry {
 // Every command, in the order --help lists them. A new command is one line here and a
 // definition beside the others (command_set.hpp).
 constexpr std::array Commands{
-    CommandEntry{"export", "write the pieces of a database as CSV, JSON or a spreadsheet",
+    CommandEntry{"export", "write the pieces as CSV, JSON or a spreadsheet",
                  "one database name", defineExportCommand},
     CommandEntry{"check", "report what is damaged in a database", "one database name",
                  defineCheckCommand},
 };
 
-constexpr const char* Description =
-    "vitrine, a catalogue of collectible pieces. Without arguments it runs on a terminal of\n"
-    "at least 80x25; a command works on the database files without the screen.";
-
-constexpr const char* Footer = R"(Settings:
+constexpr const char* Footer = R"(Without arguments vitrine runs the catalogue on a terminal of at least 80x25;
+a command works on the database files without the screen.
+Settings:
   VITRINE_HOME         data folder (else $XDG_DATA_HOME/vitrine,
   XDG_DATA_HOME          else ~/.local/share/vitrine)
   VITRINE_PRINTER      file that printing is appended to (default printer.txt
@@ -67,7 +65,6 @@ struct Registered {
 
 /// The command line read into `app`, with the commands defined in it.
 std::vector<Registered> defineCommands(CLI::App& app) {
-  app.description(Description);
   app.footer(Footer);
   app.allow_extras();
   app.set_help_flag("-h,--help", "show this help and exit");
@@ -144,7 +141,7 @@ const Registered* chosenCommand(const std::vector<Registered>& registered) {
 }  // namespace
 
 int runCommandLine(std::span<const std::string> args, const CommandEnvironment& env) {
-  CLI::App app(Description, "vitrine");
+  CLI::App app("", "vitrine");
   bool version = false;
   app.add_flag("--version", version, "show the version and exit");
   const std::vector<Registered> registered = defineCommands(app);
