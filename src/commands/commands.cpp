@@ -23,7 +23,7 @@ struct CommandEntry {
 // Every command, in the order --help lists them. A new command is one line here and a
 // definition beside the others (command_set.hpp).
 constexpr std::array Commands{
-    CommandEntry{"export", "write the pieces of a database as CSV, JSON or a spreadsheet",
+    CommandEntry{"export", "write the pieces as CSV, JSON or a spreadsheet",
                  "one database name", defineExportCommand},
     CommandEntry{"check", "report what is damaged in a database", "one database name",
                  defineCheckCommand},

@@ -25,7 +25,7 @@ expect_eq "message with stdout redirected" "$(cat "$E2E_DIR/redirected")" "vitri
 
 # --- The usage text in the terminal --------------------------------------------------
 # The help is longer than the screen: its first rows.
-e2e_start bash -c '"$0" --help >"$1"; rc=$?; head -n 24 "$1"; exit $rc' "$VITRINE" "$E2E_DIR/help"
+e2e_start bash -c '"$0" --help >"$1"; rc=$?; head -n 22 "$1"; exit $rc' "$VITRINE" "$E2E_DIR/help"
 expect_eq "--help status" "$(wait_for_exit)" 0
 wait_for_text 1 "Usage: vitrine"
 for setting in VITRINE_HOME XDG_DATA_HOME VITRINE_PRINTER VITRINE_PAUSE_SCALE NO_COLOR; do
