@@ -26,21 +26,21 @@ class MaskedField {
   /// Empties the text and shows the whole field as marks, the cursor at its start.
   void start() {
     text_.clear();
-    p_.con.setCursorShown(row_, column_, loc::entry::FieldMarks);
+    p_.con.setCursorShown(row_, column_, loc::FieldMarks);
     p_.con.print({repeat(width_, Mark), stay});
-    p_.con.setCursorShown(row_, column_, loc::entry::FieldHome);
+    p_.con.setCursorShown(row_, column_, loc::FieldHome);
   }
 
   void eraseLast() {
     if (text_.empty()) {
-      p_.con.setCursorShown(row_, column_, loc::entry::FieldBackspaceHome);
+      p_.con.setCursorShown(row_, column_, loc::FieldBackspaceHome);
       return;
     }
     const int eraseColumn = column_ + length() - 1;
     text_.pop_back();
-    p_.con.setCursorShown(row_, eraseColumn, loc::entry::FieldEraseMark);
+    p_.con.setCursorShown(row_, eraseColumn, loc::FieldEraseMark);
     p_.con.print({std::string(1, Mark), stay});
-    p_.con.setCursorShown(row_, eraseColumn, loc::entry::FieldEraseBack);
+    p_.con.setCursorShown(row_, eraseColumn, loc::FieldEraseBack);
   }
 
   /// Folds, filters and echoes one character key.

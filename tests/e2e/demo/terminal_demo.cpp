@@ -67,7 +67,7 @@ int run() {
       case 'b': terminal.beep(); break;
       case 'p':
         con.lprint({"PRINTED"}, 0);
-        con.endPrintJob();
+        con.endPrintJob(0);
         break;
       default: break;
     }
