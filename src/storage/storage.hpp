@@ -1,8 +1,11 @@
 #pragma once
 // The operations on the three database files. Nothing else in the program touches them.
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "program.hpp"
 
@@ -42,6 +45,19 @@ bool acceptCode(Program& p, const std::string& code);
 void openIndexFile(Program& p);
 void readIndexEntry(Program& p, int k);
 void writeIndexEntry(Program& p, int k, std::string_view name, std::string_view number);
+/// One index record: the name and the number left-justified, blank-filled, cut.
+IndexBuffer indexRecord(std::string_view name, std::string_view number);
+/// The bytes of an index file that holds `records` from record 1 on, followed by what
+/// `old` held beyond them (an index is never shortened).
+std::vector<std::uint8_t> indexFileImage(std::span<const IndexBuffer> records,
+                                         std::span<const std::uint8_t> old);
+/// Writes the index file anew with `records` from record 1 on, at once (a kill leaves
+/// the old index or the new one); `changed` tells whether its bytes changed (when not,
+/// nothing is written). 0 or an error code.
+int replaceIndexFile(FileStore& files, const std::string& indexPath,
+                     std::span<const IndexBuffer> records, bool& changed);
+/// The same for the chosen database, with a failure raised.
+void replaceIndexFile(Program& p, std::span<const IndexBuffer> records);
 /// The name (26 bytes) and number (4 bytes) fields of the index buffer.
 std::string indexEntryName(const IndexBuffer& buffer);
 std::string indexEntryNumber(const IndexBuffer& buffer);
