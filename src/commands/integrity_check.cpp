@@ -5,6 +5,7 @@
 #include <map>
 
 #include "console/numbers.hpp"
+#include "storage/storage.hpp"
 
 namespace vitrine {
 
@@ -167,12 +168,6 @@ void checkIndexFile(const StoredDatabase& db, std::vector<std::string>& lines) {
 }
 
 }  // namespace
-
-std::string countFieldText(int count) {
-  std::string text = numberText(static_cast<float>(count));
-  text.resize(CountWidth, ' ');
-  return text;
-}
 
 std::vector<std::string> checkDatabase(const StoredDatabase& db) {
   std::vector<std::string> lines;

@@ -2,6 +2,7 @@
 // The operations on the three database files. Nothing else in the program touches them.
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +28,17 @@ void readPieceRecord(Program& p, int n);
 void loadWorkingPiece(Program& p);
 void storeWorkingPiece(Program& p);
 void writePiece(Program& p, int n);
+/// The count text of a piece count as the program writes it: the integer-to-text form,
+/// blank-filled to the counter's 4 bytes.
+std::string countFieldText(int count);
+/// The count that the counter bytes hold when it is from 0 to 999 in the program's
+/// form; nothing otherwise.
+std::optional<int> soundCount(std::string_view countText);
+/// Whether the piece file is damaged where an add would write over a piece: a count
+/// not in the program's form, or more whole records than the larger of 1 and the
+/// count (a piece written whose count was not). Uses the open piece file, or opens it
+/// for the look and closes all files again; changes neither the count nor the buffer.
+bool pieceFileDamaged(Program& p);
 /// Field `number` (1-8) of a piece record at its full stored width.
 std::string pieceField(const PieceBuffer& buffer, int number);
 /// The same field as a view of the buffer, valid while the buffer holds that record.
