@@ -7,7 +7,9 @@
 #include "console/errors.hpp"
 #include "host/posix_files.hpp"
 #include "commands/csv_export.hpp"
+#include "commands/database_lock.hpp"
 #include "commands/integrity_check.hpp"
+#include "commands/repair.hpp"
 
 namespace vitrine {
 
@@ -22,6 +24,7 @@ struct ToolRequest {
   std::string command;
   std::string database;  // "A:COINS"
   bool sorted = false;
+  bool repair = false;
   bool help = false;
 };
 
@@ -66,6 +69,8 @@ std::optional<ToolRequest> parseRequest(std::span<const std::string> args, std::
       request.help = true;
     } else if (arg == "--sorted" && request.command == "export") {
       request.sorted = true;
+    } else if (arg == "--repair" && request.command == "check") {
+      request.repair = true;
     } else if (arg.starts_with("-")) {
       fail(err, "the " + request.command + " command has no option " + arg + ".");
       return std::nullopt;
@@ -129,13 +134,25 @@ int runCheck(const StoredDatabase& db, std::ostream& out, std::ostream& err) {
   return lines.empty() ? Whole : Reported;
 }
 
+int runRepair(PosixFileStore& files, const StoredDatabase& db, std::ostream& out, std::ostream& err) {
+  std::vector<std::string> lines;
+  const int code = repairDatabase(files, db, lines);
+  for (const std::string& line : lines) out << line << '\n';
+  if (lines.empty() && code == 0) out << db.base << " is whole: nothing to mend, nothing changed.\n";
+  out.flush();
+  if (code) return fail(err, "the repair of " + db.base + " stopped at error " + std::to_string(code) + "; the .bak copies hold the files as they were.");
+  if (!out) return fail(err, "the report could not be written.");
+  return Whole;
+}
+
 }  // namespace
 
 bool isToolCommand(const std::string& name) { return name == "export" || name == "check"; }
 
 std::string toolCommandsUsage() {
   return "  vitrine export [--sorted] A:COINS   write the pieces of a database as CSV\n"
-         "  vitrine check A:COINS               report what is damaged in a database\n";
+         "  vitrine check A:COINS               report what is damaged in a database\n"
+         "  vitrine check --repair A:COINS      mend it, keeping the old files as .bak\n";
 }
 
 int runToolCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
@@ -152,12 +169,17 @@ int runToolCommand(std::span<const std::string> args, const std::filesystem::pat
     return Whole;
   }
   PosixFileStore files(dataFolder);
+  // Anything that writes a database holds its lock meanwhile.
+  std::unique_ptr<DatabaseLock> lock;
+  if (request->repair)
+    if (const int status = lockForCommand(files, request->database, false, lock, err)) return status;
   StoredDatabase db;
   std::string failedPath;
   if (int code = readStoredDatabase(files, request->database, db, failedPath)) {
     return fail(err, readFailure(code, failedPath, files, request->database));
   }
   if (request->command == "export") return runExport(*request, db, out, err);
+  if (request->repair) return runRepair(files, db, out, err);
   return runCheck(db, out, err);
 }
 
