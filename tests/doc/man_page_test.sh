@@ -20,7 +20,12 @@ grep -qE '^\.TH VITRINE 1 "[0-9]{4}-[0-9]{2}-[0-9]{2}" "vitrine [0-9]' "$page" |
 text=$(groff -man -Tutf8 -P-c -P-b -P-u "$page" 2>/dev/null | sed 's/‐/-/g')
 
 # Every command and option of the help has its place in the page.
-commands=$("$program" --help | sed -n 's/^ *vitrine \([a-z][a-z]*\).*/\1/p' | sort -u)
+# The help names its commands either as usage lines ("  vitrine export ...") or in a
+# list under "Subcommands:".
+commands=$("$program" --help | awk '
+  /^[A-Za-z]/ { listing = ($0 ~ /^[Ss]ubcommands:/); next }
+  listing && NF { print $1; next }
+  $1 == "vitrine" && $2 ~ /^[a-z]+$/ { print $2 }' | sort -u)
 [ -n "$commands" ] || fail "the help lists no commands"
 for command in $commands; do
   grep -qx "\.SS $command" "$page" || fail "the page has no section for the $command command"

@@ -166,6 +166,12 @@ for library in $needed; do
   grep -qE "(^|, )$owner( |,|$)" <<<"$depends" || fail "Depends ($depends) lacks $owner for $library"
 done
 
+# apt can install it here: every dependency names a package and version it can meet.
+if command -v apt-get >/dev/null; then
+  apt-get install -s -q "$deb" >"$tmp/apt.log" 2>&1 || fail "apt-get cannot install the package: $(tail -n 5 "$tmp/apt.log")"
+  grep -q '^Inst vitrine ' "$tmp/apt.log" || fail "apt-get would not install vitrine: $(tail -n 5 "$tmp/apt.log")"
+fi
+
 check_stripped "$tmp/unpacked/usr/bin/vitrine"
 check_documents "$tmp/unpacked/usr"
 cmp -s "$tmp/unpacked/usr/bin/vitrine" "$bin" || fail "the package's program is not the one make install installs"
