@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -65,18 +64,10 @@ class PosixRecordFile : public RecordFile {
   }
 
   int read(std::uint64_t offset, std::span<std::uint8_t> out) override {
-    std::size_t done = 0;
-    while (done < out.size()) {
-      const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
-                                static_cast<off_t>(offset + done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return errorCodeForErrno(errno);
-      }
-      if (n == 0) break;  // beyond the end: the rest reads as zeros
-      done += static_cast<std::size_t>(n);
-    }
-    std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), std::uint8_t{0});
+    std::size_t held = 0;
+    if (int rc = readHeld(offset, out, held)) return rc;
+    // Beyond the end of the file the rest reads as zeros.
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(held), out.end(), std::uint8_t{0});
     return 0;
   }
 
@@ -84,14 +75,7 @@ class PosixRecordFile : public RecordFile {
     if (!writable_) return err::BadFileMode;
     // Keep what the range held, so that a write that fails half way can be undone. How
     // much of it the file held also tells where the file ended, if it ended there.
-    // Records are short: their old bytes are kept on the stack.
-    std::array<std::uint8_t, 256> shortOld;
-    std::vector<std::uint8_t> longOld;
-    std::span<std::uint8_t> old = std::span(shortOld).first(std::min(data.size(), shortOld.size()));
-    if (data.size() > shortOld.size()) {
-      longOld.resize(data.size());
-      old = longOld;
-    }
+    std::vector<std::uint8_t> old(data.size());
     std::size_t held = 0;
     if (int rc = readHeld(offset, old, held)) return rc;
     std::uint64_t before = offset + held;
@@ -105,7 +89,7 @@ class PosixRecordFile : public RecordFile {
       if (n < 0) {
         if (errno == EINTR) continue;
         const int code = errorCodeForErrno(errno);
-        undo(offset, old.first(held), done, held < data.size() ? std::optional(before) : std::nullopt);
+        undo(offset, std::span(old).first(held), done, held < data.size() ? std::optional(before) : std::nullopt);
         return code;
       }
       done += static_cast<std::size_t>(n);

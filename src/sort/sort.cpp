@@ -2,7 +2,6 @@
 #include "sort/sort.hpp"
 
 #include <algorithm>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -49,35 +48,20 @@ void showNoData(Program& p) {
 
 void sortEntries(std::vector<SortEntry>& table) {
   if (table.size() < 2) return;
-  // The exchanges move small keys that refer to the names; each entry moves once, at
-  // the end, to the place its key came to.
-  struct NameOf {
-    std::string_view name;
-    std::size_t entry;
-  };
-  std::vector<NameOf> keys;
-  keys.reserve(table.size());
-  for (std::size_t k = 0; k < table.size(); ++k) keys.push_back({table[k].name, k});
-
   const std::size_t count = table.size() - 1;
   for (std::size_t gap = count / 2; gap > 0; gap /= 2) {
     const std::size_t last = count - gap;
     for (std::size_t start = 1; start <= last; ++start) {
       // Sift back in steps of the gap until a name comes before its partner; equal
-      // names are exchanged too.
+      // names are exchanged too, which decides the order of equal names in the index.
       std::size_t i = start;
-      while (!(keys[i].name < keys[i + gap].name)) {
-        std::swap(keys[i], keys[i + gap]);
+      while (!(table[i].name < table[i + gap].name)) {
+        std::swap(table[i], table[i + gap]);
         if (i <= gap) break;
         i -= gap;
       }
     }
   }
-
-  std::vector<SortEntry> sorted;
-  sorted.reserve(table.size());
-  for (const NameOf& key : keys) sorted.push_back(std::move(table[key.entry]));
-  table = std::move(sorted);
 }
 
 void sortIndexEntries(std::vector<SortEntry>& table) {
