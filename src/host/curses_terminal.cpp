@@ -64,10 +64,10 @@ extern "C" void restoreAndReraise(int signal) {
   ::raise(signal);  // delivered, with the default action, when the handler returns
 }
 
-void writeRaw(const char* bytes, std::size_t length) {
+void writeRawTo(int fd, const char* bytes, std::size_t length) {
   std::size_t done = 0;
   while (done < length) {
-    const ssize_t n = ::write(STDOUT_FILENO, bytes + done, length - done);
+    const ssize_t n = ::write(fd, bytes + done, length - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
@@ -81,7 +81,7 @@ bool inForeground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
 void takeBackTerminal() {
   if (!terminalOwned || terminalUp || !inForeground()) return;
   if (saved.haveProgramModes) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved.programModes);
-  writeRaw(saved.enter, saved.enterLength);
+  writeRawTo(STDOUT_FILENO, saved.enter, saved.enterLength);
   terminalUp = 1;
   redrawPending = 1;
 }
@@ -283,8 +283,26 @@ void restoreTerminal() noexcept {
   if (saved.haveShellModes) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved.shellModes);
 }
 
-CursesTerminal::CursesTerminal() {
+namespace {
+
+/// The user's locale, with the character set of C.UTF-8 where the user's is not UTF-8
+/// (LANG=C over ssh and in containers): the screen's glyphs need UTF-8. Where the
+/// system lacks C.UTF-8 too, says so once on standard error, before the screen is taken.
+void useUtf8Locale() {
   std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+  std::setlocale(LC_CTYPE, "");
+  constexpr char Notice[] =
+      "vitrine: the locale is not UTF-8 and the system has no C.UTF-8, so frames and "
+      "accented letters show as \"?\"; set LANG to a UTF-8 locale to see them\n";
+  writeRawTo(STDERR_FILENO, Notice, sizeof Notice - 1);
+}
+
+}  // namespace
+
+CursesTerminal::CursesTerminal() {
+  useUtf8Locale();
   saved.haveShellModes = ::tcgetattr(STDIN_FILENO, &saved.shellModes) == 0;
   // Before ncurses starts, so that it leaves suspending to the program's own handler.
   terminalOwned = 1;
