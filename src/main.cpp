@@ -29,6 +29,8 @@ constexpr const char* UsageRest = R"(Settings:
   XDG_DATA_HOME          else ~/.local/share/vitrine)
   VITRINE_PRINTER      file that printing is appended to (default printer.txt
                        in the data folder); "|command" pipes each job to it
+  VITRINE_PRINTER_TIMEOUT  seconds without progress before error 24 (default 30)
+  VITRINE_PRINTER_CHARSET  cp437 (default) or utf-8 (for a CUPS printer via |lp)
   VITRINE_PAUSE_SCALE  multiplies every pause (decimal, default 1; 0 = none)
   NO_COLOR             set: the terminal's own colours, not grey on black
 Files: drives A:, B: and C: are the folders A/, B/ and C/ of the data folder;
@@ -36,14 +38,21 @@ Files: drives A:, B: and C: are the folders A/, B/ and C/ of the data folder;
 Keys (host key: PC key):
   Backspace, Ctrl-H    Backspace
   Ctrl-U               Ctrl-Backspace: start a field over; delete at the cursor
-  Enter, Esc, Tab      the same keys
-  Ctrl-C               Ctrl-Break: end the program
+  Enter, Esc, Tab      the same keys; Ctrl-Z suspends (fg brings it back)
+  Ctrl-C               Ctrl-Break: ends the program, at a typed line only
   Ins Del Home End PgUp PgDn, arrows, F1-F10, Ctrl-End Ctrl-Home Ctrl-Left
   Ctrl-Right           the same keys (Ctrl ones where the terminal sends them)
   Ctrl-E, Ctrl-N, Ctrl-R   in a line prompt: erase to the end, end, insert mode
 )";
 
 void printUsage(std::ostream& out) { out << UsageHead << vitrine::toolCommandsUsage() << UsageRest; }
+
+/// 0 when everything written to `out` has gone out, else 1 with a word on stderr.
+int outputWritten(std::ostream& out) {
+  if (out.flush()) return 0;
+  std::cerr << "vitrine: cannot write the output\n";
+  return 1;
+}
 
 /// Until the program installs its error trap, a run-time error ends the program.
 class EndOnError : public vitrine::ErrorSink {
@@ -74,6 +83,11 @@ int runOnTerminal(std::string& reason) {
 }
 
 int runInteractive() {
+  // Before the screen is taken, so that the reason can be read.
+  if (const auto why = vitrine::prepareDataFolder(vitrine::defaultDataFolder()); !why.empty()) {
+    std::cerr << "vitrine: " << why << '\n';
+    return 2;
+  }
   std::string reason;
   const int status = runOnTerminal(reason);
   if (!reason.empty()) std::cerr << "vitrine: " << reason << '\n';
@@ -83,11 +97,11 @@ int runInteractive() {
 int runArguments(const std::vector<std::string>& args) {
   if (args.size() == 1 && args[0] == "--help") {
     printUsage(std::cout);
-    return 0;
+    return outputWritten(std::cout);
   }
   if (args.size() == 1 && args[0] == "--version") {
     std::cout << "vitrine " << VITRINE_VERSION << '\n';
-    return 0;
+    return outputWritten(std::cout);
   }
   if (vitrine::isToolCommand(args[0])) return vitrine::runToolCommand(args, std::cout, std::cerr);
   std::cerr << "vitrine: unknown argument \"" << args[0] << "\"\n";
