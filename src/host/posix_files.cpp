@@ -25,6 +25,16 @@ fs::path defaultDataFolder() {
   return fs::path(".vitrine");
 }
 
+std::string prepareDataFolder(const fs::path& folder) {
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) return {};
+  const std::string named = "the data folder \"" + folder.string() + "\"";
+  if (fs::exists(folder, ec)) return named + " is not a folder (set VITRINE_HOME to a folder)";
+  fs::create_directories(folder, ec);
+  if (ec || !fs::is_directory(folder, ec)) return "cannot make " + named + ": " + ec.message();
+  return {};
+}
+
 int errorCodeForErrno(int error) {
   switch (error) {
     case 0: return 0;
