@@ -32,7 +32,7 @@ class EndOnError : public vitrine::ErrorSink {
 int runOnTerminal(std::string& reason) {
   const auto folder = vitrine::defaultDataFolder();
   vitrine::PosixFileStore files(folder);
-  vitrine::HostPrinter printer(vitrine::printerTarget(folder));
+  vitrine::HostPrinter printer(vitrine::printerTarget(folder), vitrine::printerOptionsFromEnvironment());
   vitrine::HostClock clock(vitrine::pauseScaleFromEnvironment());
   EndOnError beforeTrap;
   // The terminal is restored when this scope is left, however it is left.
