@@ -151,10 +151,15 @@ CheckedRow checkRow(const CsvRecord& record, const std::vector<int>& columns, Co
     const FoldedField folded = foldFieldText(text);
     const int width = FieldWidths[static_cast<std::size_t>(f - 1)];
     if (folded.refused) {
-      problems.push_back(where + (*folded.refused == 0xFFFD
-                                      ? std::string("bytes that are not UTF-8.")
-                                      : "the character \"" + utf8Of(*folded.refused) + "\" (" +
-                                            codePoint(*folded.refused) + ") is not one a field can hold."));
+      const char32_t refused = *folded.refused;
+      if (refused == 0xFFFD) {
+        problems.push_back(where + "bytes that are not UTF-8.");
+      } else if (refused < 0x20 || refused == 0x7F) {
+        problems.push_back(where + "a control character (" + codePoint(refused) + ") that no field can hold.");
+      } else {
+        problems.push_back(where + "the character \"" + utf8Of(refused) + "\" (" + codePoint(refused) +
+                           ") is not one a field can hold.");
+      }
       row.good = false;
     } else if (folded.bytes.size() > static_cast<std::size_t>(width)) {
       problems.push_back(where + std::to_string(folded.bytes.size()) + " characters, but the field holds " +
