@@ -39,7 +39,8 @@ for prefix in /usr /opt/vitrine; do
   root="$tmp/stage${prefix//\//_}"
   DESTDIR="$root" cmake --install "$build" --prefix "$prefix" >/dev/null
   check_tree "$root" "$prefix"
-  unexpected=$(cd "$root" && find . -type f | grep -v -e "^\.$prefix/bin/vitrine\$" -e "^\.$prefix/share/man/man1/vitrine\.1" || true)
+  unexpected=$(cd "$root" && find . -type f | grep -v -e "^\.$prefix/bin/vitrine\$" -e "^\.$prefix/share/man/man1/vitrine\.1" \
+                 -e "^\.$prefix/share/bash-completion/completions/vitrine\$" || true)
   [ -z "$unexpected" ] || fail "unexpected files installed: $unexpected"
 done
 
@@ -72,6 +73,8 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
   grep -qx './usr/bin/vitrine' <<<"$listing" || fail "package does not list /usr/bin/vitrine"
   grep -q '^\./usr/share/man/man1/vitrine\.1' <<<"$listing" || fail "package does not list the man page"
+  grep -qx './usr/share/bash-completion/completions/vitrine' <<<"$listing" || fail "package does not list the bash completion"
+  dpkg-deb -f "$deb" Depends | grep -q libxlsxwriter4 || fail "package does not depend on libxlsxwriter4"
   dpkg-deb -x "$deb" "$tmp/unpacked"
   [ -x "$tmp/unpacked/usr/bin/vitrine" ] || fail "the package's /usr/bin/vitrine is missing"
   [ -f "$(man_page "$tmp/unpacked/usr")" ] || fail "the package's man page is missing"
