@@ -100,8 +100,7 @@ IndexList readIndexList(const StoredDatabase& db) {
                          bytesText(record.data() + IndexNameWidth, IndexNumberWidth),
                          std::nullopt};
     entry.piece = storedInteger(entry.number);
-    const bool ends = entry.number.front() == '*' || (entry.piece && *entry.piece == 0) ||
-                      entry.name.starts_with("ZZZZZZ");
+    const bool ends = entry.number.front() == '*' || (entry.piece && *entry.piece == 0);
     if (ends) {
       list.endRecord = k;
       list.end = record;

@@ -62,8 +62,7 @@ struct IndexListEntry {
 };
 
 /// The index from record 2 up to the record that ends it, as the readers stop: a number
-/// field that begins with "*", a number whose value is 0, or a name that begins with
-/// "ZZZZZZ". `end` is that record.
+/// field that begins with "*" or a number whose value is 0. `end` is that record.
 struct IndexList {
   std::vector<IndexListEntry> entries;
   int endRecord = 2;

@@ -94,7 +94,7 @@ CommandRun defineExportCommand(CLI::App& command) {
   command.add_flag("--sorted", request->sorted, "in the order of the name index, as the listings show them");
   command.add_option("--format", request->format, "csv (the default), json or xlsx")->type_name("FORMAT");
   command.add_flag("--bom", request->bom, "put a UTF-8 byte-order mark before the CSV");
-  command.add_option("-o,--output", request->output, "write to FILE, not to standard output (needed for "
+  command.add_option("-o", request->output, "write to FILE, not to standard output (needed for "
                                                      "xlsx when standard output is a terminal)")
       ->type_name("FILE");
   return [request](const CommandEnvironment& env) { return runExport(*request, env); };

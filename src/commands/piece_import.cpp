@@ -8,6 +8,7 @@
 #include "console/cp437.hpp"
 #include "console/numbers.hpp"
 #include "sort/sort.hpp"
+#include "storage/storage.hpp"
 
 namespace vitrine {
 

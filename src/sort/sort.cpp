@@ -14,26 +14,25 @@ namespace vitrine {
 
 namespace {
 
-/// Every name at or before this one ends the loading (blank, control and punctuation
-/// characters first).
-const std::string LoadingStop = "0";
-
 const SortEntry EndEntry{"ZZZZZZ", "****"};
 const SortEntry EmptyEntry{"", ""};
 
-/// The names and record numbers of the pieces in record order, up to the first name
-/// at or before "0". Position 0 is not used.
+/// The names and record numbers of every piece, 1 to the piece count, in record
+/// order. Position 0 is not used.
 std::vector<SortEntry> loadEntries(Program& p) {
   std::vector<SortEntry> table(1);
   // Room for the pieces, the end entry and the empty entry.
   table.reserve(static_cast<std::size_t>(std::max<int>(p.db.pieceCount, 0)) + 3);
   for (int r = 1; r <= p.db.pieceCount; ++r) {
     readPieceRecord(p, r);
-    std::string name = pieceField(p.db.pieceBuffer, field::Name);
-    if (name <= LoadingStop) break;
-    table.push_back({std::move(name), numberText(static_cast<float>(r))});
+    table.push_back({pieceField(p.db.pieceBuffer, field::Name), numberText(static_cast<float>(r))});
   }
   return table;
+}
+
+/// The end entry is the one entry of six characters: every piece name has 26.
+bool isEndEntry(const SortEntry& entry) {
+  return entry.name == EndEntry.name && entry.number == EndEntry.number;
 }
 
 void showNoData(Program& p) {
@@ -81,6 +80,21 @@ void sortEntries(std::vector<SortEntry>& table) {
   table = std::move(sorted);
 }
 
+void sortIndexEntries(std::vector<SortEntry>& table) {
+  table.push_back(EndEntry);
+  table.push_back(EmptyEntry);
+  sortEntries(table);
+  const auto end = std::find_if(table.begin() + 1, table.end(), isEndEntry);
+  std::rotate(end, end + 1, table.end());
+}
+
+std::vector<IndexBuffer> indexRecords(const std::vector<SortEntry>& table) {
+  std::vector<IndexBuffer> records;
+  records.reserve(table.size());
+  for (std::size_t k = 1; k < table.size(); ++k) records.push_back(indexRecord(table[k].name, table[k].number));
+  return records;
+}
+
 void sortMainFiles(Program& p) {
   p.con.clearScreen();
   p.con.printAt(4, 28, {"SORT FOR INVENTORY PROGRAM:"}, loc::SortTitle);
@@ -93,22 +107,14 @@ void sortMainFiles(Program& p) {
   }
   p.con.printAt(8, 34, {"LOADING ARRAY:"}, loc::SortLoading);
   std::vector<SortEntry> table = loadEntries(p);
-  if (table.size() == 1) {
-    showNoData(p);
-    return;
-  }
-  table.push_back(EndEntry);
-  table.push_back(EmptyEntry);
   closeAllFiles(p);
 
   p.con.printAt(12, 30, {"SORTING DATA IN ARRAY:"}, loc::SortSorting);
-  sortEntries(table);
+  sortIndexEntries(table);
   p.con.printAt(16, 35, {"END OF SORT:"}, loc::SortEnd);
   p.con.printAt(20, 30, {"WRITITNG DATA TO DISK:"}, loc::SortWriting);
 
-  openIndexFile(p);
-  for (std::size_t k = 1; k < table.size(); ++k)
-    writeIndexEntry(p, static_cast<int>(k), table[k].name, table[k].number);
+  replaceIndexFile(p, indexRecords(table));
   closeAllFiles(p);
 }
 

@@ -74,7 +74,7 @@ TEST(CommandLine, AMistakeGivesOneSentenceAndTheUsage) {
   } cases[] = {
       {{"frobnicate"}, "unknown argument \"frobnicate\".", "Usage: vitrine [OPTIONS]"},
       {{"--verbose"}, "unknown argument \"--verbose\".", "Usage: vitrine [OPTIONS]"},
-      {{"export", "A:COINS", "-o"}, "the option --output needs a value.", "Usage: vitrine export"},
+      {{"export", "A:COINS", "-o"}, "the option -o needs a value.", "Usage: vitrine export"},
       {{"export", "A:COINS", "--format", "pdf"},
        "the export command writes csv, json or xlsx, not \"pdf\".", "Usage: vitrine export"},
       {{"import", "A:COINS"}, "the import command needs a file to read: a CSV file, or - for standard input.",

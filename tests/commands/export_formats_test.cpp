@@ -197,7 +197,7 @@ TEST(ExportFormats, OutputGoesToTheNamedFile) {
   writeDatabase(folder, "A:COINS", programDatabase(Pieces));
   const Outcome direct = run(folder, {"export", "A:COINS"});
   const auto file = folder.path() / "coins.csv";
-  const Outcome named = run(folder, {"export", "A:COINS", "--output", file.string()});
+  const Outcome named = run(folder, {"export", "A:COINS", "-o", file.string()});
   EXPECT_EQ(named.status, 0);
   EXPECT_EQ(named.out, "");
   EXPECT_EQ(readFile(file), direct.out);

@@ -71,7 +71,6 @@ TEST(Export, SortedStopsWhereTheListingsStop) {
       {"number beginning with *", indexBytes("MAST", "*9")},
       {"number of value 0", indexBytes("MAST", " 0")},
       {"empty entry", indexBytes("", "")},
-      {"name beginning with ZZZZZZ", indexBytes("ZZZZZZTOP", " 3")},
   };
   for (const auto& end : ends) {
     SCOPED_TRACE(end.what);
@@ -84,6 +83,17 @@ TEST(Export, SortedStopsWhereTheListingsStop) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, Header + "BOAT,,,,,,,\r\nANCHOR,,,,,,,\r\n");
   }
+}
+
+TEST(Export, SortedGoesOnPastANameBeginningWithZZZZZZ) {
+  TempDataFolder folder;
+  DatabaseFiles files = programDatabase({{"ANCHOR"}, {"ZZZZZZTOP"}});
+  files.index = indexBytes("", "") + indexBytes("ANCHOR", " 1") + indexBytes("ZZZZZZTOP", " 2") +
+                indexBytes("ZZZZZZ", "****");
+  writeDatabase(folder, "A:COINS", files);
+  const Outcome result = run(folder, {"export", "A:COINS", "--sorted"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, Header + "ANCHOR,,,,,,,\r\nZZZZZZTOP,,,,,,,\r\n");
 }
 
 TEST(Export, SortedWithoutAnIndexGivesOnlyTheHeaderAndSaysWhy) {

@@ -27,7 +27,7 @@ expect() {
 
 expect 'vitrine ' '--help --version check export import'
 expect 'vitrine ex' 'export'
-expect 'vitrine export --' '--bom --format --help --output --sorted'
+expect 'vitrine export --' '--bom --format --help --sorted'
 expect 'vitrine export --format ' 'csv json xlsx'
 expect 'vitrine export ' 'A:CARS A:COINS B:STAMPS'
 expect 'vitrine check A:C' 'CARS COINS'
