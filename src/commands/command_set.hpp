@@ -19,5 +19,6 @@ using CommandDefinition = CommandRun (*)(CLI::App& command);
 
 CommandRun defineExportCommand(CLI::App& command);
 CommandRun defineCheckCommand(CLI::App& command);
+CommandRun defineImportCommand(CLI::App& command);
 
 }  // namespace vitrine

@@ -27,6 +27,8 @@ constexpr std::array Commands{
                  "one database name", defineExportCommand},
     CommandEntry{"check", "report what is damaged in a database", "one database name",
                  defineCheckCommand},
+    CommandEntry{"import", "add the pieces of a CSV file to a database",
+                 "a database name and a file", defineImportCommand},
 };
 
 constexpr const char* Footer = R"(Without arguments vitrine runs the catalogue on a terminal of at least 80x25;

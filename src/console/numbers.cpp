@@ -239,6 +239,10 @@ class Reader {
     return pos_ < text_.size() ? text_[pos_] : '\0';
   }
   void advance() { ++pos_; }
+  bool atEnd() {
+    peek();
+    return pos_ >= text_.size();
+  }
   bool accept(char c) {
     if (peek() != c) return false;
     advance();
@@ -395,6 +399,38 @@ NumberValue textToNumber(std::string_view text) {
   }
   if (in.accept('&')) return readBased(in, negative);
   return readDecimal(in, negative);
+}
+
+bool readsFullyAsNumber(std::string_view text) {
+  Reader in(text);
+  if (!in.accept('-')) in.accept('+');
+  bool digits = false;
+  if (in.accept('&')) {
+    int base = 8;
+    if (in.acceptEither('H')) {
+      base = 16;
+    } else {
+      in.acceptEither('O');
+    }
+    for (; digitValue(in.peek(), base) >= 0; in.advance()) digits = true;
+  } else {
+    bool point = false;
+    for (;; in.advance()) {
+      const char c = in.peek();
+      if (isDigit(c)) {
+        digits = true;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+    }
+    if (digits && (in.acceptEither('E') || in.acceptEither('D'))) {
+      if (!in.accept('-')) in.accept('+');
+      while (isDigit(in.peek())) in.advance();
+    }
+  }
+  return digits && in.atEnd() && !textToNumber(text).overflow;
 }
 
 std::optional<std::int16_t> roundToInteger(double value) {

@@ -36,6 +36,10 @@ struct NumberValue {
   bool overflow = false;
 };
 NumberValue textToNumber(std::string_view text);
+/// Whether the conversion reads the whole text as a number: at least one digit, and
+/// nothing after the number but the blanks it skips; a value beyond the range does not
+/// count. "125.50 " does, "1,250.00" (read as 1), "$5" and a blank text do not.
+bool readsFullyAsNumber(std::string_view text);
 
 /// Halves away from zero; empty outside -32768..32767.
 std::optional<std::int16_t> roundToInteger(double value);

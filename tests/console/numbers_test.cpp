@@ -377,5 +377,19 @@ TEST(RoundToInteger, TypedIntegerBeyond16BitsOverflows) {
   EXPECT_EQ(roundToInteger(textToNumber(" 12").value), 12);
 }
 
+TEST(ReadsFullyAsNumber, OnlyWhenTheConversionTakesTheWholeText) {
+  const struct {
+    const char* text;
+    bool whole;
+  } cases[] = {
+      {"125.50", true},   {"125.50    ", true}, {" 7", true},     {"-12.5", true},  {"+3", true},
+      {"1E3", true},      {"2.5d-1", true},     {"&H10", true},   {"&17", true},    {"0", true},
+      {".5", true},       {"1 2 3", true},      {"1,250.00", false}, {"$5", false}, {"12-3", false},
+      {"", false},        {"   ", false},       {"-", false},     {".", false},     {"&", false},
+      {"ABC", false},     {"9E99", false},      {"1.2.3", false}, {"5%", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readsFullyAsNumber(c.text), c.whole) << '"' << c.text << '"';
+}
+
 }  // namespace
 }  // namespace vitrine
