@@ -204,31 +204,18 @@ std::string addPieces(std::string pieces, const std::vector<CheckedRow>& rows, i
   return pieces;
 }
 
-/// The name index as the sort writes it over `oldIndex`; none when it finds no data.
+/// The name index as the sort writes it over `oldIndex`; none when no piece is counted
+/// (the sort's no-data case, where the index stays as it is).
 std::optional<std::string> sortedIndex(const std::string& pieces, int count, const std::string& oldIndex) {
   if (count <= 0) return std::nullopt;
   std::vector<SortEntry> table(1);
   for (int r = 1; r <= count; ++r) {
-    std::string name = pieces.substr(static_cast<std::size_t>(r - 1) * PieceRecordLength, IndexNameWidth);
-    if (name <= "0") break;
-    table.push_back({std::move(name), numberText(static_cast<float>(r))});
+    const std::size_t at = static_cast<std::size_t>(r - 1) * PieceRecordLength;
+    table.push_back({pieces.substr(at, FieldWidths[0]), numberText(static_cast<float>(r))});
   }
-  if (table.size() == 1) return std::nullopt;
-  table.push_back({"ZZZZZZ", "****"});
-  table.push_back({"", ""});
-  sortEntries(table);
-  std::string index = oldIndex;
-  for (std::size_t k = 1; k < table.size(); ++k) {
-    std::string record = table[k].name;
-    record.resize(IndexNameWidth, ' ');
-    std::string number = table[k].number;
-    number.resize(IndexNumberWidth, ' ');
-    record += number;
-    const std::size_t at = (k - 1) * IndexRecordLength;
-    if (index.size() < at + IndexRecordLength) index.resize(at + IndexRecordLength, '\0');
-    index.replace(at, IndexRecordLength, record);
-  }
-  return index;
+  sortIndexEntries(table);
+  const std::vector<std::uint8_t> old(oldIndex.begin(), oldIndex.end());
+  return asText(indexFileImage(indexRecords(table), old));
 }
 
 }  // namespace

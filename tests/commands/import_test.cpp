@@ -90,6 +90,21 @@ TEST(Import, AddsAfterTheLastPieceAndSortsTheIndex) {
   expectSameFiles(filesOf(folder, "A:COINS"), programDatabase(Collection));
 }
 
+TEST(Import, IndexesEveryPieceAsTheSortDoes) {
+  // Names that begin below "0" or sort after "ZZZZZZ" are indexed like any other, with
+  // the end entry last.
+  const std::vector<std::vector<std::string>> pieces{
+      {"'57 CHEVY"}, {"[ABC"}, {"ZZZZZZTOP"}, {" BLANK"}, {"#1 ENGINE"}, {"\x8e" "GYPTEN"}, {"ANCHOR"}};
+  TempDataFolder folder;
+  writeDatabase(folder, "A:COINS", programDatabase(pieces));
+  const Outcome exported = run(folder, {"export", "A:COINS"});
+  ASSERT_EQ(exported.status, 0);
+
+  ASSERT_EQ(import(folder, "B:COPY", exported.out).status, 0);
+  EXPECT_EQ(filesOf(folder, "B:COPY").index, programDatabase(pieces).index);
+  EXPECT_EQ(run(folder, {"export", "--sorted", "B:COPY"}).out.find("ZZZZZZTOP") != std::string::npos, true);
+}
+
 TEST(Import, ReadsASpreadsheetsOwnCsv) {
   // Its own column order and case, LF line ends, a byte-order mark, columns left out,
   // small letters and PC letters as typed.
