@@ -98,12 +98,12 @@ std::optional<ToolRequest> parseRequest(std::span<const std::string> args, std::
 std::string readFailure(int code, const std::string& path, const PosixFileStore& files,
                         const std::string& database) {
   std::filesystem::path host;
-  const bool named = files.hostPath(path, host) == 0;
+  const bool named = files.hostFile(path, host) == 0;
   if (code == err::FileNotFound)
     return "there is no database " + database + (named ? " (no file " + host.string() + ")." : ".");
   std::string reason;
   switch (code) {
-    case err::BadFileName: reason = "it is no file of that name"; break;
+    case err::BadFileName: reason = "it is a folder, FIFO or device, not a database file"; break;
     case err::DiskWriteProtect: reason = "permission denied"; break;
     case err::DeviceIOError: reason = "an input/output error"; break;
     default: reason = "error " + std::to_string(code); break;
