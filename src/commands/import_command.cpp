@@ -69,7 +69,7 @@ int replaceFile(FileStore& files, const std::string& path, const std::string& by
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   if (int code = files.replace(path, {data, bytes.size()})) {
     std::filesystem::path host;
-    PosixFileStore(env.dataFolder).hostPath(path, host);
+    PosixFileStore(env.dataFolder).hostFile(path, host);
     return failWith(env.err, "cannot write " + host.string() + " (error " + std::to_string(code) +
                                  "); " + name + " is as it was before this file.");
   }

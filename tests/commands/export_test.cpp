@@ -1,5 +1,6 @@
 // The CSV export: the exact text for awkward fields, the two orders, and the refusals.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 #include <string>
@@ -269,15 +270,29 @@ TEST(Export, AcceptsASmallDriveLetter) {
   EXPECT_EQ(result.out, Header + AwkwardRow1 + AwkwardRow2);
 }
 
-TEST(Export, AFileThatCannotBeReadIsAnError) {
-  // A folder where the piece file should be opens but cannot be read.
-  TempDataFolder folder;
-  std::filesystem::create_directories(folder.file("A:COINS.DAT"));
-  const Outcome result = run(folder, {"export", "A:COINS"});
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "vitrine: cannot read " + folder.file("A:COINS.DAT").string() +
-                            ": it is no file of that name.\n");
+TEST(Export, APieceFileThatIsNoRegularFileIsAnErrorAtOnce) {
+  // A folder or a FIFO without a writer where the piece file should be: refused, not read
+  // or waited on.
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "folder");
+    TempDataFolder folder;
+    std::filesystem::create_directories(folder.file("A:X").parent_path());
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(folder.file("A:COINS.DAT").c_str(), 0644), 0);
+    } else {
+      std::filesystem::create_directories(folder.file("A:COINS.DAT"));
+    }
+    for (const char* command : {"export", "check"}) {
+      const Outcome result = run(folder, {command, "A:coins"});
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, "vitrine: cannot read " + folder.file("A:COINS.DAT").string() +
+                                ": it is a folder, FIFO or device, not a database file.\n");
+    }
+    const Outcome repair = run(folder, {"check", "--repair", "A:COINS"});
+    EXPECT_EQ(repair.status, 2);
+    EXPECT_EQ(repair.err, "vitrine: A:COINS.DAT is not a regular file, so it is no database.\n");
+  }
 }
 
 TEST(Export, CsvFieldsAreQuotedOnlyWhenNeeded) {
