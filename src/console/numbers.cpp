@@ -539,6 +539,11 @@ class Reader {
     return pos_ < text_.size() ? text_[pos_] : '\0';
   }
   void advance() { ++pos_; }
+  /// Where reading stands: the first character not yet read, blanks before it passed.
+  std::size_t position() {
+    peek();
+    return pos_;
+  }
   bool accept(char c) {
     if (peek() != c) return false;
     advance();
@@ -824,8 +829,9 @@ std::string detail::formatNumberInFull(std::string_view format, float value) {
   return fitToField(std::move(plain), picture.width);
 }
 
-NumberValue detail::textToNumberInFull(std::string_view text) {
-  Reader in(text);
+namespace {
+
+NumberValue readNumber(Reader& in) {
   bool negative = false;
   if (in.accept('-')) {
     negative = true;
@@ -834,6 +840,28 @@ NumberValue detail::textToNumberInFull(std::string_view text) {
   }
   if (in.accept('&')) return readBased(in, negative);
   return readDecimal(in, negative);
+}
+
+bool isPadding(char c) { return c == '\0' || isSkipped(c); }
+
+}  // namespace
+
+NumberValue detail::textToNumberInFull(std::string_view text) {
+  Reader in(text);
+  return readNumber(in);
+}
+
+bool readsFullyAsNumber(std::string_view text) {
+  Reader in(text);
+  readNumber(in);
+  const std::string_view read = text.substr(0, in.position());
+  const std::string_view rest = text.substr(read.size());
+  // A digit of the number itself: before the exponent letter, or in a based number.
+  const bool based = read.find('&') != std::string_view::npos;
+  const std::string_view mantissa = based ? read : read.substr(0, read.find_first_of("EeDd"));
+  const bool digits = mantissa.find_first_of(based ? "0123456789ABCDEFabcdef" : "0123456789") !=
+                      std::string_view::npos;
+  return digits && std::all_of(rest.begin(), rest.end(), isPadding);
 }
 
 std::optional<std::int16_t> roundToInteger(double value) {

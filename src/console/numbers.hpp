@@ -37,6 +37,11 @@ struct NumberValue {
 };
 NumberValue textToNumber(std::string_view text);
 
+/// Whether the text-to-number conversion reads the whole text as a number: it holds a
+/// digit and nothing but blanks or zero bytes follows where the conversion stops.
+/// "125.50   " and "12 50" do; "1,250.00" (read as 1), "$5" and "N/A" (read as 0) do not.
+bool readsFullyAsNumber(std::string_view text);
+
 /// Halves away from zero; empty outside -32768..32767.
 std::optional<std::int16_t> roundToInteger(double value);
 

@@ -348,6 +348,34 @@ TEST(TextToNumber, AgreesWithTheCorrectlyRoundedConversion) {
   }
 }
 
+TEST(TextToNumber, TellsWhetherTheWholeTextIsRead) {
+  const struct {
+    std::string text;
+    bool full;
+  } cases[] = {
+      {"125.50    ", true},
+      {"12 50", true},
+      {" -3.5", true},
+      {"1E3", true},
+      {"3E", true},  // an exponent letter without digits is read and ignored
+      {"&HFF", true},
+      {std::string("12\0\0", 4), true},
+      {"1,250.00", false},  // read as 1
+      {"$5", false},
+      {"N/A", false},
+      {"12-3", false},
+      {"1.2.3", false},
+      {"&18", false},
+      {"E5", false},  // no digit before the exponent: read as 0
+      {"-", false},
+      {"", false},
+      {"          ", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(readsFullyAsNumber(c.text), c.full) << '"' << c.text << '"';
+  }
+}
+
 TEST(TextToNumber, OverflowBeyondSinglePrecision) {
   const std::vector<std::string> texts = {"1E39", "-1E39", "3.5E38", "1E999999999999",
                                          "&H" + std::string(40, 'F'), "1" + std::string(60, '0')};
