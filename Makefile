@@ -2,7 +2,10 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-DEB_PACKAGES := g++ cmake make libncurses-dev libgtest-dev tmux clang libclang-rt-dev
+DEB_PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev tmux clang libclang-rt-dev \
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core
+# What only the tests use: the PDF reports are read back with pdftotext and pdfinfo.
+TEST_PACKAGES := poppler-utils
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
@@ -34,6 +37,7 @@ run: build
 	./$(BUILD)/vitrine
 
 test: build
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(TEST_PACKAGES)"
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-fuzz
