@@ -3,7 +3,7 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEB_PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev tmux clang libclang-rt-dev \
-  libcairo2-dev libpango1.0-dev fonts-dejavu-core
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core nlohmann-json3-dev
 # What only the tests use: the PDF reports are read back with pdftotext and pdfinfo.
 TEST_PACKAGES := poppler-utils
 ASAN_BUILD ?= build-asan

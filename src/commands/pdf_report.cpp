@@ -250,12 +250,11 @@ std::string titleOf(const ReportContents& report) {
 }
 
 std::string selectionOf(const ReportContents& report) {
-  if (report.kind == ReportKind::Insurance) return "All pieces in name order";
   const SearchRequest& r = report.request;
-  if (r.matchMode == MatchMode::AllPieces) return "All pieces in name order";
+  if (report.kind == ReportKind::Insurance || r.matchMode == MatchMode::AllPieces) return "All pieces in name order";
   const std::string text = "\u201c" + cp437ToUtf8(r.searchText) + "\u201d";
-  if (r.matchMode == MatchMode::PurchaseYear) return "Pieces whose " + r.searchLabel + " ends in " + text;
-  return "Pieces whose " + r.searchLabel + " is " + text;
+  if (r.matchMode == MatchMode::PurchaseYear) return r.searchLabel + ": year ending in " + text;
+  return r.searchLabel + ": " + text;
 }
 
 /// Block kinds of the flow after the table.

@@ -56,6 +56,8 @@ std::optional<std::string> toPcLetters(std::string_view text) {
   return bytes;
 }
 
+}  // namespace
+
 ReportAmount amountIn(const PieceBuffer& record, int fieldNumber) {
   const std::string_view text = pieceFieldText(record, fieldNumber);
   const NumberValue number = textToNumber(text);
@@ -69,6 +71,8 @@ ReportAmount amountIn(const PieceBuffer& record, int fieldNumber) {
   }
   return amount;
 }
+
+namespace {
 
 ReportPiece reportPiece(const PieceBuffer& record, int number) {
   const auto text = [&](int f) { return trimmedUtf8(pieceFieldText(record, f)); };

@@ -23,6 +23,9 @@ struct ReportAmount {
   bool overflow = false;  // beyond single precision: counted as 0
 };
 
+/// Amount field `fieldNumber` (6 or 7) of a piece record.
+ReportAmount amountIn(const PieceBuffer& record, int fieldNumber);
+
 struct ReportPiece {
   int record = 0;
   std::string name, description, maker, code, scale, purchased;  // UTF-8, trimmed
