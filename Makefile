@@ -3,9 +3,9 @@ BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEB_PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev tmux clang libclang-rt-dev \
-  libcairo2-dev libpango1.0-dev fonts-dejavu-core nlohmann-json3-dev
-# What only the tests use: the PDF reports are read back with pdftotext and pdfinfo.
-TEST_PACKAGES := poppler-utils
+  libcli11-dev nlohmann-json3-dev libxlsxwriter-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
+# Only the tests need these (the PDF reports are read back with pdftotext and pdfinfo).
+TEST_DEB_PACKAGES := python3-openpyxl poppler-utils
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
@@ -37,7 +37,7 @@ run: build
 	./$(BUILD)/vitrine
 
 test: build
-	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(TEST_PACKAGES)"
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(TEST_DEB_PACKAGES)"
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-fuzz

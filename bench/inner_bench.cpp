@@ -317,7 +317,7 @@ void BM_hardCopyListing(benchmark::State& state) {
     c.printer.output.clear();
     listSearchResults(c.program, everything, listing);
     closeAllFiles(c.program);
-    c.con.endPrintJob();
+    c.con.endPrintJob(0);
     benchmark::DoNotOptimize(c.printer.output.size());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
@@ -330,7 +330,7 @@ void BM_insuranceReport(benchmark::State& state) {
     c.printer.output.clear();
     printInsuranceReport(c.program);
     closeAllFiles(c.program);
-    c.con.endPrintJob();
+    c.con.endPrintJob(0);
     benchmark::DoNotOptimize(c.printer.output.size());
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

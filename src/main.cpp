@@ -19,32 +19,6 @@
 
 namespace {
 
-constexpr const char* UsageHead = R"(Usage: vitrine            the catalogue, on a terminal of at least 80x25
-       vitrine --help | --version
-Commands, on the database files without the screen:
-)";
-
-constexpr const char* UsageRest = R"(Settings:
-  VITRINE_HOME         data folder (else $XDG_DATA_HOME/vitrine,
-  XDG_DATA_HOME          else ~/.local/share/vitrine)
-  VITRINE_PRINTER      file that printing is appended to (default printer.txt
-                       in the data folder); "|command" pipes each job to it
-  VITRINE_PAUSE_SCALE  multiplies every pause (decimal, default 1; 0 = none)
-  NO_COLOR             set: the terminal's own colours, not grey on black
-Files: drives A:, B: and C: are the folders A/, B/ and C/ of the data folder;
-  database NAME is NAME.DAT, NAME.INF and NAME.KEY there.
-Keys (host key: PC key):
-  Backspace, Ctrl-H    Backspace
-  Ctrl-U               Ctrl-Backspace: start a field over; delete at the cursor
-  Enter, Esc, Tab      the same keys
-  Ctrl-C               Ctrl-Break: end the program
-  Ins Del Home End PgUp PgDn, arrows, F1-F10, Ctrl-End Ctrl-Home Ctrl-Left
-  Ctrl-Right           the same keys (Ctrl ones where the terminal sends them)
-  Ctrl-E, Ctrl-N, Ctrl-R   in a line prompt: erase to the end, end, insert mode
-)";
-
-void printUsage(std::ostream& out) { out << UsageHead << vitrine::toolCommandsUsage() << UsageRest; }
-
 /// Until the program installs its error trap, a run-time error ends the program.
 class EndOnError : public vitrine::ErrorSink {
  public:
@@ -58,7 +32,7 @@ class EndOnError : public vitrine::ErrorSink {
 int runOnTerminal(std::string& reason) {
   const auto folder = vitrine::defaultDataFolder();
   vitrine::PosixFileStore files(folder);
-  vitrine::HostPrinter printer(vitrine::printerTarget(folder));
+  vitrine::HostPrinter printer(vitrine::printerTarget(folder), vitrine::printerOptionsFromEnvironment());
   vitrine::HostClock clock(vitrine::pauseScaleFromEnvironment());
   EndOnError beforeTrap;
   // The terminal is restored when this scope is left, however it is left.
@@ -80,28 +54,17 @@ int runInteractive() {
   return status;
 }
 
-int runArguments(const std::vector<std::string>& args) {
-  if (args.size() == 1 && args[0] == "--help") {
-    printUsage(std::cout);
-    return 0;
-  }
-  if (args.size() == 1 && args[0] == "--version") {
-    std::cout << "vitrine " << VITRINE_VERSION << '\n';
-    return 0;
-  }
-  if (vitrine::isToolCommand(args[0])) return vitrine::runToolCommand(args, std::cout, std::cerr);
-  std::cerr << "vitrine: unknown argument \"" << args[0] << "\"\n";
-  printUsage(std::cerr);
-  return 2;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   vitrine::ignoreWriteSignals();
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
-    if (!args.empty()) return runArguments(args);
+    if (!args.empty()) {
+      const vitrine::CommandEnvironment env{vitrine::defaultDataFolder(), std::cin, std::cout,
+                                            std::cerr, ::isatty(STDOUT_FILENO) == 1};
+      return vitrine::runCommandLine(args, env);
+    }
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {
       std::cerr << "vitrine: needs an interactive terminal\n";
       return 1;

@@ -29,28 +29,75 @@ bool dotInName(const std::string& answer) {
   return answer.substr(0, DatabaseNameLength).find('.') != std::string::npos;
 }
 
+/// Whether the name holds a character that no PC file name can hold.
+bool unfitForFileName(const std::string& answer) {
+  return answer.substr(0, DatabaseNameLength).find_first_of("/\\:*?\"<>|") != std::string::npos;
+}
+
+/// The drive's listing from row 4, as the dialogue shows it before the name prompt.
+void listDatabases(Program& p, char drive) {
+  p.con.clearScreen();
+  p.con.setCursor(4, 1);
+  p.con.listFiles(drive, "DAT", loc::ListDatabaseFiles);
+}
+
+/// Why a name is not taken, on the free row below the name prompt; the listing is
+/// shown anew above it for the next answer.
+void refuseName(Program& p, char drive, const char* reason) {
+  listDatabases(p, drive);
+  p.con.printAt(22, 10, {reason});
+}
+
+enum class LockOutcome { Held, InUse, NoDatabaseFile };
+
+/// Takes the chosen database's lock. A lock that cannot be had for any other reason
+/// (a drive that cannot be written) is gone without: the opens that follow meet the
+/// same fault and report it through the trap.
+LockOutcome lockChosenDatabase(Program& p) {
+  std::unique_ptr<DatabaseLock> lock;
+  const int code = p.con.files().lockDatabase(p.db.pieceFilePath, true, lock);
+  if (code == DatabaseInUse) return LockOutcome::InUse;
+  if (code == err::BadFileName) return LockOutcome::NoDatabaseFile;
+  p.db.lock = std::move(lock);
+  return LockOutcome::Held;
+}
+
 }  // namespace
 
 void chooseDatabase(Program& p) {
+  // The database chosen before is free for other programs from here on.
+  p.db.lock.reset();
   for (;;) {
     p.con.clearScreen();
     p.con.printAt(6, 25, {"PRESS CAP LOCK KEY:"});
     const char drive = readDriveLetter(p);
 
-    p.con.clearScreen();
     p.db.driveSpec = std::string(1, drive) + ":";
-    p.con.setCursor(4, 1);
-    p.con.listFiles(drive, "DAT", loc::ListDatabaseFiles);
+    listDatabases(p, drive);
 
     std::string answer;
-    do {
-      answer = readNameAnswer(p);
-    } while (answer.empty());
-    if (dotInName(answer)) continue;  // an extension is not asked for: start again
-
-    setDatabasePaths(p.db, drive, answer);
-    p.con.clearScreen();
-    return;
+    for (;;) {
+      do {
+        answer = readNameAnswer(p);
+      } while (answer.empty());
+      if (dotInName(answer)) break;  // an extension is not asked for: start again
+      if (unfitForFileName(answer)) {
+        refuseName(p, drive, "A FILE NAME CAN NOT HOLD / \\ : * ? \" < > |: CHOOSE ANOTHER NAME:");
+        continue;
+      }
+      setDatabasePaths(p.db, drive, answer);
+      switch (lockChosenDatabase(p)) {
+        case LockOutcome::Held:
+          p.con.clearScreen();
+          return;
+        case LockOutcome::InUse:
+          refuseName(p, drive, "THIS DATABASE IS IN USE: CHOOSE ANOTHER NAME:");
+          break;
+        case LockOutcome::NoDatabaseFile:
+          refuseName(p, drive, "THIS NAME IS NO DATABASE FILE: CHOOSE ANOTHER NAME:");
+          break;
+      }
+    }
   }
 }
 

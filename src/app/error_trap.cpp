@@ -12,30 +12,10 @@ namespace {
 
 using enum ErrorHandling;
 
-constexpr std::array<ErrorMessage, 22> ErrorMessageTable{{
-    {err::IllegalFunctionCall, "Illegal function call", ImproperInput},
-    {err::Overflow, "Overflow", Report},
-    {err::OutOfMemory, "Out of memory", Report},
-    {err::DivisionByZero, "Division by zero", PassOver},
-    {err::OutOfStringSpace, "Out of string space", Report},
-    {err::DeviceTimeout, "Device Timeout", Report},
-    {err::DeviceFault, "Device Fault", Report},
-    {err::OutOfPaper, "Out of Paper", Report},
-    {err::BadFileNumber, "Bad file number", Report},
-    {err::FileNotFound, "File not found", PassOver},
-    {err::BadFileMode, "Bad file mode", ImproperInput},
-    {err::FileAlreadyOpen, "File already open", Report},
-    {err::DeviceIOError, "Device I/O Error", Report},
-    {err::DiskFull, "Disk full", ImproperInput},
-    {err::BadRecordNumber, "Bad record number", Report},
-    {err::BadFileName, "Bad file name", Report},
-    {err::TooManyFiles, "Too many files", Report},
-    {err::DeviceUnavailable, "Device Unavailable", Report},
-    {err::DiskWriteProtect, "Disk Write Protect", Report},
-    {err::DiskNotReady, "Disk not Ready", Report},
-    {err::DiskMediaError, "Disk Media Error", Report},
-    {0, "Unprintable error", Report},
-}};
+#define VITRINE_ERROR_ROW(code, name, message, handling) ErrorMessage{code, message, handling},
+// The rows of the error table, then the one that stands for every other code.
+constexpr std::array ErrorMessageTable{VITRINE_ERROR_TABLE(VITRINE_ERROR_ROW) ErrorMessage{0, "Unprintable error", Report}};
+#undef VITRINE_ERROR_ROW
 
 }  // namespace
 

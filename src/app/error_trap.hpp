@@ -8,13 +8,6 @@
 
 namespace vitrine {
 
-/// What the trap does with an error code.
-enum class ErrorHandling {
-  PassOver,       // silently: the caller goes on
-  ImproperInput,  // a screen, a key, then the restart at the choice of database
-  Report,         // the code and location on a screen, a key, then the caller goes on
-};
-
 struct ErrorMessage {
   int code;  // 0 for the row that stands for every code not listed
   std::string_view message;

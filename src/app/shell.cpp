@@ -93,12 +93,19 @@ void afterFunction(Program& p) {
 int startProgram(Program& p) {
   ErrorTrap trap(p);
   const InstalledTrap installed(p.con, trap);
+  bool restarted = false;
   for (;;) {
     try {
+      // A print job that the restart cut off ends before the database is chosen anew.
+      if (restarted) {
+        restarted = false;
+        p.con.endPrintJob(loc::EndPrintJob);
+      }
       startAtRestartPoint(p);
       if (showMainMenu(p) == MenuExit::Ended) return 0;
     } catch (const RestartSignal&) {
       // Every operation in progress is abandoned; go on at the restart point.
+      restarted = true;
     }
   }
 }
@@ -149,6 +156,7 @@ MenuStep dispatchMenuChoice(Program& p) {
 void endProgram(Program& p) {
   p.con.clearScreen();
   closeAllFiles(p);
+  p.db.lock.reset();  // the database is free while the closing screen stands
   const std::string diamonds = repeat(79, Diamond);
   for (int line = 0; line < 24; ++line) p.con.print({diamonds});
 

@@ -1,164 +1,181 @@
 #include "commands/commands.hpp"
 
-#include <optional>
-#include <ostream>
-#include <string_view>
+#include <CLI/CLI.hpp>
 
-#include "console/errors.hpp"
-#include "host/posix_files.hpp"
-#include "commands/csv_export.hpp"
-#include "commands/integrity_check.hpp"
+#include <algorithm>
+#include <array>
+#include <ostream>
+#include <sstream>
+
+#include "commands/command_set.hpp"
 
 namespace vitrine {
 
 namespace {
 
-inline constexpr int Whole = 0;
-inline constexpr int Reported = 1;
-inline constexpr int Failed = 2;
-inline constexpr std::size_t LongestName = 8;
-
-struct ToolRequest {
-  std::string command;
-  std::string database;  // "A:COINS"
-  bool sorted = false;
-  bool help = false;
+struct CommandEntry {
+  const char* name;
+  const char* summary;
+  const char* arguments;  // what the command takes, for the sentence on a stray argument
+  CommandDefinition define;
 };
 
-int fail(std::ostream& err, const std::string& sentence) {
-  err << "vitrine: " << sentence << '\n';
-  return Failed;
+// Every command, in the order --help lists them. A new command is one line here and a
+// definition beside the others (command_set.hpp).
+constexpr std::array Commands{
+    CommandEntry{"export", "write the pieces as CSV, JSON or a spreadsheet",
+                 "one database name", defineExportCommand},
+    CommandEntry{"check", "report what is damaged in a database", "one database name",
+                 defineCheckCommand},
+};
+
+constexpr const char* Footer = R"(Without arguments vitrine runs the catalogue on a terminal of at least 80x25;
+a command works on the database files without the screen.
+Settings:
+  VITRINE_HOME         data folder (else $XDG_DATA_HOME/vitrine,
+  XDG_DATA_HOME          else ~/.local/share/vitrine)
+  VITRINE_PRINTER      file that printing is appended to (default printer.txt
+                       in the data folder); "|command" pipes each job to it
+  VITRINE_PAUSE_SCALE  multiplies every pause (decimal, default 1; 0 = none)
+  NO_COLOR             set: the terminal's own colours, not grey on black
+Files: drives A:, B: and C: are the folders A/, B/ and C/ of the data folder;
+  database NAME is NAME.DAT, NAME.INF and NAME.KEY there.
+Keys (host key: PC key):
+  Backspace, Ctrl-H    Backspace
+  Ctrl-U               Ctrl-Backspace: start a field over; delete at the cursor
+  Enter, Esc, Tab      the same keys
+  Ctrl-C               Ctrl-Break: end the program
+  Ins Del Home End PgUp PgDn, arrows, F1-F10, Ctrl-End Ctrl-Home Ctrl-Left
+  Ctrl-Right           the same keys (Ctrl ones where the terminal sends them)
+  Ctrl-E, Ctrl-N, Ctrl-R   in a line prompt: erase to the end, end, insert mode
+Exit status:
+  0    done; check found the database whole
+  1    check or export found damage; import refused rows; the program ended
+       on an error it could not go on from
+  2    a mistake on the command line; a database or file that cannot be read
+       or written, or a database in use by another vitrine
+  130  ended by Ctrl-C (Ctrl-Break); 128+N when ended by signal N
+Run "vitrine COMMAND --help" for the arguments and options of a command.)";
+
+struct Registered {
+  const CommandEntry* entry;
+  CLI::App* app;
+  CommandRun run;
+};
+
+/// The command line read into `app`, with the commands defined in it.
+std::vector<Registered> defineCommands(CLI::App& app) {
+  app.footer(Footer);
+  app.allow_extras();
+  app.set_help_flag("-h,--help", "show this help and exit");
+  std::vector<Registered> registered;
+  for (const CommandEntry& entry : Commands) {
+    CLI::App* command = app.add_subcommand(entry.name, entry.summary);
+    command->allow_extras();
+    command->footer("");
+    registered.push_back({&entry, command, entry.define(*command)});
+  }
+  return registered;
 }
 
-/// The database argument in drive form, or the sentence that says what is wrong with it.
-std::optional<std::string> databaseName(std::string_view arg, std::string& problem) {
-  const std::string example = " Give it as a drive A, B or C, a colon and the name, such as A:COINS.";
-  if (arg.size() < 3 || arg[1] != ':') {
-    problem = "\"" + std::string(arg) + "\" is not a database name." + example;
-    return std::nullopt;
-  }
-  const char drive = static_cast<char>(arg[0] >= 'a' && arg[0] <= 'z' ? arg[0] - 'a' + 'A' : arg[0]);
-  if (drive < 'A' || drive > 'C') {
-    problem = "the drive must be A, B or C, not " + std::string(1, arg[0]) + ".";
-    return std::nullopt;
-  }
-  const std::string_view name = arg.substr(2);
-  if (name.find('.') != std::string_view::npos) {
-    problem = "give the database name without an extension, such as A:COINS.";
-  } else if (name.size() > LongestName) {
-    problem = "a database name has at most 8 characters.";
-  } else if (name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos) {
-    problem = "\"" + std::string(name) + "\" is not a name that the file system can take.";
-  } else {
-    return std::string(1, drive) + ":" + std::string(name);
-  }
-  return std::nullopt;
+/// The arguments left over, without the "--" that ended the options.
+std::vector<std::string> strays(const CLI::App& app) {
+  std::vector<std::string> left = app.remaining();
+  std::erase(left, "--");
+  return left;
 }
 
-/// Reads the arguments; on a mistake writes it to `err` and returns empty.
-std::optional<ToolRequest> parseRequest(std::span<const std::string> args, std::ostream& err) {
-  ToolRequest request;
-  request.command = args.empty() ? std::string() : args[0];
-  std::optional<std::string> name;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string& arg = args[i];
-    if (arg == "--help" || arg == "-h") {
-      request.help = true;
-    } else if (arg == "--sorted" && request.command == "export") {
-      request.sorted = true;
-    } else if (arg.starts_with("-")) {
-      fail(err, "the " + request.command + " command has no option " + arg + ".");
-      return std::nullopt;
-    } else if (name) {
-      fail(err, "the " + request.command + " command takes one database name.");
-      return std::nullopt;
-    } else {
-      std::string problem;
-      name = databaseName(arg, problem);
-      if (!name) {
-        fail(err, problem);
-        return std::nullopt;
-      }
-    }
-  }
-  if (!name && !request.help) {
-    fail(err, "the " + request.command + " command needs a database name, such as A:COINS.");
-    return std::nullopt;
-  }
-  request.database = name.value_or("");
-  return request;
+bool isOption(const std::string& arg) { return arg.size() > 1 && arg.front() == '-'; }
+
+/// The sentence for a stray argument of a command.
+std::string straySentence(const CommandEntry& entry, const std::string& arg) {
+  if (isOption(arg)) return "the " + std::string(entry.name) + " command has no option " + arg + ".";
+  return "the " + std::string(entry.name) + " command takes " + entry.arguments + ".";
 }
 
-/// The sentence for a file that cannot be read.
-std::string readFailure(int code, const std::string& path, const PosixFileStore& files,
-                        const std::string& database) {
-  std::filesystem::path host;
-  const bool named = files.hostPath(path, host) == 0;
-  if (code == err::FileNotFound)
-    return "there is no database " + database + (named ? " (no file " + host.string() + ")." : ".");
-  std::string reason;
-  switch (code) {
-    case err::BadFileName: reason = "it is no file of that name"; break;
-    case err::DiskWriteProtect: reason = "permission denied"; break;
-    case err::DeviceIOError: reason = "an input/output error"; break;
-    default: reason = "error " + std::to_string(code); break;
-  }
-  return "cannot read " + (named ? host.string() : path) + ": " + reason + ".";
+/// What a command says when one of its arguments is missing, by the argument's name.
+std::string missingSentence(const std::string& command, const std::string& argument) {
+  if (argument == "DATABASE") return "the " + command + " command needs a database name, such as A:COINS.";
+  if (argument == "FILE") return "the " + command + " command needs a file to read: a CSV file, or - for standard input.";
+  return "the " + command + " command needs " + argument + ".";
 }
 
-int runExport(const ToolRequest& request, const StoredDatabase& db, std::ostream& out,
-              std::ostream& err) {
-  if (!request.sorted && !storedPieceCount(db)) {
-    return fail(err, "the piece count of " + db.piecePath() + " is beyond any number of pieces; " +
-                         "vitrine check " + request.database + " tells more.");
+/// A reading error of the parser in the program's words.
+std::string parseSentence(const CLI::ParseError& error, const CLI::App* command) {
+  std::string text = error.what();
+  const std::string required = " is required";
+  if (command && error.get_name() == "RequiredError" && text.ends_with(required))
+    return missingSentence(command->get_name(), text.substr(0, text.size() - required.size()));
+  const auto colon = text.find(':');
+  if (error.get_name() == "ArgumentMismatch" && colon != std::string::npos &&
+      text.find("missing") != std::string::npos) {
+    return "the option " + text.substr(0, colon) + " needs a value.";
   }
-  if (request.sorted && !db.index.exists) {
-    err << "vitrine: " << db.indexPath() << " does not exist yet, so no piece is in name order.\n";
-  }
-  out << exportCsv(db, request.sorted ? ExportOrder::NameIndex : ExportOrder::Records);
-  out.flush();
-  if (!out) return fail(err, "the export could not be written.");
-  return Whole;
+  if (!text.empty()) text.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(text.front())));
+  if (!text.empty() && text.back() != '.') text += '.';
+  return text;
 }
 
-int runCheck(const StoredDatabase& db, std::ostream& out, std::ostream& err) {
-  const std::vector<std::string> lines = checkDatabase(db);
-  for (const std::string& line : lines) out << line << '\n';
-  out.flush();
-  if (!out) return fail(err, "the report could not be written.");
-  return lines.empty() ? Whole : Reported;
+int usageMistake(const CommandEnvironment& env, const CLI::App& app, const std::string& sentence) {
+  failWith(env.err, sentence);
+  const std::string name = app.get_parent() ? "vitrine " + app.get_name() : "vitrine";
+  env.err << CLI::Formatter().make_usage(&app, name) << "Run \"" << name
+          << " --help\" for more.\n";
+  return exit_status::Failed;
+}
+
+/// Writes a help or version text; a text that cannot be written is a failure.
+int writeText(const CommandEnvironment& env, const std::string& text) {
+  env.out << text;
+  env.out.flush();
+  if (!env.out) return failWith(env.err, "the text could not be written to standard output.");
+  return exit_status::Done;
+}
+
+const Registered* chosenCommand(const std::vector<Registered>& registered) {
+  for (const Registered& r : registered)
+    if (r.app->parsed()) return &r;
+  return nullptr;
 }
 
 }  // namespace
 
-bool isToolCommand(const std::string& name) { return name == "export" || name == "check"; }
+int runCommandLine(std::span<const std::string> args, const CommandEnvironment& env) {
+  CLI::App app("", "vitrine");
+  bool version = false;
+  app.add_flag("--version", version, "show the version and exit");
+  const std::vector<Registered> registered = defineCommands(app);
 
-std::string toolCommandsUsage() {
-  return "  vitrine export [--sorted] A:COINS   write the pieces of a database as CSV\n"
-         "  vitrine check A:COINS               report what is damaged in a database\n";
-}
+  // CLI11 reads the arguments last to first.
+  std::vector<std::string> reversed(args.rbegin(), args.rend());
+  try {
+    app.parse(reversed);
+  } catch (const CLI::CallForHelp&) {
+    return writeText(env, app.help());
+  } catch (const CLI::ParseError& error) {
+    const Registered* chosen = chosenCommand(registered);
+    return usageMistake(env, chosen ? *chosen->app : app,
+                        parseSentence(error, chosen ? chosen->app : nullptr));
+  }
 
-int runToolCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err) {
-  return runToolCommand(args, defaultDataFolder(), out, err);
+  if (const std::vector<std::string> left = strays(app); !left.empty())
+    return usageMistake(env, app, "unknown argument \"" + left.front() + "\".");
+  if (version) return writeText(env, std::string("vitrine ") + VITRINE_VERSION + "\n");
+  const Registered* chosen = chosenCommand(registered);
+  if (!chosen) return usageMistake(env, app, "give a command, or no argument for the catalogue.");
+  if (const std::vector<std::string> left = strays(*chosen->app); !left.empty())
+    return usageMistake(env, *chosen->app, straySentence(*chosen->entry, left.front()));
+  try {
+    return chosen->run(env);
+  } catch (const UsageError& mistake) {
+    return usageMistake(env, *chosen->app, mistake.what());
+  }
 }
 
 int runToolCommand(std::span<const std::string> args, const std::filesystem::path& dataFolder,
                    std::ostream& out, std::ostream& err) {
-  if (args.empty() || !isToolCommand(args[0])) return fail(err, "there is no such command.");
-  const std::optional<ToolRequest> request = parseRequest(args, err);
-  if (!request) return Failed;
-  if (request->help) {
-    out << "usage:\n" << toolCommandsUsage();
-    return Whole;
-  }
-  PosixFileStore files(dataFolder);
-  StoredDatabase db;
-  std::string failedPath;
-  if (int code = readStoredDatabase(files, request->database, db, failedPath)) {
-    return fail(err, readFailure(code, failedPath, files, request->database));
-  }
-  if (request->command == "export") return runExport(*request, db, out, err);
-  return runCheck(db, out, err);
+  std::istringstream none;
+  return runCommandLine(args, CommandEnvironment{dataFolder, none, out, err, false});
 }
 
 }  // namespace vitrine

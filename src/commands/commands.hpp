@@ -1,23 +1,22 @@
 #pragma once
-// Host-side commands around the program: `vitrine export` and `vitrine check`.
+// The command line of the program: `vitrine --help`, `--version` and the commands that
+// work on the database files without the screen (export, check, import).
 
 #include <filesystem>
 #include <iosfwd>
 #include <span>
 #include <string>
 
+#include "commands/command_support.hpp"
+
 namespace vitrine {
 
-/// Whether the first argument names one of the commands.
-bool isToolCommand(const std::string& name);
-/// Runs a command with its arguments (args[0] is the command's name) on the databases of
-/// the data folder; returns the exit status.
-int runToolCommand(std::span<const std::string> args, std::ostream& out, std::ostream& err);
-/// The same on the databases of `dataFolder`.
+/// Reads the arguments after the program's name and runs what they ask for; returns the
+/// exit status. Without arguments the program runs on the terminal instead.
+int runCommandLine(std::span<const std::string> args, const CommandEnvironment& env);
+
+/// The same with empty standard input, on the databases of `dataFolder`.
 int runToolCommand(std::span<const std::string> args, const std::filesystem::path& dataFolder,
                    std::ostream& out, std::ostream& err);
-
-/// The lines of the usage text that describe the two commands.
-std::string toolCommandsUsage();
 
 }  // namespace vitrine

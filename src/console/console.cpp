@@ -63,7 +63,7 @@ void Console::lprint(const std::vector<PrintItem>& items, int location) {
 }
 
 void Console::endPrintJob(int location) {
-  if (const int code = printer_.endJob()) raise(code, location ? location : loc::EndPrintJob);
+  if (const int code = printer_.endJob()) raise(code, location);
 }
 
 namespace {

@@ -113,7 +113,7 @@ class Console {
   int printerColumn() const { return printerCount_ + 1; }
   /// The function that printed has returned: the print job is over. Raises the
   /// printer's error when the job failed at its end.
-  void endPrintJob(int location = 0);
+  void endPrintJob(int location);
 
   // Keyboard
   /// Waits for one key; returns it as one character (code 0 for keys without one).

@@ -1,6 +1,7 @@
 #include "console/cp437.hpp"
 
 #include <array>
+#include <utility>
 
 namespace vitrine {
 
@@ -58,9 +59,83 @@ std::string cp437Utf8(std::uint8_t code) {
   return out;
 }
 
-std::string cp437ToUtf8(const std::string& bytes) {
+std::string cp437ToUtf8(std::string_view bytes) {
   std::string out;
+  out.reserve(bytes.size());
   for (char c : bytes) out += cp437Utf8(static_cast<std::uint8_t>(c));
+  return out;
+}
+
+std::optional<std::uint8_t> pcCodeOf(char32_t character) {
+  if (character < 128) return std::nullopt;
+  for (int code = 128; code < 256; ++code)
+    if (Glyphs[code] == character) return static_cast<std::uint8_t>(code);
+  return std::nullopt;
+}
+
+namespace {
+
+/// The small PC letters whose capital the set also has, with that capital.
+constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 8> PcCapitals{{
+    {135, 128},  // ç Ç
+    {129, 154},  // ü Ü
+    {130, 144},  // é É
+    {132, 142},  // ä Ä
+    {134, 143},  // å Å
+    {145, 146},  // æ Æ
+    {148, 153},  // ö Ö
+    {164, 165},  // ñ Ñ
+}};
+
+constexpr std::uint8_t LastPcFieldCode = 254;
+
+/// One UTF-8 character from the front of `text`, which it leaves after it; U+FFFD for
+/// a byte sequence that is not UTF-8.
+char32_t takeUtf8(std::string_view& text) {
+  constexpr char32_t Invalid = 0xFFFD;
+  const auto lead = static_cast<std::uint8_t>(text.front());
+  text.remove_prefix(1);
+  int more = 0;
+  char32_t cp = 0;
+  if (lead < 0x80) return lead;
+  if ((lead & 0xE0) == 0xC0) { more = 1; cp = lead & 0x1F; }
+  else if ((lead & 0xF0) == 0xE0) { more = 2; cp = lead & 0x0F; }
+  else if ((lead & 0xF8) == 0xF0) { more = 3; cp = lead & 0x07; }
+  else return Invalid;
+  for (int i = 0; i < more; ++i) {
+    if (text.empty() || (static_cast<std::uint8_t>(text.front()) & 0xC0) != 0x80) return Invalid;
+    cp = (cp << 6) | (static_cast<std::uint8_t>(text.front()) & 0x3F);
+    text.remove_prefix(1);
+  }
+  constexpr char32_t Shortest[] = {0, 0x80, 0x800, 0x10000};
+  if (cp < Shortest[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return Invalid;
+  return cp;
+}
+
+}  // namespace
+
+std::optional<std::uint8_t> foldFieldCharacter(std::uint8_t code) {
+  if (code >= 'a' && code <= '~') return static_cast<std::uint8_t>(code - 32);
+  if (code >= ' ' && code <= 'z') return code;
+  if (code < 128 || code > LastPcFieldCode) return std::nullopt;
+  for (const auto& [small, capital] : PcCapitals)
+    if (small == code) return capital;
+  return code;
+}
+
+FoldedField foldFieldText(std::string_view utf8) {
+  FoldedField out;
+  out.bytes.reserve(utf8.size());
+  while (!utf8.empty()) {
+    const char32_t cp = takeUtf8(utf8);
+    const auto code = cp < 128 ? std::optional(static_cast<std::uint8_t>(cp)) : pcCodeOf(cp);
+    const auto kept = code ? foldFieldCharacter(*code) : std::nullopt;
+    if (!kept) {
+      out.refused = cp;
+      return out;
+    }
+    out.bytes += static_cast<char>(*kept);
+  }
   return out;
 }
 

@@ -1,32 +1,45 @@
 #pragma once
-// Run-time error codes and the seam through which every failing action reports one.
+// Run-time error codes, their messages and handling, and the seam through which every failing action reports one.
 
 #include <string>
 
 namespace vitrine {
 
+/// What the error trap does with an error code.
+enum class ErrorHandling {
+  PassOver,       // silently: the caller goes on
+  ImproperInput,  // a screen, a key, then the restart at the choice of database
+  Report,         // the code and location on a screen, a key, then the caller goes on
+};
+
+/// The one table of the run-time errors: code, name, message and the trap's handling.
+#define VITRINE_ERROR_TABLE(X)                                              \
+  X(5, IllegalFunctionCall, "Illegal function call", ImproperInput)         \
+  X(6, Overflow, "Overflow", Report)                                        \
+  X(7, OutOfMemory, "Out of memory", Report)                                \
+  X(11, DivisionByZero, "Division by zero", PassOver)                       \
+  X(14, OutOfStringSpace, "Out of string space", Report)                    \
+  X(24, DeviceTimeout, "Device Timeout", Report)                            \
+  X(25, DeviceFault, "Device Fault", Report)                                \
+  X(27, OutOfPaper, "Out of Paper", Report)                                 \
+  X(52, BadFileNumber, "Bad file number", Report)                           \
+  X(53, FileNotFound, "File not found", PassOver)                           \
+  X(54, BadFileMode, "Bad file mode", ImproperInput)                        \
+  X(55, FileAlreadyOpen, "File already open", Report)                       \
+  X(57, DeviceIOError, "Device I/O Error", Report)                          \
+  X(61, DiskFull, "Disk full", ImproperInput)                               \
+  X(63, BadRecordNumber, "Bad record number", Report)                       \
+  X(64, BadFileName, "Bad file name", Report)                               \
+  X(67, TooManyFiles, "Too many files", Report)                             \
+  X(68, DeviceUnavailable, "Device Unavailable", Report)                    \
+  X(70, DiskWriteProtect, "Disk Write Protect", Report)                     \
+  X(71, DiskNotReady, "Disk not Ready", Report)                             \
+  X(72, DiskMediaError, "Disk Media Error", Report)
+
 namespace err {
-inline constexpr int IllegalFunctionCall = 5;
-inline constexpr int Overflow = 6;
-inline constexpr int OutOfMemory = 7;
-inline constexpr int DivisionByZero = 11;
-inline constexpr int OutOfStringSpace = 14;
-inline constexpr int DeviceTimeout = 24;
-inline constexpr int DeviceFault = 25;
-inline constexpr int OutOfPaper = 27;
-inline constexpr int BadFileNumber = 52;
-inline constexpr int FileNotFound = 53;
-inline constexpr int BadFileMode = 54;
-inline constexpr int FileAlreadyOpen = 55;
-inline constexpr int DeviceIOError = 57;
-inline constexpr int DiskFull = 61;
-inline constexpr int BadRecordNumber = 63;
-inline constexpr int BadFileName = 64;
-inline constexpr int TooManyFiles = 67;
-inline constexpr int DeviceUnavailable = 68;
-inline constexpr int DiskWriteProtect = 70;
-inline constexpr int DiskNotReady = 71;
-inline constexpr int DiskMediaError = 72;
+#define VITRINE_ERROR_CODE(code, name, message, handling) inline constexpr int name = code;
+VITRINE_ERROR_TABLE(VITRINE_ERROR_CODE)
+#undef VITRINE_ERROR_CODE
 }  // namespace err
 
 /// Receives every run-time error. `raise` returns when the failed action is to be

@@ -45,11 +45,4 @@ bool readsFullyAsNumber(std::string_view text);
 /// Halves away from zero; empty outside -32768..32767.
 std::optional<std::int16_t> roundToInteger(double value);
 
-namespace detail {
-/// The formatted print and the text-to-number conversion without their shortcuts for
-/// the common values and texts: the reference those shortcuts are tested against.
-std::string formatNumberInFull(std::string_view format, float value);
-NumberValue textToNumberInFull(std::string_view text);
-}  // namespace detail
-
 }  // namespace vitrine

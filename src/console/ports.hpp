@@ -71,7 +71,21 @@ class RecordFile {
   virtual int close() = 0;
 };
 
+/// Held while one program works on a database, so that no second program works on it
+/// at the same time. Let go when destroyed, and by the system when the program dies.
+class DatabaseLock {
+ public:
+  virtual ~DatabaseLock() = default;
+};
+
+/// The answer of FileStore::lockDatabase when another program holds the lock. It is no
+/// run-time error code.
+inline constexpr int DatabaseInUse = -1;
+
 /// The drives A:, B: and C: and their files. Paths are in drive form: "A:COINS.DAT".
+/// Names that differ only in the case of their letters name one file: an existing file
+/// is found whatever its case, and a new one is made in capitals. Only regular files
+/// open; a folder, FIFO or device of the name is refused with 64.
 class FileStore {
  public:
   virtual ~FileStore() = default;
@@ -79,8 +93,19 @@ class FileStore {
   virtual int open(std::string_view path, std::unique_ptr<RecordFile>& file) = 0;
   /// Opens an existing file for reading only (the export and check commands).
   virtual int openReadOnly(std::string_view path, std::unique_ptr<RecordFile>& file) = 0;
-  /// The names ("COINS.DAT") of the files on a drive whose extension matches, sorted.
+  /// The names ("COINS.DAT") of the files on a drive whose extension matches, whatever
+  /// the case, sorted; names that differ only in case are given once, in capitals.
   virtual int list(char drive, std::string_view extension, std::vector<std::string>& names) = 0;
+  /// Takes the lock of the database whose piece file is `piecePath` ("A:COINS.DAT")
+  /// without waiting, through a descriptor of its own. 0 with `lock` set; DatabaseInUse
+  /// when another program holds it; else the code of why the piece file could not be
+  /// opened for it. With `create` a missing piece file is made (empty), else it is 53.
+  virtual int lockDatabase(std::string_view piecePath, bool create,
+                           std::unique_ptr<DatabaseLock>& lock) = 0;
+  /// Replaces the whole file by `bytes` at once: they go to a temporary file in the
+  /// same folder, which is flushed to the disk and renamed over the file, so that a
+  /// program killed meanwhile leaves the old file or the new one, never a mix.
+  virtual int replace(std::string_view path, std::span<const std::uint8_t> bytes) = 0;
 };
 
 }  // namespace vitrine

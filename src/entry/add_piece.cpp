@@ -22,10 +22,10 @@ bool databaseFull(const Program& p) { return p.db.pieceCount >= MostPieces; }
 void refuseFullDatabase(Program& p, bool pieceTyped) {
   closeAllFiles(p);
   p.con.clearScreen();
-  p.con.printAt(12, 19, {"DATA BASE IS FULL: 999 PIECES IS THE LIMIT:"}, loc::entry::AddFullMessage);
+  p.con.printAt(12, 19, {"DATA BASE IS FULL: 999 PIECES IS THE LIMIT:"}, loc::AddFullMessage);
   if (pieceTyped)
-    p.con.printAt(14, 19, {"THIS PIECE WAS NOT WRITTEN TO DISK:"}, loc::entry::AddFullMessage);
-  p.con.printAt(20, 40, {"PRESS RETURN:", stay}, loc::entry::AddFullPress);
+    p.con.printAt(14, 19, {"THIS PIECE WAS NOT WRITTEN TO DISK:"}, loc::AddFullMessage);
+  p.con.printAt(20, 40, {"PRESS RETURN:", stay}, loc::AddFullPress);
   p.menuKey = p.con.readKey();
   sortAfterQuit(p);
 }
@@ -33,8 +33,8 @@ void refuseFullDatabase(Program& p, bool pieceTyped) {
 /// The question after the last field; true for "Y", false for "Q".
 bool confirmNewPiece(Program& p) {
   for (;;) {
-    p.con.printAt(23, 10, {blanks(60)}, loc::entry::AddConfirmBlank);
-    p.con.setCursorShown(23, 25, loc::entry::AddConfirmPrompt);
+    p.con.printAt(23, 10, {blanks(60)}, loc::AddConfirmBlank);
+    p.con.setCursorShown(23, 25, loc::AddConfirmPrompt);
     p.con.print({"IS THIS CORRECT? ; (Y/N or Quit):", stay});
     p.menuKey = p.con.readKey();
     if (p.menuKey == "Q") return false;
@@ -47,7 +47,7 @@ bool confirmNewPiece(Program& p) {
 /// the piece file has no room left (nothing written, the sort has run).
 bool writeNewPiece(Program& p) {
   p.con.clearScreen();
-  p.con.printAt(12, 25, {"WRITING FILE TO DISK"}, loc::entry::AddWriting);
+  p.con.printAt(12, 25, {"WRITING FILE TO DISK"}, loc::AddWriting);
   openPieceFile(p);
   if (databaseFull(p)) {
     refuseFullDatabase(p, true);
@@ -64,7 +64,7 @@ bool writeNewPiece(Program& p) {
 
 bool wantsAnother(Program& p) {
   p.con.clearScreen();
-  p.con.printAt(12, 25, {"WRITE ANOTHER FILE? (Y/N):", stay}, loc::entry::AddAnother);
+  p.con.printAt(12, 25, {"WRITE ANOTHER FILE? (Y/N):", stay}, loc::AddAnother);
   p.menuKey = p.con.readKey();
   return p.menuKey == "Y";
 }
@@ -97,7 +97,7 @@ void addNewPiece(Program& p) {
       return;
     }
     drawPieceForm(p);
-    p.con.printAt(23, 25, {"ENTER (Q) AT ANY LINE TO QUIT:"}, loc::entry::AddQuitHint);
+    p.con.printAt(23, 25, {"ENTER (Q) AT ANY LINE TO QUIT:"}, loc::AddQuitHint);
     showPieceNumber(p, p.db.pieceCount + 1);
     for (int n = 1; n <= FieldCount; ++n)
       if (!enterPieceField(p, n)) return;

@@ -17,7 +17,7 @@ namespace {
 /// The piece number typed, rounded; empty when it does not fit a 16-bit number
 /// (such a number counts as beyond the last piece).
 std::optional<int> typedPieceNumber(Program& p, const std::string& text) {
-  const auto value = p.con.toNumber(text, loc::entry::ChangeNumberValue);
+  const auto value = p.con.toNumber(text, loc::ChangeNumberValue);
   if (!value) return std::nullopt;
   const auto rounded = roundToInteger(static_cast<double>(*value));
   if (!rounded) return std::nullopt;
@@ -27,9 +27,9 @@ std::optional<int> typedPieceNumber(Program& p, const std::string& text) {
 std::string askPieceNumber(Program& p) {
   p.con.clearScreen();
   p.con.printAt(8, 25, {"FILES START AT #1 AND END AT #", num(p.db.pieceCount)},
-                loc::entry::ChangeRange);
-  p.con.printAt(10, 30, {"ENTER (Q) TO QUIT:"}, loc::entry::ChangeQuitHint);
-  p.con.setCursorShown(12, 30, loc::entry::ChangeNumberPrompt);
+                loc::ChangeRange);
+  p.con.printAt(10, 30, {"ENTER (Q) TO QUIT:"}, loc::ChangeQuitHint);
+  p.con.setCursorShown(12, 30, loc::ChangeNumberPrompt);
   p.con.print({"FILE # TO EDIT = ", stay});
   return p.con.readLine();
 }
@@ -40,8 +40,8 @@ enum class Verdict { Write, Quit };
 /// when a sort ran inside the chooser.
 Verdict confirmChange(Program& p, bool& sorted) {
   for (;;) {
-    p.con.printAt(23, 1, {blanks(79)}, loc::entry::ChangeConfirmBlank);
-    p.con.setCursorShown(23, 24, loc::entry::ChangeConfirmPrompt);
+    p.con.printAt(23, 1, {blanks(79)}, loc::ChangeConfirmBlank);
+    p.con.setCursorShown(23, 24, loc::ChangeConfirmPrompt);
     p.con.print({"IS THIS CORRECT: (Y/N): (Q) TO QUIT: ", stay});
     p.menuKey = p.con.readKey();
     if (p.menuKey == "Q") return Verdict::Quit;
@@ -55,7 +55,7 @@ Verdict confirmChange(Program& p, bool& sorted) {
 /// file is opened again and record n read afresh first.
 void writeChangedPiece(Program& p, int n, bool sorted) {
   p.con.clearScreen();
-  p.con.printAt(12, 25, {"WRITING CORRECTED FILE TO DISK"}, loc::entry::ChangeWriting);
+  p.con.printAt(12, 25, {"WRITING CORRECTED FILE TO DISK"}, loc::ChangeWriting);
   if (sorted) {
     openPieceFile(p);
     readPieceRecord(p, n);
@@ -71,7 +71,7 @@ void writeChangedPiece(Program& p, int n, bool sorted) {
 
 bool wantsAnotherEdit(Program& p) {
   p.con.clearScreen();
-  p.con.setCursorShown(12, 25, loc::entry::ChangeAnother);
+  p.con.setCursorShown(12, 25, loc::ChangeAnother);
   p.con.print({"EDIT ANOTHER FILE:  (Y/N): ", stay});
   p.menuKey = p.con.readKey();
   return p.menuKey == "Y" || p.menuKey == "y";
@@ -106,8 +106,8 @@ bool runLineChooser(Program& p) {
   bool sorted = false;
   for (;;) {
     p.db.singleFieldMode = true;
-    p.con.printAt(23, 1, {blanks(79)}, loc::entry::ChooserBlank);
-    p.con.setCursorShown(23, 15, loc::entry::ChooserPrompt);
+    p.con.printAt(23, 1, {blanks(79)}, loc::ChooserBlank);
+    p.con.setCursorShown(23, 15, loc::ChooserPrompt);
     p.con.print({"ENTER LINE NUMBER TO CHANGE - OR (Q) TO QUIT: ", stay});
     const std::string answer = p.con.readLine();
     if (answer == "Q") {
@@ -115,7 +115,7 @@ bool runLineChooser(Program& p) {
       return sorted;
     }
     // The range is tested on the value as typed, the line chosen by its rounding.
-    const auto value = p.con.toNumber(answer, loc::entry::ChooserLineValue);
+    const auto value = p.con.toNumber(answer, loc::ChooserLineValue);
     if (!value || *value < 1 || *value > FieldCount) continue;
     const auto line = roundToInteger(static_cast<double>(*value));
     if (!enterPieceField(p, *line)) sorted = true;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "console/cp437.hpp"
 #include "entry/entry.hpp"
 #include "entry/locations.hpp"
 
@@ -25,30 +26,28 @@ class MaskedField {
   /// Empties the text and shows the whole field as marks, the cursor at its start.
   void start() {
     text_.clear();
-    p_.con.setCursorShown(row_, column_, loc::entry::FieldMarks);
+    p_.con.setCursorShown(row_, column_, loc::FieldMarks);
     p_.con.print({repeat(width_, Mark), stay});
-    p_.con.setCursorShown(row_, column_, loc::entry::FieldHome);
+    p_.con.setCursorShown(row_, column_, loc::FieldHome);
   }
 
   void eraseLast() {
     if (text_.empty()) {
-      p_.con.setCursorShown(row_, column_, loc::entry::FieldBackspaceHome);
+      p_.con.setCursorShown(row_, column_, loc::FieldBackspaceHome);
       return;
     }
     const int eraseColumn = column_ + length() - 1;
     text_.pop_back();
-    p_.con.setCursorShown(row_, eraseColumn, loc::entry::FieldEraseMark);
+    p_.con.setCursorShown(row_, eraseColumn, loc::FieldEraseMark);
     p_.con.print({std::string(1, Mark), stay});
-    p_.con.setCursorShown(row_, eraseColumn, loc::entry::FieldEraseBack);
+    p_.con.setCursorShown(row_, eraseColumn, loc::FieldEraseBack);
   }
 
   /// Folds, filters and echoes one character key.
   void offer(std::uint8_t code) {
-    // Small letters become capitals; the upper half of the code page folds down too.
-    if (code > 96) code = static_cast<std::uint8_t>(code - 32);
-    if (length() == width_) return;
-    if (code < ' ' || code > 'z') return;
-    const std::string typed(1, static_cast<char>(code));
+    const auto kept = foldFieldCharacter(code);
+    if (length() == width_ || !kept) return;
+    const std::string typed(1, static_cast<char>(*kept));
     p_.con.print({typed, stay});
     text_ += typed;
   }

@@ -2,7 +2,7 @@
 // Location numbers of the data-entry statements that can fail (range 3000-3999).
 // Numbers never change once given.
 
-namespace vitrine::loc::entry {
+namespace vitrine::loc {
 // Masked field input
 inline constexpr int FieldMarks = 3000;
 inline constexpr int FieldHome = 3001;
@@ -42,4 +42,4 @@ inline constexpr int ChangeAnother = 3307;
 inline constexpr int ChooserBlank = 3310;
 inline constexpr int ChooserPrompt = 3311;
 inline constexpr int ChooserLineValue = 3312;
-}  // namespace vitrine::loc::entry
+}  // namespace vitrine::loc

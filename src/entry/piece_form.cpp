@@ -22,19 +22,19 @@ constexpr int CaptionColumn = 13;
 void drawBox(Program& p) {
   const std::string edge = repeat(BoxWidth, Shade);
   const std::string side = repeat(2, Shade);
-  p.con.printAt(BoxTop, BoxLeft, {edge}, loc::entry::FormTopEdge);
+  p.con.printAt(BoxTop, BoxLeft, {edge}, loc::FormTopEdge);
   for (int row = BoxTop + 1; row <= BoxBottom; ++row)
-    p.con.printAt(row, BoxLeft, {side}, loc::entry::FormLeftEdge);
-  p.con.printAt(BoxBottom, BoxLeft, {edge}, loc::entry::FormBottomEdge);
+    p.con.printAt(row, BoxLeft, {side}, loc::FormLeftEdge);
+  p.con.printAt(BoxBottom, BoxLeft, {edge}, loc::FormBottomEdge);
   for (int row = BoxBottom; row >= BoxTop + 1; --row)
-    p.con.printAt(row, BoxRight, {side}, loc::entry::FormRightEdge);
+    p.con.printAt(row, BoxRight, {side}, loc::FormRightEdge);
 }
 
 void drawCaptions(Program& p) {
   for (int n = 1; n <= FieldCount; ++n)
     p.con.printAt(FormFirstRow + n, CaptionColumn,
                   {"(", num(static_cast<float>(n)), ")=", p.db.fieldLabels[n - 1]},
-                  loc::entry::FormCaption);
+                  loc::FormCaption);
 }
 
 }  // namespace
@@ -43,20 +43,20 @@ void drawPieceForm(Program& p) {
   drawBox(p);
   drawCaptions(p);
   p.con.printAt(3, 10, {"Todays Date:", p.con.dateText(), blanks(23), "File# - "},
-                loc::entry::FormDateLine);
+                loc::FormDateLine);
   p.con.printAt(BoxTop, 30, {blanks(3), p.db.pieceFilePath, blanks(4)},
-                loc::entry::FormDatabaseName);
+                loc::FormDatabaseName);
   showCodes(p);
 }
 
 void showPieceValues(Program& p) {
   for (int n = 1; n <= FieldCount; ++n)
     p.con.printAt(FormFirstRow + n, FormValueColumn, {p.db.workingPiece[n - 1]},
-                  loc::entry::FormValue);
+                  loc::FormValue);
 }
 
 void showPieceNumber(Program& p, int number) {
-  p.con.printAt(3, 65, {num(static_cast<float>(number))}, loc::entry::FormPieceNumber);
+  p.con.printAt(3, 65, {num(static_cast<float>(number))}, loc::FormPieceNumber);
 }
 
 }  // namespace vitrine

@@ -54,13 +54,6 @@ std::optional<Key> functionKey(int k, const ExtendedKeys& extended) {
 
 }  // namespace
 
-std::optional<std::uint8_t> pcCodeOf(char32_t character) {
-  if (character < 128) return std::nullopt;
-  for (int code = 128; code < 256; ++code)
-    if (cp437Glyph(static_cast<std::uint8_t>(code)) == character) return static_cast<std::uint8_t>(code);
-  return std::nullopt;
-}
-
 std::optional<Key> decodeKey(TerminalInput input, const ExtendedKeys& extended) {
   if (input.kind == TerminalInput::Kind::Character) return characterKey(input.value);
   if (input.value > 0x7fffffff) return std::nullopt;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "console/cp437.hpp"
 #include "console/keys.hpp"
 
 namespace vitrine {
@@ -32,9 +33,5 @@ struct ExtendedKeys {
 /// The key for one input event, or none for input that stands for no key the program
 /// knows (unknown function keys, characters outside the PC character set).
 std::optional<Key> decodeKey(TerminalInput input, const ExtendedKeys& extended);
-
-/// The PC character code of a Unicode character above the ASCII range, if the PC
-/// character set has it (codes 128 to 255 only).
-std::optional<std::uint8_t> pcCodeOf(char32_t character);
 
 }  // namespace vitrine

@@ -1,6 +1,7 @@
 #include "host/posix_files.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -153,6 +154,75 @@ class PosixRecordFile : public RecordFile {
 
 bool validDrive(char drive) { return drive >= 'A' && drive <= 'Z'; }
 
+/// A name with its small letters a to z in capitals, as a PC keeps file names.
+std::string capitals(std::string name) {
+  for (char& c : name)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return name;
+}
+
+/// Opens a host file that must be a regular file: a folder, FIFO or device of the name
+/// is refused with 64. The open does not wait (a FIFO without a writer would block).
+int openRegular(const fs::path& host, int flags, int& fd) {
+  do {
+    fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errorCodeForErrno(errno);
+  struct stat st {};
+  int code = 0;
+  if (::fstat(fd, &st) != 0) {
+    code = errorCodeForErrno(errno);
+  } else if (!S_ISREG(st.st_mode)) {
+    code = err::BadFileName;
+  }
+  if (code) {
+    ::close(fd);
+    fd = -1;
+  }
+  return code;
+}
+
+int makeDriveFolder(const fs::path& host) {
+  std::error_code ec;
+  fs::create_directories(host.parent_path(), ec);
+  return ec ? errorCodeForErrno(ec.value()) : 0;
+}
+
+/// The lock of one database: an exclusive flock on its piece file through a descriptor
+/// of its own. Closing the descriptor lets the lock go; the program's other opens and
+/// closes of the file do not touch it.
+class PosixDatabaseLock : public DatabaseLock {
+ public:
+  explicit PosixDatabaseLock(int fd) : fd_(fd) {}
+  ~PosixDatabaseLock() override { ::close(fd_); }
+  PosixDatabaseLock(const PosixDatabaseLock&) = delete;
+  PosixDatabaseLock& operator=(const PosixDatabaseLock&) = delete;
+
+ private:
+  int fd_;
+};
+
+int writeAll(int fd, std::span<const std::uint8_t> bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errorCodeForErrno(errno);
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+/// Flushes a folder, so that a rename in it is on the disk.
+void syncFolder(const fs::path& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  (void)::fsync(fd);
+  ::close(fd);
+}
+
 }  // namespace
 
 int PosixFileStore::hostPath(std::string_view path, fs::path& out) const {
@@ -165,21 +235,32 @@ int PosixFileStore::hostPath(std::string_view path, fs::path& out) const {
   return 0;
 }
 
+int PosixFileStore::hostFile(std::string_view path, fs::path& out) const {
+  if (int rc = hostPath(path, out)) return rc;
+  const fs::path folder = out.parent_path();
+  const std::string wanted = capitals(out.filename().string());
+  std::error_code ec;
+  if (fs::exists(folder / wanted, ec)) {
+    out = folder / wanted;
+    return 0;
+  }
+  std::optional<std::string> found;
+  for (const auto& entry : fs::directory_iterator(folder, ec)) {
+    std::string name = entry.path().filename().string();
+    if (capitals(name) == wanted && (!found || name < *found)) found = std::move(name);
+  }
+  out = folder / (found ? *found : wanted);
+  return 0;
+}
+
 int PosixFileStore::openWith(std::string_view path, bool writable,
                              std::unique_ptr<RecordFile>& file) {
   fs::path host;
-  if (int rc = hostPath(path, host)) return rc;
-  if (writable) {
-    std::error_code ec;
-    fs::create_directories(host.parent_path(), ec);
-    if (ec) return errorCodeForErrno(ec.value());
-  }
-  const int flags = writable ? (O_RDWR | O_CREAT | O_CLOEXEC) : (O_RDONLY | O_CLOEXEC);
+  if (int rc = hostFile(path, host)) return rc;
+  if (writable)
+    if (int rc = makeDriveFolder(host)) return rc;
   int fd = -1;
-  do {
-    fd = ::open(host.c_str(), flags, 0644);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errorCodeForErrno(errno);
+  if (int rc = openRegular(host, writable ? (O_RDWR | O_CREAT) : O_RDONLY, fd)) return rc;
   file = std::make_unique<PosixRecordFile>(fd, writable);
   return 0;
 }
@@ -198,14 +279,71 @@ int PosixFileStore::list(char drive, std::string_view extension, std::vector<std
   const fs::path folder = root_ / std::string(1, drive);
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return 0;
-  const std::string suffix = "." + std::string(extension);
+  const std::string suffix = capitals("." + std::string(extension));
   for (const auto& entry : fs::directory_iterator(folder, ec)) {
     if (!entry.is_regular_file(ec)) continue;
-    const std::string name = entry.path().filename().string();
-    if (name.size() > suffix.size() && name.ends_with(suffix)) names.push_back(name);
+    std::string name = capitals(entry.path().filename().string());
+    if (name.size() > suffix.size() && name.ends_with(suffix)) names.push_back(std::move(name));
   }
   if (ec) return errorCodeForErrno(ec.value());
   std::sort(names.begin(), names.end());
+  names.erase(std::unique(names.begin(), names.end()), names.end());
+  return 0;
+}
+
+int PosixFileStore::lockDatabase(std::string_view piecePath, bool create,
+                                 std::unique_ptr<DatabaseLock>& lock) {
+  fs::path host;
+  if (int rc = hostFile(piecePath, host)) return rc;
+  int fd = -1;
+  int rc = 0;
+  if (create) {
+    rc = makeDriveFolder(host);
+    if (rc == 0) rc = openRegular(host, O_RDWR | O_CREAT, fd);
+    // A drive that cannot be written still lets an existing file be locked.
+    if (rc == err::DiskWriteProtect) rc = openRegular(host, O_RDONLY, fd);
+  } else {
+    rc = openRegular(host, O_RDONLY, fd);
+  }
+  if (rc) return rc;
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int code = errno == EWOULDBLOCK ? DatabaseInUse : errorCodeForErrno(errno);
+    ::close(fd);
+    return code;
+  }
+  lock = std::make_unique<PosixDatabaseLock>(fd);
+  return 0;
+}
+
+int PosixFileStore::replace(std::string_view path, std::span<const std::uint8_t> bytes) {
+  fs::path host;
+  if (int rc = hostFile(path, host)) return rc;
+  if (int rc = makeDriveFolder(host)) return rc;
+  struct stat old {};
+  const bool existed = ::stat(host.c_str(), &old) == 0;
+  if (existed && !S_ISREG(old.st_mode)) return err::BadFileName;
+
+  // The lock keeps a second writer of the database away, so one temporary name is
+  // enough; one left by a program that was killed is written over.
+  fs::path temp = host;
+  temp += ".tmp";
+  int fd = -1;
+  do {
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errorCodeForErrno(errno);
+  int code = 0;
+  if (existed) (void)::fchmod(fd, old.st_mode & 07777);
+  code = writeAll(fd, bytes);
+  if (code == 0 && ::fsync(fd) != 0) code = errorCodeForErrno(errno);
+  if (::close(fd) != 0 && code == 0) code = errorCodeForErrno(errno);
+  if (code == 0 && ::rename(temp.c_str(), host.c_str()) != 0) code = errorCodeForErrno(errno);
+  if (code) {
+    ::unlink(temp.c_str());
+    return code;
+  }
+  syncFolder(host.parent_path());
   return 0;
 }
 

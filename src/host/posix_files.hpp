@@ -20,10 +20,18 @@ class PosixFileStore : public FileStore {
   int open(std::string_view path, std::unique_ptr<RecordFile>& file) override;
   int openReadOnly(std::string_view path, std::unique_ptr<RecordFile>& file) override;
   int list(char drive, std::string_view extension, std::vector<std::string>& names) override;
+  int lockDatabase(std::string_view piecePath, bool create,
+                   std::unique_ptr<DatabaseLock>& lock) override;
+  int replace(std::string_view path, std::span<const std::uint8_t> bytes) override;
 
   const std::filesystem::path& root() const { return root_; }
-  /// The host file that a drive-form path names, or 64 for a name the host cannot take.
+  /// The host file that a drive-form path names with its letters as given, or 64 for a
+  /// name the host cannot take.
   int hostPath(std::string_view path, std::filesystem::path& out) const;
+  /// The host file that a drive-form path stands for: an existing file of that name
+  /// whatever the case of its letters (the one in capitals first, else the first in
+  /// byte order), else the name in capitals; 64 as for hostPath.
+  int hostFile(std::string_view path, std::filesystem::path& out) const;
 
  private:
   int openWith(std::string_view path, bool writable, std::unique_ptr<RecordFile>& file);

@@ -1,14 +1,20 @@
 #include "host/printer.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 
+#include "console/cp437.hpp"
 #include "console/errors.hpp"
 
 namespace vitrine {
@@ -18,10 +24,51 @@ std::string printerTarget(const std::filesystem::path& dataFolder) {
   return (dataFolder / "printer.txt").string();
 }
 
+std::optional<PrinterCharset> parsePrinterCharset(std::string_view text) {
+  std::string lower;
+  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (lower == "cp437") return PrinterCharset::Cp437;
+  if (lower == "utf-8" || lower == "utf8") return PrinterCharset::Utf8;
+  return std::nullopt;
+}
+
+std::optional<std::chrono::milliseconds> parsePrinterTimeout(std::string_view text) {
+  double seconds = 0;
+  // from_chars ignores the locale, so the decimal point is always "."
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds,
+                                         std::chars_format::fixed);
+  if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
+  constexpr double LongestSeconds = 24.0 * 3600;
+  if (!std::isfinite(seconds) || seconds <= 0 || seconds > LongestSeconds) return std::nullopt;
+  return std::chrono::milliseconds(std::max<long long>(1, std::llround(seconds * 1000)));
+}
+
+PrinterOptions printerOptionsFromEnvironment() {
+  PrinterOptions options;
+  if (const char* t = std::getenv("VITRINE_PRINTER_TIMEOUT"))
+    options.timeout = parsePrinterTimeout(t).value_or(options.timeout);
+  if (const char* c = std::getenv("VITRINE_PRINTER_CHARSET"))
+    options.charset = parsePrinterCharset(c).value_or(options.charset);
+  return options;
+}
+
 namespace {
 
+using SteadyClock = std::chrono::steady_clock;
+
+/// A job's bytes go to the printer in batches of this size, and the rest at its end.
+constexpr std::size_t BatchBytes = 64 * 1024;
+/// The longest wait between TERM and KILL for a command that has to be ended.
+constexpr std::chrono::milliseconds TermGrace{2000};
+
 int printerErrorFor(int error) {
-  return (error == ENOSPC || error == EFBIG || error == EDQUOT) ? err::OutOfPaper : err::DeviceFault;
+  switch (error) {
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT: return err::OutOfPaper;
+    case ENXIO: return err::DeviceTimeout;  // a FIFO without a reader, a device not there
+    default: return err::DeviceFault;
+  }
 }
 
 /// Keeps SIGPIPE from killing the program while writing to a command that has gone:
@@ -53,9 +100,11 @@ class SigpipeGuard {
   bool wasPending_ = false;
 };
 
-/// In the child: the command reads the job on its input; its own output would land on
-/// the program's screen, so it goes nowhere.
+/// In the child: the command reads the job on its input, in a process group of its
+/// own so that it can be ended whole; its own output would land on the program's
+/// screen, so it goes nowhere.
 [[noreturn]] void runCommand(const char* command, int input) {
+  ::setpgid(0, 0);
   ::dup2(input, STDIN_FILENO);
   if (input != STDIN_FILENO) ::close(input);
   const int null = ::open("/dev/null", O_WRONLY);
@@ -64,9 +113,9 @@ class SigpipeGuard {
     ::dup2(null, STDERR_FILENO);
     if (null > STDERR_FILENO) ::close(null);
   }
-  // Ignored signals stay ignored across exec; the command gets the usual ones.
-  ::signal(SIGPIPE, SIG_DFL);
-  ::signal(SIGXFSZ, SIG_DFL);
+  // Ignored and caught signals go back to their defaults for the command.
+  for (int s : {SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT})
+    ::signal(s, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -74,31 +123,56 @@ class SigpipeGuard {
   ::_exit(127);
 }
 
-}  // namespace
-
-HostPrinter::HostPrinter(std::string target) : target_(std::move(target)) {}
-
-HostPrinter::~HostPrinter() { (void)closeJob(); }
-
-int HostPrinter::send(std::string_view bytes) {
-  if (failed_) return err::DeviceFault;
-  if (fd_ < 0) {
-    if (const int code = openJob()) return code;
+void sleepFor(std::chrono::microseconds length) {
+  timespec left{static_cast<time_t>(length.count() / 1'000'000), static_cast<long>(length.count() % 1'000'000) * 1000};
+  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
-  return writeAll(bytes);
 }
 
-int HostPrinter::endJob() { return closeJob(); }
+}  // namespace
 
-int HostPrinter::openJob() {
-  if (piped()) return startCommand();
+HostPrinter::HostPrinter(std::string target, PrinterOptions options)
+    : target_(std::move(target)), options_(options) {}
+
+HostPrinter::~HostPrinter() { (void)endJob(); }
+
+int HostPrinter::send(std::string_view bytes) {
+  if (failed_) return 0;  // the job's error has been reported; the rest is dropped
+  if (fd_ < 0) {
+    if (const int code = openJob()) {
+      failed_ = true;
+      return code;
+    }
+  }
+  hold(bytes);
+  if (held_.size() < BatchBytes) return 0;
+  if (const int code = flush()) {
+    abandonJob();
+    return code;
+  }
+  return 0;
+}
+
+int HostPrinter::endJob() {
+  int code = 0;
+  if (!failed_ && fd_ >= 0) code = flush();
+  if (code) abandonJob();
+  const int closed = closeJob();
+  return code ? code : closed;
+}
+
+int HostPrinter::openJob() { return piped() ? startCommand() : openFile(); }
+
+int HostPrinter::openFile() {
   const std::filesystem::path path(target_);
   if (path.has_parent_path()) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
   }
+  // Without blocking: a FIFO with no reader or a device that is off line answers at
+  // once instead of holding the program.
   do {
-    fd_ = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    fd_ = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
   } while (fd_ < 0 && errno == EINTR);
   return fd_ < 0 ? printerErrorFor(errno) : 0;
 }
@@ -116,26 +190,86 @@ int HostPrinter::startCommand() {
     ::close(ends[1]);
     runCommand(target_.c_str() + 1, ends[0]);
   }
+  ::setpgid(pid, pid);  // also here, so that it holds before the first kill
   ::close(ends[0]);
+  ::fcntl(ends[1], F_SETFL, O_NONBLOCK);
   fd_ = ends[1];
   child_ = pid;
   return 0;
 }
 
-int HostPrinter::writeAll(std::string_view bytes) {
-  SigpipeGuard guard;
+void HostPrinter::hold(std::string_view bytes) {
+  if (options_.charset == PrinterCharset::Cp437) {
+    held_.append(bytes);
+    return;
+  }
+  for (const char c : bytes) {
+    const auto code = static_cast<std::uint8_t>(c);
+    if (code < ' ') held_ += c;
+    else held_ += cp437Utf8(code);
+  }
+}
+
+int HostPrinter::flush() {
+  const int code = writeBounded(held_);
+  held_.clear();
+  return code;
+}
+
+int HostPrinter::writeBounded(std::string_view bytes) {
+  std::optional<SigpipeGuard> guard;
+  if (piped()) guard.emplace();
+  auto deadline = SteadyClock::now() + options_.timeout;
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int code = printerErrorFor(errno);
-      if (piped()) failed_ = true;
-      return code;
+    if (n > 0) {
+      done += static_cast<std::size_t>(n);
+      deadline = SteadyClock::now() + options_.timeout;
+      continue;
     }
-    done += static_cast<std::size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return printerErrorFor(errno);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
+    if (left.count() <= 0) return err::DeviceTimeout;
+    pollfd out{fd_, POLLOUT, 0};
+    if (::poll(&out, 1, static_cast<int>(std::min<long long>(left.count() + 1, 60'000))) < 0 && errno != EINTR)
+      return err::DeviceFault;
   }
   return 0;
+}
+
+void HostPrinter::abandonJob() {
+  failed_ = true;
+  held_.clear();
+  if (fd_ >= 0) ::close(fd_);
+  fd_ = -1;
+  if (child_ > 0) endCommand();
+}
+
+bool HostPrinter::reapWithin(std::chrono::milliseconds limit, int& status) {
+  const auto deadline = SteadyClock::now() + limit;
+  std::chrono::microseconds nap{100};
+  for (;;) {
+    const pid_t waited = ::waitpid(child_, &status, WNOHANG);
+    if (waited == child_) return true;
+    if (waited < 0 && errno != EINTR) return true;  // not ours to wait for any more
+    if (SteadyClock::now() >= deadline) return false;
+    sleepFor(nap);
+    nap = std::min(nap * 2, std::chrono::microseconds{20'000});
+  }
+}
+
+void HostPrinter::endCommand() {
+  int status = 0;
+  ::kill(-child_, SIGTERM);
+  if (!reapWithin(std::min(options_.timeout, TermGrace), status)) {
+    ::kill(-child_, SIGKILL);
+    while (::waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  ::kill(-child_, SIGKILL);  // whatever the command left behind in its group
+  child_ = -1;
 }
 
 int HostPrinter::closeJob() {
@@ -144,16 +278,20 @@ int HostPrinter::closeJob() {
   fd_ = -1;
   if (child_ > 0) {
     int status = 0;
-    pid_t waited = -1;
-    while ((waited = ::waitpid(child_, &status, 0)) < 0 && errno == EINTR) {
+    if (!reapWithin(options_.timeout, status)) {
+      endCommand();
+      code = err::DeviceTimeout;
+    } else {
+      const bool succeeded = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+      if (!succeeded && code == 0) code = err::DeviceFault;
+      child_ = -1;
     }
-    const bool succeeded = waited == child_ && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (!succeeded) code = err::DeviceFault;
   }
   // A fault that a send has already reported is not reported again.
   if (failed_) code = 0;
   child_ = -1;
   failed_ = false;
+  held_.clear();
   return code;
 }
 

@@ -1,9 +1,13 @@
 #pragma once
-// The printer on the host: a file that print jobs are appended to, or a command that
-// each print job is piped to.
+// The printer on the host: a file or device that print jobs are appended to, or a
+// command that each print job is piped to. No printer can hold the program up: the
+// open does not block, and every write and the wait for a command are bounded.
 
+#include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 
 #include "console/ports.hpp"
@@ -14,31 +18,65 @@ namespace vitrine {
 /// A value beginning with "|" names a command that receives each print job.
 std::string printerTarget(const std::filesystem::path& dataFolder);
 
+/// How the printer's bytes go out: as the PC bytes a line printer expects, or with
+/// every byte from 32 up as the UTF-8 of its glyph (control codes stay as they are).
+enum class PrinterCharset { Cp437, Utf8 };
+
+struct PrinterOptions {
+  /// How long a write or a command's end may go without progress before the job fails
+  /// with error 24.
+  std::chrono::milliseconds timeout{30'000};
+  PrinterCharset charset = PrinterCharset::Cp437;
+};
+
+/// "cp437" or "utf-8" (also "utf8", either case); none for anything else.
+std::optional<PrinterCharset> parsePrinterCharset(std::string_view text);
+/// A number of seconds above 0, with or without decimals; none for anything else.
+std::optional<std::chrono::milliseconds> parsePrinterTimeout(std::string_view text);
+/// $VITRINE_PRINTER_TIMEOUT and $VITRINE_PRINTER_CHARSET; an unset or unreadable
+/// value keeps its default.
+PrinterOptions printerOptionsFromEnvironment();
+
 class HostPrinter : public PrinterPort {
  public:
-  explicit HostPrinter(std::string target);
+  explicit HostPrinter(std::string target, PrinterOptions options = {});
   ~HostPrinter() override;
   HostPrinter(const HostPrinter&) = delete;
   HostPrinter& operator=(const HostPrinter&) = delete;
 
-  /// Opens the file or starts the command on the first bytes of a job.
-  /// Errors: 27 when the disk is full, 25 for every other failure.
+  /// Opens the file or starts the command on the first bytes of a job, and holds the
+  /// job's bytes until a batch is full. Errors: 24 when the printer makes no progress
+  /// within the timeout (or a FIFO has no reader), 27 when the disk is full, 25 for
+  /// every other failure. After a job's first error the rest of the job is dropped.
   int send(std::string_view bytes) override;
-  /// Closes the file, or closes the command's input and waits for it to finish;
-  /// 25 when the command did not succeed and no send of the job has said so.
+  /// Hands over what the job still holds, closes the file, or closes the command's
+  /// input and waits (bounded) for it to finish; 25 when the command did not succeed,
+  /// 24 when it had to be ended. 0 when a send of the job has already reported.
   int endJob() override;
 
  private:
   bool piped() const { return !target_.empty() && target_.front() == '|'; }
   int openJob();
+  int openFile();
   int startCommand();
-  int writeAll(std::string_view bytes);
+  void hold(std::string_view bytes);
+  int flush();
+  int writeBounded(std::string_view bytes);
+  /// Closes the file or the command's input and reaps the command, bounded.
   int closeJob();
+  /// The job failed: drops what it holds and ends the command without waiting for it.
+  void abandonJob();
+  /// Waits for the command to end, at most `limit`; true when it was reaped.
+  bool reapWithin(std::chrono::milliseconds limit, int& status);
+  /// Ends the command's process group with TERM, then KILL, and reaps it.
+  void endCommand();
 
   std::string target_;
+  PrinterOptions options_;
   int fd_ = -1;
   pid_t child_ = -1;
-  bool failed_ = false;  // the job's command is gone; the rest of the job is refused
+  bool failed_ = false;  // the job has reported an error; the rest of it is dropped
+  std::string held_;     // the job's bytes not yet handed to the printer
 };
 
 }  // namespace vitrine

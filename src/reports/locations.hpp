@@ -27,6 +27,7 @@ inline constexpr int ListingTotalValue = 4242;
 inline constexpr int ListingAppreciation = 4243;
 inline constexpr int ListingPiecesPercent = 4244;
 inline constexpr int ListingTrailingLines = 4245;
+inline constexpr int ListingEndPrintJob = 4250;
 
 // Insurance report
 inline constexpr int InsurancePieceValue = 4300;

@@ -68,6 +68,9 @@ struct Database {
   bool singleFieldMode = false;
 
   OpenFiles files;
+  /// Held from the choice of this database until the next choice or the end, so that
+  /// no second program works on it meanwhile.
+  std::unique_ptr<DatabaseLock> lock;
 };
 
 }  // namespace vitrine

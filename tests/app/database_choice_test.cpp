@@ -141,6 +141,66 @@ TEST(DatabaseChoice, AfterEmptyNamesTheNextNameIsTaken) {
   expectPaths(rig.program.db, "A:", "COINS");
 }
 
+TEST(DatabaseChoice, ADatabaseInUseIsRefusedAndTheNameAskedAgain) {
+  ChoiceRig rig;
+  rig.folder.write("A:COINS.DAT", "");
+  std::unique_ptr<DatabaseLock> otherProgram;
+  ASSERT_EQ(rig.files.lockDatabase("A:COINS.DAT", true, otherProgram), 0);
+
+  rig.terminal.type("Acoins\r");
+  EXPECT_THROW(chooseDatabase(rig.program), ScriptExhausted);
+  EXPECT_EQ(rig.row(4), "COINS   .DAT");
+  EXPECT_EQ(rig.row(22), "         THIS DATABASE IS IN USE: CHOOSE ANOTHER NAME:");
+  EXPECT_EQ(rig.row(20), "         " + NamePrompt.substr(0, NamePrompt.size() - 1));
+  EXPECT_EQ(rig.screen().column(), 61);
+  EXPECT_TRUE(rig.errors.raised.empty());
+
+  // Another name is taken and held until the next choice of database.
+  rig.terminal.type("ASTAMPS\r");
+  chooseDatabase(rig.program);
+  expectPaths(rig.program.db, "A:", "STAMPS");
+  std::unique_ptr<DatabaseLock> probe;
+  EXPECT_EQ(rig.files.lockDatabase("A:STAMPS.DAT", true, probe), DatabaseInUse);
+  otherProgram.reset();
+  rig.terminal.type("ACOINS\r");
+  chooseDatabase(rig.program);
+  expectPaths(rig.program.db, "A:", "COINS");
+  EXPECT_EQ(rig.files.lockDatabase("A:STAMPS.DAT", true, probe), 0);
+  EXPECT_EQ(rig.files.lockDatabase("A:COINS.DAT", true, probe), DatabaseInUse);
+}
+
+TEST(DatabaseChoice, ANameNoFileNameCouldHoldIsReportedOnceAndAskedAgain) {
+  for (const char c : std::string("/\\:*?\"<>|")) {
+    const std::string answer = std::string("AB") + c + "C";
+    SCOPED_TRACE(answer);
+    ChoiceRig rig;
+    rig.terminal.type("A" + answer + "\r");
+    EXPECT_THROW(chooseDatabase(rig.program), ScriptExhausted);
+    EXPECT_EQ(rig.row(22), "         A FILE NAME CAN NOT HOLD / \\ : * ? \" < > |: CHOOSE ANOTHER NAME:");
+    EXPECT_EQ(rig.screen().row(), 20);
+    EXPECT_EQ(rig.screen().column(), 61);
+    EXPECT_TRUE(rig.errors.raised.empty());
+    EXPECT_FALSE(std::filesystem::exists(rig.folder.path() / "A"));
+    rig.terminal.type("AABC\r");
+    chooseDatabase(rig.program);
+    expectPaths(rig.program.db, "A:", "ABC");
+  }
+  // Past the eighth character the name is cut, so nothing there counts.
+  ChoiceRig rig;
+  rig.terminal.type("AABCDEFGH/\r");
+  chooseDatabase(rig.program);
+  expectPaths(rig.program.db, "A:", "ABCDEFGH");
+}
+
+TEST(DatabaseChoice, AFolderUnderTheNameIsNoDatabase) {
+  ChoiceRig rig;
+  std::filesystem::create_directories(rig.folder.path() / "A" / "COINS.DAT");
+  rig.terminal.type("ACOINS\r");
+  EXPECT_THROW(chooseDatabase(rig.program), ScriptExhausted);
+  EXPECT_EQ(rig.row(22), "         THIS NAME IS NO DATABASE FILE: CHOOSE ANOTHER NAME:");
+  EXPECT_TRUE(rig.errors.raised.empty());
+}
+
 TEST(DatabasePaths, AreBuiltFromTheDriveAndTheFirstEightCharacters) {
   Database db;
   setDatabasePaths(db, 'B', "Collection");

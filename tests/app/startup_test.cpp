@@ -2,6 +2,7 @@
 
 #include "app/shell.hpp"
 #include "shell_fixture.hpp"
+#include "support/faults.hpp"
 
 namespace vitrine::testing {
 namespace {
@@ -61,14 +62,17 @@ TEST(StartUp, TheLabelsAndFormatsAreLoadedAgainAfterARestart) {
 // file, the read of the count then fails as improper input, and the program starts
 // again at the choice of database.
 TEST(StartUp, AnImproperInputErrorRestartsAtTheChoiceOfDatabase) {
-  Rig rig;
-  rig.terminal.type("ABAD/NAME\r");
-  // One key for each "PRESS RETURN:"; the drive prompt after the restart ignores the rest.
-  rig.terminal.type(std::string(8, '\r'));
+  FaultRig rig;
+  // The first record of the new database does not fit on the disk.
+  rig.files.failWrites("FULL.DAT", err::DiskFull);
+  rig.terminal.type("AFULL\r");
+  // The key for "PRESS RETURN:"; the drive prompt after the restart ignores the rest.
+  rig.terminal.type(std::string(3, '\r'));
   rig.terminal.type("AGOOD\rq");
   EXPECT_EQ(startProgram(rig.program), 0);
   EXPECT_EQ(rig.program.db.pieceFilePath, "A:GOOD.DAT");
   EXPECT_TRUE(rig.terminal.exhausted());
+  EXPECT_EQ(rig.terminal.screensWith("INPROPER INPUT -- REDO FROM START"), 1);
 }
 
 }  // namespace

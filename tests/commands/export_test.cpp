@@ -201,7 +201,10 @@ TEST(Export, RefusesArgumentsThatNameNoDatabase) {
     const Outcome result = run(folder, c.args);
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "vitrine: " + c.message + "\n");
+    // The sentence, then the command's usage.
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n') + 1), "vitrine: " + c.message + "\n");
+    EXPECT_NE(result.err.find("\nUsage: vitrine " + c.args[0] + " [OPTIONS] DATABASE\n"), std::string::npos)
+        << result.err;
   }
 }
 

@@ -140,7 +140,7 @@ TEST_F(Report, ARowIsNeverSplitAcrossPages) {
   const std::string file = "'" + doc.file.string() + "'";
   const std::string first = commandOutput("pdftotext -f 1 -l 1 -layout " + file + " -");
   const std::string second = commandOutput("pdftotext -f 2 -l 2 -layout " + file + " -");
-  char last[16], next[16];
+  char last[32], next[32];
   std::snprintf(last, sizeof last, "PIECE %04d", rows);
   std::snprintf(next, sizeof next, "PIECE %04d", rows + 1);
   EXPECT_NE(first.find(last), std::string::npos);

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
-#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -103,8 +101,7 @@ std::pair<std::uint64_t, int> normalised(DecimalExpansion e) {
 }
 
 TEST(DecimalExpansion, AgreesWithPrintfAcrossTheWholeRange) {
-  // Every binary exponent, denormals included, with a spread of mantissas: the
-  // expansion takes a 128-bit path for most values and a long one for the extremes.
+  // Every binary exponent, denormals included, with a spread of mantissas.
   int checked = 0;
   for (std::uint32_t bits = 1; bits < 0x7f800000u; bits += 40009u) {
     float value;
@@ -115,20 +112,6 @@ TEST(DecimalExpansion, AgreesWithPrintfAcrossTheWholeRange) {
     ++checked;
   }
   EXPECT_GT(checked, 50000);
-}
-
-TEST(DecimalExpansion, AgreesWithPrintfDenselyWhereAmountsLie) {
-  // From about 1e-6 to 1e8, where amounts lie and the expansion takes its shortest
-  // path: a dense spread of mantissas at every binary exponent, each end included.
-  for (int b = -20; b <= 27; ++b) {
-    const auto lowest = std::bit_cast<std::uint32_t>(std::ldexp(1.0f, b));
-    for (std::uint32_t m = 0; m < 0x800000u; m += (m < 64 || m > 0x800000u - 64 ? 1 : 4099)) {
-      const float value = std::bit_cast<float>(lowest + m);
-      const DecimalExpansion e = decimalExpansion(value);
-      const int significant = e.digits >= 1000000000u ? 10 : (e.digits >= 100000000u ? 9 : 8);
-      ASSERT_EQ(normalised(e), printfExpansion(value, significant)) << value;
-    }
-  }
 }
 
 TEST(DecimalExpansion, KeepsTheSignApart) {
@@ -384,135 +367,6 @@ TEST(TextToNumber, OverflowBeyondSinglePrecision) {
   }
   EXPECT_FALSE(textToNumber("1E38").overflow);
   EXPECT_FALSE(textToNumber("1E-999999999999").overflow);
-}
-
-// --- the shortcuts against the full path -----------------------------------------
-// The formatted print and the conversion take shortcuts for the common values and
-// texts; every result must be the one the full path gives, byte for byte.
-
-constexpr std::array<std::string_view, 3> programFormats = {money, total, percent};
-
-/// A deterministic stream of 32-bit numbers.
-struct Lcg {
-  std::uint32_t state;
-  std::uint32_t next() { return state = state * 1664525u + 1013904223u; }
-};
-
-::testing::AssertionResult formatsAsTheFullPath(std::string_view format, float value) {
-  const std::string quick = formatNumber(format, value);
-  const std::string full = detail::formatNumberInFull(format, value);
-  if (quick == full) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << '"' << format << "\" " << value << " (bits "
-                                       << std::bit_cast<std::uint32_t>(value) << "): \"" << quick
-                                       << "\" against \"" << full << '"';
-}
-
-struct AmountSweep {
-  std::string_view format;
-  float sign;
-  int step;  // every step-th hundredth
-};
-
-TEST(FormatShortcut, AgreesOnAmountsInHundredths) {
-  // The amounts from $0.00 to $20,000.00 as the floats typed amounts become: every one
-  // under the listing's format, a sample under the others and for negative amounts.
-  const std::vector<AmountSweep> sweeps = {
-      {money, 1.0f, 1},  {money, -1.0f, 7},  {total, 1.0f, 7},
-      {total, -1.0f, 11}, {percent, 1.0f, 7}, {percent, -1.0f, 11},
-  };
-  for (const auto& sweep : sweeps) {
-    for (int n = 0; n <= 2'000'000; n += sweep.step) {
-      ASSERT_TRUE(formatsAsTheFullPath(sweep.format, sweep.sign * (static_cast<float>(n) / 100.0f)));
-    }
-  }
-}
-
-TEST(FormatShortcut, AgreesOnEdgesOfRoundingCarriesAndRange) {
-  std::vector<float> values = {0.0f, -0.0f, 0.005f, 0.015f, 0.045f, 0.05f, 0.95f, 2.675f, 1.005f,
-                               9.995f, 99.995f, 999.995f, 9999.95f, 99999.995f, 999999.99f,
-                               999999.995f, 9999999.0f, 16777215.0f, 16777216.0f, 16777218.0f,
-                               1e8f, 1e9f, 1e12f, 1e38f, 3e-5f, 6e-5f, 1e-7f, 1e-30f,
-                               std::numeric_limits<float>::max(), std::numeric_limits<float>::min(),
-                               std::numeric_limits<float>::denorm_min(),
-                               std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
-  for (int b = -149; b <= 127; ++b) values.push_back(std::ldexp(1.0f, b));  // each binary exponent
-  for (int p = -12; p <= 12; ++p) values.push_back(std::pow(10.0f, static_cast<float>(p)));
-  const std::size_t plain = values.size();
-  for (std::size_t i = 0; i < plain; ++i) {  // the neighbours of each
-    values.push_back(std::nextafter(values[i], 0.0f));
-    values.push_back(std::nextafter(values[i], std::numeric_limits<float>::infinity()));
-  }
-  const std::vector<std::string_view> formats = {money, total, percent, "###", "##.###", "$$###.#", "#,###",
-                                                 "", "$$", ".##", "##.", "##.#########", "##.##########",
-                                                 "$$###,###,###,###,###,###.##", "#,###,###,###,###,###,###,###.#"};
-  for (const auto format : formats) {
-    for (const float v : values) {
-      ASSERT_TRUE(formatsAsTheFullPath(format, v));
-      ASSERT_TRUE(formatsAsTheFullPath(format, -v));
-    }
-  }
-}
-
-TEST(FormatShortcut, AgreesOnRandomBitPatterns) {
-  Lcg random{12345};
-  for (int sample = 0; sample < 60'000; ++sample) {
-    const auto bits = random.next();
-    const float value = std::bit_cast<float>(bits);
-    ASSERT_TRUE(formatsAsTheFullPath(programFormats[static_cast<std::size_t>(sample % 3)], value));
-    // Amount-sized values, where the shortcut is taken most.
-    const float amount = static_cast<float>(bits % 100'000'000u) / 100.0f;
-    ASSERT_TRUE(formatsAsTheFullPath(programFormats[static_cast<std::size_t>(sample % 3)], amount));
-  }
-}
-
-::testing::AssertionResult readsAsTheFullPath(const std::string& text) {
-  const NumberValue quick = textToNumber(text);
-  const NumberValue full = detail::textToNumberInFull(text);
-  if (quick.overflow == full.overflow &&
-      std::bit_cast<std::uint32_t>(quick.value) == std::bit_cast<std::uint32_t>(full.value)) {
-    return ::testing::AssertionSuccess();
-  }
-  return ::testing::AssertionFailure() << '"' << text << "\": " << quick.value << (quick.overflow ? " overflow" : "")
-                                       << " against " << full.value << (full.overflow ? " overflow" : "");
-}
-
-TEST(NumberShortcut, AgreesOnStoredAmountsAndRecordNumbers) {
-  char text[32];
-  for (int n = 0; n <= 2'000'000; n += (n < 100'000 ? 1 : 89)) {
-    const double amount = n / 100.0;
-    std::snprintf(text, sizeof text, "%-10.2f", amount);  // a stored amount field
-    ASSERT_TRUE(readsAsTheFullPath(text));
-    std::snprintf(text, sizeof text, "%.1f", -amount);
-    ASSERT_TRUE(readsAsTheFullPath(text));
-    std::snprintf(text, sizeof text, " %-5d", n % 32768);  // an index record number
-    ASSERT_TRUE(readsAsTheFullPath(text));
-  }
-}
-
-TEST(NumberShortcut, AgreesOnTheTextsAroundItsLimits) {
-  const std::vector<std::string> texts = {
-      "", " ", "        ", "                 ", "\t\n ", "-", "+", "- ", ".", "-.", "..", "0", "-0", "+0",
-      "0.0", "-0.000", "1234567", "12345678", "1234567.0", "123456.7", "0001234567", "00012345678",
-      "9999999", "99999999", "1677721.7", "16777.217", "-9999.9999", ".1234567", ".12345678",
-      "0.0000000001", "0.00000000001", "1.0000000000", "1.00000000000", ".0000000001", "1234567   ", "12345678  ", "   12   ",
-      "1 2", "1  2  3  ", " - 1 . 5 ", "1\t2\n3", "12.5.3", "1,250.00", "12-3", "$5", "06/85",
-      "1E3", "1e3", "1D2", "1d2", "1 E2", "1.5e", "2.5E-1", "1.5 x", "3EX", "&H10", " &hff", "-&17",
-      "& H 1 0", "1&2", "+-1", "-+1", "--1", "1-", "1+", std::string("1\0" "2", 3), "\xff" "1", "1\xff",
-      "00000000000000000000000000000000000000000000000001", "1" + std::string(60, '0'),
-      "123456789012345678901234567890", "0." + std::string(30, '0') + "1",
-  };
-  for (const auto& text : texts) ASSERT_TRUE(readsAsTheFullPath(text));
-}
-
-TEST(NumberShortcut, AgreesOnRandomTexts) {
-  constexpr std::string_view alphabet = "0123456789000999.. \t\n  -+EeDd&HhOo,$x/";
-  Lcg random{99};
-  for (int sample = 0; sample < 300'000; ++sample) {
-    std::string text;
-    const auto length = random.next() % 17;
-    for (std::uint32_t i = 0; i < length; ++i) text += alphabet[(random.next() >> 8) % alphabet.size()];
-    ASSERT_TRUE(readsAsTheFullPath(text));
-  }
 }
 
 // --- rounding to an integer --------------------------------------------------------

@@ -9,6 +9,9 @@
 #   cursor                     prints "ROW COLUMN VISIBLE" (1-based; VISIBLE 1 or 0)
 #   wait_for_exit              waits for the program to end; prints its exit status
 #   fail MESSAGE               ends the scenario with the screen shown
+#   e2e_start_beside NAME CMD  a second program in a pane of its own, beside the first
+#   use_pane NAME              the keys and rows that follow are those of pane NAME
+#                              (the first program's pane is "e2e")
 # Every wait polls capture-pane until a deadline ($E2E_TIMEOUT seconds, default 10).
 # A scenario is a list of keys and expected rows:
 #   press Enter; wait_for_row 3 "LAST: 13 0"
@@ -26,6 +29,7 @@ unset TMUX
 
 command -v tmux >/dev/null || { echo "e2e: tmux is needed (apt-get install tmux)" >&2; exit 1; }
 
+E2E_PANE=e2e
 e2e_tmux() { tmux -L "$E2E_SOCKET" -f /dev/null "$@"; }
 
 e2e_cleanup() {
@@ -35,7 +39,7 @@ e2e_cleanup() {
 trap e2e_cleanup EXIT
 
 # The whole screen, 25 rows, trailing blanks dropped.
-screen_text() { e2e_tmux capture-pane -p -N -t e2e | sed -e 's/ *$//'; }
+screen_text() { e2e_tmux capture-pane -p -N -t "$E2E_PANE" | sed -e 's/ *$//'; }
 
 fail() {
   {
@@ -55,21 +59,38 @@ e2e_start() {
   e2e_tmux kill-server >/dev/null 2>&1 || true
   E2E_STARTS=$((E2E_STARTS + 1))
   E2E_SOCKET="$E2E_SOCKET_BASE-$E2E_STARTS"
-  E2E_STATUS="$E2E_DIR/status.$E2E_STARTS"
-  local cmd
-  cmd=$(printf '%q ' sh -c '"$@"; echo $? > "$0"' "$E2E_STATUS" \
-    env LANG=C.UTF-8 LC_ALL=C.UTF-8 VITRINE_HOME="$VITRINE_HOME" VITRINE_PAUSE_SCALE=0 "$@")
+  E2E_PANE=e2e
+  E2E_STATUS="$E2E_DIR/status.$E2E_STARTS.e2e"
   e2e_tmux start-server \; set -g default-terminal tmux-256color \; \
     set -g remain-on-exit on \; set -g remain-on-exit-format '' \; \
-    new-session -d -x 80 -y 25 -s e2e "$cmd"
+    new-session -d -x 80 -y 25 -s e2e "$(e2e_command "$@")"
 }
 
-press() { e2e_tmux send-keys -t e2e "$@"; }
-type_text() { e2e_tmux send-keys -t e2e -l -- "$1"; }
+# The command line of a pane: the program with the test settings, its status kept.
+e2e_command() {
+  printf '%q ' sh -c '"$@"; echo $? > "$0"' "$E2E_STATUS" \
+    env LANG=C.UTF-8 LC_ALL=C.UTF-8 VITRINE_HOME="$VITRINE_HOME" VITRINE_PAUSE_SCALE=0 "$@"
+}
+
+# Starts a second program in a session of its own on the same server and turns to it.
+e2e_start_beside() {
+  local name=$1
+  shift
+  use_pane "$name"
+  e2e_tmux new-session -d -x 80 -y 25 -s "$name" "$(e2e_command "$@")"
+}
+
+use_pane() {
+  E2E_PANE=$1
+  E2E_STATUS="$E2E_DIR/status.$E2E_STARTS.$1"
+}
+
+press() { e2e_tmux send-keys -t "$E2E_PANE" "$@"; }
+type_text() { e2e_tmux send-keys -t "$E2E_PANE" -l -- "$1"; }
 
 row() { screen_text | sed -n "${1}p"; }
 # Row N with the escape sequences of its colours and attributes.
-row_with_attributes() { e2e_tmux capture-pane -p -e -N -t e2e | sed -n "${1}p"; }
+row_with_attributes() { e2e_tmux capture-pane -p -e -N -t "$E2E_PANE" | sed -n "${1}p"; }
 
 # Polls until `check` succeeds or the deadline passes.
 e2e_poll() {
@@ -90,7 +111,7 @@ wait_for_text() { e2e_poll "row $1 should contain \"$2\"" e2e_row_has "$1" "$2";
 
 cursor() {
   local x y flag
-  IFS=, read -r x y flag < <(e2e_tmux display -p -t e2e '#{cursor_x},#{cursor_y},#{cursor_flag}')
+  IFS=, read -r x y flag < <(e2e_tmux display -p -t "$E2E_PANE" '#{cursor_x},#{cursor_y},#{cursor_flag}')
   echo "$((y + 1)) $((x + 1)) $flag"
 }
 

@@ -1,4 +1,5 @@
 // The masked field input on any key sequence, for any field that fits on a row.
+#include "console/cp437.hpp"
 #include "entry/entry.hpp"
 #include "fuzz_check.hpp"
 #include "support/rig.hpp"
@@ -19,7 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fuzz::require(static_cast<int>(text.size()) <= width, "a field holds at most its width");
       for (const char c : text) {
         const auto code = static_cast<unsigned char>(c);
-        fuzz::require(code >= ' ' && code <= 'z', "only characters from blank to z are kept");
+        fuzz::require((code >= ' ' && code <= '`') || (code >= 128 && code <= 254),
+                      "only blank to the grave accent and the PC characters 128 to 254 are kept");
+        fuzz::require(foldFieldCharacter(code) == code, "a kept character folds to itself");
       }
       // The text stands in the field, followed by the marks of the room left.
       const std::string shown = text + std::string(static_cast<std::size_t>(width) - text.size(), '+');

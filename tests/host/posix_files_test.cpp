@@ -4,6 +4,11 @@
 
 #include "support/case_names.hpp"
 
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <string>
@@ -105,6 +110,140 @@ INSTANTIATE_TEST_SUITE_P(Table, HostErrors,
                                            ErrnoCase{EFBIG, 61}, ErrnoCase{EROFS, 70},
                                            ErrnoCase{EACCES, 70}, ErrnoCase{EMFILE, 67},
                                            ErrnoCase{ENAMETOOLONG, 64}, ErrnoCase{EIO, 57}), ::vitrine::testing::CaseName{});
+
+}  // namespace
+}  // namespace vitrine
+
+namespace vitrine {
+namespace {
+
+TEST(DatabaseLocks, SecondLockOfOneDatabaseIsRefusedUntilTheFirstGoes) {
+  testing::TempDataFolder folder;
+  PosixFileStore store(folder.path());
+  std::unique_ptr<DatabaseLock> first;
+  ASSERT_EQ(store.lockDatabase("A:COINS.DAT", true, first), 0);
+  EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / "A" / "COINS.DAT"));
+
+  // The case of the name does not make another database; another database is free.
+  std::unique_ptr<DatabaseLock> second;
+  EXPECT_EQ(store.lockDatabase("A:coins.dat", true, second), DatabaseInUse);
+  EXPECT_FALSE(second);
+  std::unique_ptr<DatabaseLock> other;
+  EXPECT_EQ(store.lockDatabase("A:STAMPS.DAT", true, other), 0);
+
+  // Opening and closing the piece file, as every function does, keeps the lock.
+  std::unique_ptr<RecordFile> file;
+  ASSERT_EQ(store.open("A:COINS.DAT", file), 0);
+  EXPECT_EQ(file->close(), 0);
+  file.reset();
+  EXPECT_EQ(store.lockDatabase("A:COINS.DAT", true, second), DatabaseInUse);
+
+  first.reset();
+  EXPECT_EQ(store.lockDatabase("A:COINS.DAT", false, second), 0);
+}
+
+TEST(DatabaseLocks, LockOfAProgramThatDiedIsGone) {
+  testing::TempDataFolder folder;
+  PosixFileStore store(folder.path());
+  int ready[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::unique_ptr<DatabaseLock> lock;
+    const char taken = store.lockDatabase("A:COINS.DAT", true, lock) == 0 ? 'y' : 'n';
+    (void)!::write(ready[1], &taken, 1);
+    ::pause();  // killed while it holds the lock
+    ::_exit(0);
+  }
+  char taken = 0;
+  ASSERT_EQ(::read(ready[0], &taken, 1), 1);
+  ASSERT_EQ(taken, 'y');
+  std::unique_ptr<DatabaseLock> lock;
+  EXPECT_EQ(store.lockDatabase("A:COINS.DAT", true, lock), DatabaseInUse);
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  EXPECT_EQ(store.lockDatabase("A:COINS.DAT", true, lock), 0);
+  ::close(ready[0]);
+  ::close(ready[1]);
+}
+
+TEST(DatabaseLocks, MissingDatabaseIsNotMadeWithoutCreate) {
+  testing::TempDataFolder folder;
+  PosixFileStore store(folder.path());
+  std::unique_ptr<DatabaseLock> lock;
+  EXPECT_EQ(store.lockDatabase("A:NONE.DAT", false, lock), err::FileNotFound);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "A" / "NONE.DAT"));
+}
+
+/// A folder, a FIFO and a device under a database file's name are refused at once.
+TEST(RecordFiles, OnlyRegularFilesOpen) {
+  testing::TempDataFolder folder;
+  PosixFileStore store(folder.path());
+  const auto drive = folder.path() / "A";
+  std::filesystem::create_directories(drive / "FOLDER.DAT");
+  ASSERT_EQ(::mkfifo((drive / "FIFO.DAT").c_str(), 0644), 0);
+  std::filesystem::create_symlink("/dev/null", drive / "DEVICE.DAT");
+  for (const char* path : {"A:FOLDER.DAT", "A:FIFO.DAT", "A:DEVICE.DAT"}) {
+    std::unique_ptr<RecordFile> file;
+    EXPECT_EQ(store.open(path, file), err::BadFileName) << path;
+    EXPECT_EQ(store.openReadOnly(path, file), err::BadFileName) << path;
+    EXPECT_FALSE(file) << path;
+    std::unique_ptr<DatabaseLock> lock;
+    EXPECT_EQ(store.lockDatabase(path, true, lock), err::BadFileName) << path;
+    const std::vector<std::uint8_t> bytes{1, 2, 3};
+    EXPECT_EQ(store.replace(path, bytes), err::BadFileName) << path;
+  }
+  std::vector<std::string> names;
+  ASSERT_EQ(store.list('A', "DAT", names), 0);
+  EXPECT_TRUE(names.empty());
+}
+
+TEST(FileNames, ExistingFilesOpenWhateverTheirCaseAndNewOnesAreCapitals) {
+  testing::TempDataFolder folder;
+  PosixFileStore store(folder.path());
+  const auto drive = folder.path() / "A";
+  std::filesystem::create_directories(drive);
+  folder.write("A:coins.dat", "pc disk");
+
+  for (const char* path : {"A:COINS.DAT", "A:coins.dat", "A:Coins.Dat"}) {
+    std::filesystem::path host;
+    ASSERT_EQ(store.hostFile(path, host), 0);
+    EXPECT_EQ(host, drive / "coins.dat") << path;
+  }
+  std::unique_ptr<RecordFile> file;
+  ASSERT_EQ(store.open("A:Coins.INF", file), 0);
+  EXPECT_EQ(file->close(), 0);
+  EXPECT_TRUE(std::filesystem::exists(drive / "COINS.INF"));
+  EXPECT_FALSE(std::filesystem::exists(drive / "Coins.INF"));
+
+  // With the name in two cases, every spelling finds the one in capitals.
+  folder.write("A:COINS.DAT", "copied later");
+  std::filesystem::path host;
+  ASSERT_EQ(store.hostFile("A:coins.dat", host), 0);
+  EXPECT_EQ(host, drive / "COINS.DAT");
+
+  folder.write("A:stamps.Dat", "");
+  std::vector<std::string> names;
+  ASSERT_EQ(store.list('A', "DAT", names), 0);
+  EXPECT_EQ(names, (std::vector<std::string>{"COINS.DAT", "STAMPS.DAT"}));
+}
+
+TEST(FileReplace, NewBytesReplaceTheFileAndItsModeStays) {
+  testing::TempDataFolder folder;
+  PosixFileStore store(folder.path());
+  folder.write("A:COINS.KEY", std::string(300, 'o'));
+  const auto host = folder.path() / "A" / "COINS.KEY";
+  std::filesystem::permissions(host, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  const std::vector<std::uint8_t> bytes(90, 'n');
+  ASSERT_EQ(store.replace("A:coins.key", bytes), 0);
+  EXPECT_EQ(folder.read("A:COINS.KEY"), std::string(90, 'n'));
+  EXPECT_EQ(std::filesystem::status(host).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  EXPECT_FALSE(std::filesystem::exists(folder.path() / "A" / "COINS.KEY.tmp"));
+  ASSERT_EQ(store.replace("B:NEW.KEY", bytes), 0);
+  EXPECT_EQ(folder.read("B:NEW.KEY"), std::string(90, 'n'));
+}
 
 }  // namespace
 }  // namespace vitrine

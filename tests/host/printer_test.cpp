@@ -1,9 +1,13 @@
 #include "host/printer.hpp"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -41,11 +45,20 @@ TEST_F(PrinterTest, JobsAreAppendedToTheFileByteForByte) {
   EXPECT_EQ(contents(out), "EARLIER\r\n" + job1 + "TOTAL $1,234.50\r\n");
 }
 
-TEST_F(PrinterTest, WrittenBytesAreInTheFileBeforeTheJobEnds) {
+TEST_F(PrinterTest, LongJobReachesTheFileInBatchesWhileItIsPrinted) {
   const auto out = file("out.txt");
   HostPrinter printer(out.string());
-  ASSERT_EQ(printer.send("ABC\r\n"), 0);
-  EXPECT_EQ(contents(out), "ABC\r\n");
+  const std::string line = std::string(80, 'X') + "\r\n";
+  std::string job;
+  while (job.size() < 300 * 1024) {
+    ASSERT_EQ(printer.send(line), 0);
+    job += line;
+  }
+  const auto before = contents(out);
+  EXPECT_GE(before.size(), 200u * 1024);
+  EXPECT_EQ(before, job.substr(0, before.size()));
+  EXPECT_EQ(printer.endJob(), 0);
+  EXPECT_EQ(contents(out), job);
 }
 
 TEST_F(PrinterTest, DefaultFileIsInTheDataFolderAndMadeWhenNeeded) {
@@ -86,8 +99,8 @@ TEST_F(PrinterTest, CommandThatStopsReadingIsADeviceFaultNotADeath) {
     int code = 0;
     for (int i = 0; i < 4 && code == 0; ++i) code = printer.send(page);
     EXPECT_EQ(code, err::DeviceFault) << command;
-    EXPECT_EQ(printer.send("more"), err::DeviceFault) << command;
-    EXPECT_EQ(printer.endJob(), 0) << command;  // already reported by the sends
+    EXPECT_EQ(printer.send("more"), 0) << command;  // the rest of the job is dropped
+    EXPECT_EQ(printer.endJob(), 0) << command;      // already reported by the send
     sigset_t pending;
     sigpending(&pending);
     EXPECT_FALSE(sigismember(&pending, SIGPIPE)) << command;
@@ -126,7 +139,134 @@ TEST_F(PrinterTest, FileThatCannotBeWrittenIsADeviceFault) {
 
 TEST_F(PrinterTest, FullDiskIsOutOfPaper) {
   HostPrinter printer("/dev/full");
-  EXPECT_EQ(printer.send("X\r\n"), err::OutOfPaper);
+  EXPECT_EQ(printer.send("X\r\n"), 0);  // held until the job ends or a batch is full
+  EXPECT_EQ(printer.endJob(), err::OutOfPaper);
+}
+
+TEST_F(PrinterTest, OneReportPerJobThenTheNextJobTriesAgain) {
+  const auto dir = file("a-folder");
+  std::filesystem::create_directories(dir);
+  HostPrinter printer(dir.string());
+  for (int job = 0; job < 2; ++job) {
+    EXPECT_EQ(printer.send("HEADER\r\n"), err::DeviceFault) << job;
+    for (int line = 0; line < 20; ++line) EXPECT_EQ(printer.send("LINE\r\n"), 0) << job;
+    EXPECT_EQ(printer.endJob(), 0) << job;
+  }
+}
+
+// Printers that never take the job or never finish: each fails with error 24 once the
+// timeout has passed without progress, and the printer does not stay stuck.
+struct Hang {
+  const char* what;
+  std::string command;
+  std::size_t jobBytes;
+  int atSend;  // the error of the sends, 0 when it comes at the end of the job
+  int atEnd;
+};
+void PrintTo(const Hang& h, std::ostream* out) { *out << h.what; }
+
+class HangingPrinter : public ::testing::TestWithParam<Hang> {};
+
+TEST_P(HangingPrinter, EndsInDeviceTimeoutWithinTheBound) {
+  const Hang& h = GetParam();
+  HostPrinter printer(h.command, PrinterOptions{std::chrono::milliseconds(300)});
+  for (int job = 0; job < 2; ++job) {
+    const auto start = std::chrono::steady_clock::now();
+    int code = 0;
+    const std::string line = std::string(78, 'P') + "\r\n";
+    for (std::size_t sent = 0; sent < h.jobBytes && code == 0; sent += line.size()) code = printer.send(line);
+    EXPECT_EQ(code, h.atSend) << job;
+    EXPECT_EQ(printer.endJob(), h.atEnd) << job;
+    // Far above the 300 ms bound, far below a hang.
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(8)) << job;
+  }
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, HangingPrinter,
+    ::testing::Values(Hang{"a command that never ends", "|sleep 1000", 1000, 0, err::DeviceTimeout},
+                      Hang{"a command that stops reading", "|head -c 1000 >/dev/null; sleep 1000", 1 << 20,
+                           err::DeviceTimeout, 0},
+                      Hang{"a command that ignores TERM", "|trap '' TERM; cat >/dev/null; sleep 1000", 1000, 0,
+                           err::DeviceTimeout}),
+    [](const auto& test) { return "Hang" + std::to_string(test.index); });
+
+TEST_F(PrinterTest, CommandThatHadToBeEndedIsReapedWithItsGroup) {
+  const auto pids = file("pids");
+  HostPrinter printer("|trap '' TERM; sleep 1000 & echo $$ $! > '" + pids.string() + "'; wait",
+                      PrinterOptions{std::chrono::milliseconds(200)});
+  EXPECT_EQ(printer.send("A\r\n"), 0);
+  EXPECT_EQ(printer.endJob(), err::DeviceTimeout);
+  std::istringstream in(contents(pids));
+  pid_t shell = 0;
+  pid_t sleeper = 0;
+  in >> shell >> sleeper;
+  ASSERT_GT(shell, 0);
+  ASSERT_GT(sleeper, 0);
+  EXPECT_NE(::kill(shell, 0), 0) << "the command's shell is reaped, no zombie";
+  // The sleep is a grandchild, killed with the group: soon gone, or a zombie waiting
+  // for its new parent.
+  const auto stateOf = [&] {
+    std::ifstream stat("/proc/" + std::to_string(sleeper) + "/stat");
+    std::string pid, name, state;
+    return stat >> pid >> name >> state ? state : std::string("gone");
+  };
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (stateOf() != "gone" && stateOf() != "Z" && std::chrono::steady_clock::now() < deadline)
+    ::usleep(10'000);
+  EXPECT_TRUE(stateOf() == "gone" || stateOf() == "Z") << stateOf();
+}
+
+TEST_F(PrinterTest, FifoWithoutReaderIsDeviceTimeoutAtOnceAndTakesTheJobOnceRead) {
+  const auto fifo = file("lp0");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  HostPrinter printer(fifo.string(), PrinterOptions{std::chrono::milliseconds(20'000)});
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(printer.send("LOST\r\n"), err::DeviceTimeout);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(printer.endJob(), 0);
+
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(printer.send("KEPT\r\n"), 0);
+  EXPECT_EQ(printer.endJob(), 0);
+  char got[16] = {};
+  EXPECT_EQ(::read(reader, got, sizeof got), 6);
+  EXPECT_EQ(std::string(got), "KEPT\r\n");
+  ::close(reader);
+}
+
+TEST_F(PrinterTest, Utf8CharsetSendsGlyphsAndKeepsControlCodes) {
+  const auto out = file("out.txt");
+  HostPrinter printer(out.string(), PrinterOptions{std::chrono::milliseconds(1000), PrinterCharset::Utf8});
+  EXPECT_EQ(printer.send("M\x9aLLER \xab\x7f\r\n\f\r\n"), 0);
+  EXPECT_EQ(printer.send("\xc9\xcd\x01\r\n"), 0);
+  EXPECT_EQ(printer.endJob(), 0);
+  EXPECT_EQ(contents(out), "M\u00dcLLER \u00bd\u2302\r\n\f\r\n\u2554\u2550\x01\r\n");
+}
+
+TEST(PrinterSettings, ReadFromTheEnvironment) {
+  EXPECT_EQ(parsePrinterCharset("cp437"), PrinterCharset::Cp437);
+  EXPECT_EQ(parsePrinterCharset("UTF-8"), PrinterCharset::Utf8);
+  EXPECT_EQ(parsePrinterCharset("utf8"), PrinterCharset::Utf8);
+  EXPECT_EQ(parsePrinterCharset("latin1"), std::nullopt);
+  EXPECT_EQ(parsePrinterTimeout("2.5"), std::chrono::milliseconds(2500));
+  EXPECT_EQ(parsePrinterTimeout("30"), std::chrono::milliseconds(30'000));
+  for (const char* bad : {"", "0", "-1", "1s", "nan", "1e3"}) EXPECT_EQ(parsePrinterTimeout(bad), std::nullopt) << bad;
+
+  ::setenv("VITRINE_PRINTER_TIMEOUT", "0.5", 1);
+  ::setenv("VITRINE_PRINTER_CHARSET", "utf-8", 1);
+  EXPECT_EQ(printerOptionsFromEnvironment().timeout, std::chrono::milliseconds(500));
+  EXPECT_EQ(printerOptionsFromEnvironment().charset, PrinterCharset::Utf8);
+  ::setenv("VITRINE_PRINTER_TIMEOUT", "soon", 1);
+  ::setenv("VITRINE_PRINTER_CHARSET", "ebcdic", 1);
+  EXPECT_EQ(printerOptionsFromEnvironment().timeout, std::chrono::milliseconds(30'000));
+  EXPECT_EQ(printerOptionsFromEnvironment().charset, PrinterCharset::Cp437);
+  ::unsetenv("VITRINE_PRINTER_TIMEOUT");
+  ::unsetenv("VITRINE_PRINTER_CHARSET");
 }
 
 }  // namespace

@@ -24,15 +24,16 @@ std::vector<std::vector<std::string>> piecesNamed(int count) {
 struct Target {
   const char* what;
   std::string target;  // "{}" stands for a folder of the test's own
-  bool failsAtOnce;    // every line fails, not only those after the command has gone
+  bool failsAtOnce;    // the first line fails, not a batch after the command has gone
 };
 void PrintTo(const Target& t, std::ostream* out) { *out << t.what; }
 
 class FailingPrinter : public ::testing::TestWithParam<Target> {};
 
-// All pieces with a hard copy. A failed line closes the files, so the listing's next
-// piece read raises 54 and the program starts again at the choice of database, where
-// Enter is no drive: the keys for the report screens can be more than enough.
+// Two hard copies of all pieces, each a print job of its own. A printer that fails at
+// once reports the job's first line, drops the rest and the listing goes on. A command
+// that goes away fails a later batch; the trap has closed the files, so the listing's
+// next piece read raises 54 and the program starts again at the choice of database.
 TEST_P(FailingPrinter, TheHardCopyReportsDeviceFaultAndTheProgramGoesOn) {
   TempDataFolder own;
   std::filesystem::create_directories(own.path() / "plain");
@@ -44,20 +45,20 @@ TEST_P(FailingPrinter, TheHardCopyReportsDeviceFaultAndTheProgramGoesOn) {
   const auto pieces = piecesNamed(200);
   writeDatabase(rig.folder, "A:COINS", programDatabase(pieces));
 
-  rig.terminal.type("ACOINS\r26Y");
-  rig.terminal.type(std::string(50, '\r'));
-  rig.terminal.type("ACOINS\r26Y");
-  rig.terminal.type(std::string(50, '\r'));
-  rig.terminal.type("ACOINS\rQ");
+  // The listing with a hard copy, the report's key and then the PRESS RETURN: key of
+  // the listing or of the improper-input screen.
+  rig.terminal.type("ACOINS\r26Y\r\r");
+  if (GetParam().failsAtOnce) {
+    rig.terminal.type("6Y\r\rQQ");
+  } else {
+    rig.terminal.type("ACOINS\r26Y\r\r");
+    rig.terminal.type("ACOINS\rQ");
+  }
   EXPECT_EQ(runProgram(rig.program), RunEnd::Quit) << rig.terminal.screens.back();
 
-  const int faults = rig.terminal.screensWith("ERROR: =  25");
-  EXPECT_EQ(rig.terminal.screensWith("ERROR: ="), faults) << "no other error than the printer's";
-  if (GetParam().failsAtOnce) {
-    // One report for each line up to the next piece read, then the restart; twice.
-    EXPECT_GE(faults, 4);
-    EXPECT_EQ(rig.terminal.screensWith("INPROPER INPUT -- REDO FROM START"), 2);
-  }
+  EXPECT_EQ(rig.terminal.screensWith("ERROR: =  25"), 2) << "one report for each job";
+  EXPECT_EQ(rig.terminal.screensWith("ERROR: ="), 2) << "no other error than the printer's";
+  EXPECT_EQ(rig.terminal.screensWith("INPROPER INPUT -- REDO FROM START"), GetParam().failsAtOnce ? 0 : 2);
   EXPECT_EQ(rig.folder.read("A:COINS.DAT"), programDatabase(pieces).pieces);
 }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
+#include <iterator>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -93,7 +95,12 @@ class DatabaseWatch {
 
   /// Just after a piece was written: it reads back as the working piece.
   void checkWritten(const Program& p) {
-    const std::string pieces = folder_.read(p.db.pieceFilePath);
+    // A name typed in small letters names the database's files in capitals.
+    std::filesystem::path host;
+    if (PosixFileStore(folder_.path()).hostFile(p.db.pieceFilePath, host) != 0)
+      fail(p.db.pieceFilePath + ": no host file");
+    std::ifstream in(host, std::ios::binary);
+    const std::string pieces{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     const int count = storedCount(pieces);
     if (count < 1) fail(p.db.pieceFilePath + ": no piece after writing one");
     if (fieldsOf(pieces, count) != storedFields(p.db.workingPiece))

@@ -40,6 +40,14 @@ int FaultyFileStore::open(std::string_view path, std::unique_ptr<RecordFile>& fi
   return 0;
 }
 
+int FaultyFileStore::replace(std::string_view path, std::span<const std::uint8_t> bytes) {
+  if (protectCode_ && !path.empty() && path.front() == protectedDrive_) return protectCode_;
+  const std::string name(path);
+  if (const int code = writeFailure(name)) return code;
+  if (onWrite) onWrite(name, 0, bytes);
+  return inner_.replace(path, bytes);
+}
+
 int FaultyFileStore::writeFailure(const std::string& path) {
   if (!failCode_ || !path.ends_with(failSuffix_)) return 0;
   if (goodWritesLeft_ > 0) {

@@ -44,6 +44,13 @@ class FaultyFileStore : public FileStore {
   int list(char drive, std::string_view extension, std::vector<std::string>& names) override {
     return inner_.list(drive, extension, names);
   }
+  int lockDatabase(std::string_view piecePath, bool create,
+                   std::unique_ptr<DatabaseLock>& lock) override {
+    return inner_.lockDatabase(piecePath, create, lock);
+  }
+  /// Fails as open and write would on the path; a replace that goes through is watched
+  /// as one write of the whole file.
+  int replace(std::string_view path, std::span<const std::uint8_t> bytes) override;
 
   /// Whether a write to `path` is to fail now (and counts a good one when not).
   int writeFailure(const std::string& path);

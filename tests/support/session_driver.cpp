@@ -1,5 +1,6 @@
 #include "support/session_driver.hpp"
 
+#include "app/locations.hpp"
 #include "app/shell.hpp"
 #include "storage/storage.hpp"
 
@@ -16,7 +17,7 @@ RunEnd runProgram(Program& program) {
   }
   // The trap is gone with the run: a failing close only reaches the recording sink.
   closeAllFiles(program);
-  program.con.endPrintJob();
+  program.con.endPrintJob(loc::EndPrintJob);
   return end;
 }
 

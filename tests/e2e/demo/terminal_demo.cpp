@@ -34,7 +34,7 @@ int run() {
   const auto folder = vitrine::defaultDataFolder();
   std::ofstream(folder / "demo.pid") << ::getpid() << '\n';
   vitrine::PosixFileStore files(folder);
-  vitrine::HostPrinter printer(vitrine::printerTarget(folder));
+  vitrine::HostPrinter printer(vitrine::printerTarget(folder), vitrine::printerOptionsFromEnvironment());
   vitrine::HostClock clock(0);
   Continue errors;
   vitrine::CursesTerminal terminal;
@@ -67,7 +67,7 @@ int run() {
       case 'b': terminal.beep(); break;
       case 'p':
         con.lprint({"PRINTED"}, 0);
-        con.endPrintJob();
+        con.endPrintJob(0);
         break;
       default: break;
     }

@@ -1,0 +1,54 @@
+#include "commands/command_support.hpp"
+
+#include <ostream>
+
+#include "console/errors.hpp"
+#include "host/posix_files.hpp"
+
+namespace vitrine {
+
+namespace {
+inline constexpr std::size_t LongestName = 8;
+}
+
+int failWith(std::ostream& err, const std::string& sentence) {
+  err << "vitrine: " << sentence << '\n';
+  return exit_status::Failed;
+}
+
+std::string databaseArgument(const std::string& command, std::string_view arg) {
+  if (arg.empty()) throw UsageError("the " + command + " command needs a database name, such as A:COINS.");
+  if (arg.size() < 3 || arg[1] != ':') {
+    throw UsageError("\"" + std::string(arg) +
+                     "\" is not a database name. Give it as a drive A, B or C, a colon and the name, "
+                     "such as A:COINS.");
+  }
+  const char drive = static_cast<char>(arg[0] >= 'a' && arg[0] <= 'z' ? arg[0] - 'a' + 'A' : arg[0]);
+  if (drive < 'A' || drive > 'C') throw UsageError("the drive must be A, B or C, not " + std::string(1, arg[0]) + ".");
+  const std::string_view name = arg.substr(2);
+  if (name.find('.') != std::string_view::npos)
+    throw UsageError("give the database name without an extension, such as A:COINS.");
+  if (name.size() > LongestName) throw UsageError("a database name has at most 8 characters.");
+  if (name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
+    throw UsageError("\"" + std::string(name) + "\" is not a name that the file system can take.");
+  return std::string(1, drive) + ":" + std::string(name);
+}
+
+std::string readFailure(int code, const std::string& drivePath, const std::filesystem::path& dataFolder,
+                        const std::string& database) {
+  std::filesystem::path host;
+  const bool named = PosixFileStore(dataFolder).hostPath(drivePath, host) == 0;
+  if (code == err::FileNotFound)
+    return "there is no database " + database + (named ? " (no file " + host.string() + ")." : ".");
+  std::string reason;
+  switch (code) {
+    case err::BadFileName: reason = "it is no file of that name"; break;
+    case err::DiskWriteProtect: reason = "permission denied"; break;
+    case err::DeviceIOError: reason = "an input/output error"; break;
+    case err::DiskFull: reason = "the disk is full"; break;
+    default: reason = "error " + std::to_string(code); break;
+  }
+  return "cannot read " + (named ? host.string() : drivePath) + ": " + reason + ".";
+}
+
+}  // namespace vitrine

@@ -1,0 +1,48 @@
+#pragma once
+// What the commands share: where they read and write, their exit statuses, and the
+// sentences for a mistaken argument or a file that cannot be read.
+
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace vitrine {
+
+/// The exit statuses of the program and its commands; --help shows them in one table.
+namespace exit_status {
+inline constexpr int Done = 0;      // done; a check found nothing to report
+inline constexpr int Reported = 1;  // damage found, rows refused, or the program ended on an error
+inline constexpr int Failed = 2;    // a mistaken command line; a file unreadable or in use
+}  // namespace exit_status
+
+/// Where a command works: the data folder and the three standard streams.
+struct CommandEnvironment {
+  std::filesystem::path dataFolder;
+  std::istream& in;
+  std::ostream& out;
+  std::ostream& err;
+  /// Whether standard output is a terminal (a spreadsheet file must then go to -o FILE).
+  bool outIsTerminal = false;
+};
+
+/// A mistake in the arguments, found after they were read; the command line reports it
+/// with the command's usage.
+struct UsageError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+/// Writes "vitrine: " and the sentence to `err`; returns the status for a failure.
+int failWith(std::ostream& err, const std::string& sentence);
+
+/// The database argument in drive form ("a:COINS" gives "A:COINS"); throws UsageError
+/// with the sentence that says what is wrong with it.
+std::string databaseArgument(const std::string& command, std::string_view arg);
+
+/// The sentence for a database file that cannot be read, with its host path.
+std::string readFailure(int code, const std::string& drivePath, const std::filesystem::path& dataFolder,
+                        const std::string& database);
+
+}  // namespace vitrine

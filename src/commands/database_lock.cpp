@@ -1,0 +1,31 @@
+#include "commands/database_lock.hpp"
+
+#include <ostream>
+
+#include "console/errors.hpp"
+
+namespace vitrine {
+
+namespace {
+
+std::string lockFailure(int code, const std::string& base) {
+  switch (code) {
+    case DatabaseInUse: return base + " is in use by another vitrine";
+    case err::FileNotFound: return "there is no database " + base + ".";
+    case err::BadFileName: return base + ".DAT is not a regular file, so it is no database.";
+    case err::DiskWriteProtect: return "cannot lock " + base + ": permission denied.";
+    default: return "cannot lock " + base + ": error " + std::to_string(code) + ".";
+  }
+}
+
+}  // namespace
+
+int lockForCommand(FileStore& files, const std::string& base, bool create,
+                   std::unique_ptr<DatabaseLock>& lock, std::ostream& err) {
+  const int code = files.lockDatabase(base + ".DAT", create, lock);
+  if (code == 0) return 0;
+  err << "vitrine: " << lockFailure(code, base) << '\n';
+  return LockRefusedStatus;
+}
+
+}  // namespace vitrine
