@@ -7,7 +7,6 @@
 #include <map>
 #include <ostream>
 
-#include "commands/pdf_report.hpp"
 #include "commands/report_contents.hpp"
 #include "console/cp437.hpp"
 #include "reports/reports.hpp"
@@ -191,26 +190,20 @@ std::string statsJson(const CollectionStats& stats) {
   return doc.dump(2) + "\n";
 }
 
-int runStats(const StatsOptions& options, FileStore& files, std::ostream& out, std::ostream& err) {
+int runStats(const StatsOptions& options, FileStore& files, const CommandEnvironment& env) {
   StoredDatabase db;
   std::string failedPath;
-  if (int code = readStoredDatabase(files, options.database, db, failedPath)) {
-    err << "vitrine: " << databaseReadProblem(code, failedPath, options.database) << '\n';
-    return 2;
-  }
+  if (int code = readStoredDatabase(files, options.database, db, failedPath))
+    return failWith(env.err, readFailure(code, failedPath, env.dataFolder, options.database));
   if (!storedPieceCount(db)) {
-    err << "vitrine: the piece count of " << db.piecePath() << " is beyond any number of pieces; vitrine check "
-        << options.database << " tells more.\n";
-    return 2;
+    return failWith(env.err, "the piece count of " + db.piecePath() + " is beyond any number of pieces; " +
+                                 "vitrine check " + options.database + " tells more.");
   }
   const CollectionStats stats = collectStats(db);
-  out << (options.format == StatsFormat::Json ? statsJson(stats) : statsText(stats));
-  out.flush();
-  if (!out) {
-    err << "vitrine: the figures could not be written.\n";
-    return 2;
-  }
-  return 0;
+  env.out << (options.format == StatsFormat::Json ? statsJson(stats) : statsText(stats));
+  env.out.flush();
+  if (!env.out) return failWith(env.err, "the figures could not be written.");
+  return exit_status::Done;
 }
 
 }  // namespace vitrine

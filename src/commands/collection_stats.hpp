@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_support.hpp"
 #include "commands/csv_export.hpp"
 #include "console/ports.hpp"
 
@@ -52,7 +53,8 @@ std::string statsText(const CollectionStats& stats);
 /// The same as JSON; amounts as numbers rounded as the money format rounds them.
 std::string statsJson(const CollectionStats& stats);
 
-/// Reads the database and writes its figures to `out`; 0, or 2 with a sentence on `err`.
-int runStats(const StatsOptions& options, FileStore& files, std::ostream& out, std::ostream& err);
+/// Reads the database from `files` (the data folder of `env`) and writes its figures to
+/// standard output; 0, or 2 with a sentence on standard error.
+int runStats(const StatsOptions& options, FileStore& files, const CommandEnvironment& env);
 
 }  // namespace vitrine

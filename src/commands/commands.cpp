@@ -27,6 +27,10 @@ constexpr std::array Commands{
                  "one database name", defineExportCommand},
     CommandEntry{"check", "report what is damaged in a database", "one database name",
                  defineCheckCommand},
+    CommandEntry{"report", "write the insurance report or a listing as a PDF document",
+                 "one database name", defineReportCommand},
+    CommandEntry{"stats", "show the collection's figures by maker, code, scale and year",
+                 "one database name", defineStatsCommand},
 };
 
 constexpr const char* Footer = R"(Without arguments vitrine runs the catalogue on a terminal of at least 80x25;

@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "console/cp437.hpp"
-#include "console/errors.hpp"
 
 namespace vitrine {
 
@@ -531,10 +530,7 @@ void warnOfOmissions(const ReportContents& report, std::ostream& err) {
   }
 }
 
-int fail(std::ostream& err, const std::string& sentence) {
-  err << "vitrine: " << sentence << '\n';
-  return 2;
-}
+int fail(std::ostream& err, const std::string& sentence) { return failWith(err, sentence); }
 
 }  // namespace
 
@@ -557,19 +553,8 @@ std::optional<std::string> renderReportPdf(const ReportContents& report, Paper p
   return bytes;
 }
 
-std::string databaseReadProblem(int code, const std::string& path, const std::string& database) {
-  if (code == err::FileNotFound) return "there is no database " + database + ".";
-  std::string reason;
-  switch (code) {
-    case err::BadFileName: reason = "it is no file of that name"; break;
-    case err::DiskWriteProtect: reason = "permission denied"; break;
-    case err::DeviceIOError: reason = "an input/output error"; break;
-    default: reason = "error " + std::to_string(code); break;
-  }
-  return "cannot read " + path + ": " + reason + ".";
-}
-
-int runReport(const ReportOptions& options, FileStore& files, std::ostream& out, std::ostream& err) {
+int runReport(const ReportOptions& options, FileStore& files, const CommandEnvironment& env) {
+  std::ostream& err = env.err;
   SearchRequest request = searchRequestFor(0, "", FixedFieldLabels);
   if (options.search) {
     if (options.kind != ReportKind::Listing) return fail(err, "--search picks the pieces of a --listing.");
@@ -578,22 +563,22 @@ int runReport(const ReportOptions& options, FileStore& files, std::ostream& out,
     if (!picked) return fail(err, problem);
     request = *picked;
   }
-  if (options.outputFile.empty() && options.outputIsTerminal) {
+  if (options.outputFile.empty() && env.outIsTerminal) {
     return fail(err, "a PDF is not for the terminal; name a file with -o FILE or send the output to one.");
   }
   StoredDatabase db;
   std::string failedPath;
   if (int code = readStoredDatabase(files, options.database, db, failedPath)) {
-    return fail(err, databaseReadProblem(code, failedPath, options.database));
+    return fail(err, readFailure(code, failedPath, env.dataFolder, options.database));
   }
   const ReportContents report = gatherReport(db, options.kind, request);
   std::string problem;
   const auto pdf = renderReportPdf(report, options.paper, options.prepared, problem);
   if (!pdf) return fail(err, "the document could not be made: " + problem + ".");
   if (options.outputFile.empty()) {
-    out.write(pdf->data(), static_cast<std::streamsize>(pdf->size()));
-    out.flush();
-    if (!out) return fail(err, "the document could not be written.");
+    env.out.write(pdf->data(), static_cast<std::streamsize>(pdf->size()));
+    env.out.flush();
+    if (!env.out) return fail(err, "the document could not be written.");
   } else {
     std::ofstream file(options.outputFile, std::ios::binary | std::ios::trunc);
     file.write(pdf->data(), static_cast<std::streamsize>(pdf->size()));
@@ -601,7 +586,7 @@ int runReport(const ReportOptions& options, FileStore& files, std::ostream& out,
     if (!file) return fail(err, "cannot write " + options.outputFile + ".");
   }
   warnOfOmissions(report, err);
-  return 0;
+  return exit_status::Done;
 }
 
 }  // namespace vitrine

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "commands/command_support.hpp"
 #include "commands/report_contents.hpp"
 #include "console/ports.hpp"
 
@@ -19,7 +20,6 @@ struct ReportOptions {
   std::optional<std::string> search;  // FIELD=TEXT, for a listing
   Paper paper = Paper::A4;
   std::string outputFile;  // a host path; empty for standard output
-  bool outputIsTerminal = false;  // standard output is a terminal
   Date prepared;
 };
 
@@ -30,11 +30,9 @@ int rowsPerPage(Paper paper);
 std::optional<std::string> renderReportPdf(const ReportContents& report, Paper paper, const Date& prepared,
                                            std::string& problem);
 
-/// Reads the database, writes the document to the file or to `out`, and says on `err`
-/// what went wrong or what the report leaves out. 0 when written, 2 otherwise.
-int runReport(const ReportOptions& options, FileStore& files, std::ostream& out, std::ostream& err);
-
-/// The sentence for a database file that cannot be read (error `code`, drive-form path).
-std::string databaseReadProblem(int code, const std::string& path, const std::string& database);
+/// Reads the database from `files` (the data folder of `env`), writes the document to
+/// the file or to standard output, and says on standard error what went wrong or what
+/// the report leaves out. 0 when written, 2 otherwise.
+int runReport(const ReportOptions& options, FileStore& files, const CommandEnvironment& env);
 
 }  // namespace vitrine

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/commands.hpp"
 #include "commands/pdf_report.hpp"
 #include "commands/report_contents.hpp"
 #include "host/posix_files.hpp"
@@ -70,8 +71,9 @@ class Report : public ::testing::Test {
     options.outputFile = doc.file.string();
     options.prepared = {2026, 12, 24};
     PosixFileStore files(folder.path());
+    std::istringstream in;
     std::ostringstream out, err;
-    doc.status = runReport(options, files, out, err);
+    doc.status = runReport(options, files, CommandEnvironment{folder.path(), in, out, err});
     doc.err = err.str();
     return doc;
   }
@@ -303,27 +305,29 @@ TEST_F(Report, RefusesWhatItCannotDo) {
     const char* what;
     ReportOptions options;
     std::string sentence;
+    bool terminal = false;
   } cases[] = {
-      {"terminal", {"A:COINS", ReportKind::Insurance, {}, Paper::A4, "", true, {}},
-       "vitrine: a PDF is not for the terminal; name a file with -o FILE or send the output to one.\n"},
-      {"unknown field", {"A:COINS", ReportKind::Listing, "colour=RED", Paper::A4, "", false, {}},
+      {"terminal", {"A:COINS", ReportKind::Insurance, {}, Paper::A4, "", {}},
+       "vitrine: a PDF is not for the terminal; name a file with -o FILE or send the output to one.\n", true},
+      {"unknown field", {"A:COINS", ReportKind::Listing, "colour=RED", Paper::A4, "", {}},
        "vitrine: --search takes FIELD=TEXT, where FIELD is name, maker, code, scale or year (such as maker=FORD).\n"},
-      {"no equals sign", {"A:COINS", ReportKind::Listing, "FORD", Paper::A4, "", false, {}},
+      {"no equals sign", {"A:COINS", ReportKind::Listing, "FORD", Paper::A4, "", {}},
        "vitrine: --search takes FIELD=TEXT, where FIELD is name, maker, code, scale or year (such as maker=FORD).\n"},
-      {"letter outside the PC set", {"A:COINS", ReportKind::Listing, "maker=\u20ac", Paper::A4, "", false, {}},
+      {"letter outside the PC set", {"A:COINS", ReportKind::Listing, "maker=\u20ac", Paper::A4, "", {}},
        "vitrine: the search text \"\u20ac\" holds a character that the PC character set lacks, so no piece can hold it.\n"},
-      {"search without listing", {"A:COINS", ReportKind::Insurance, "maker=FORD", Paper::A4, "", false, {}},
+      {"search without listing", {"A:COINS", ReportKind::Insurance, "maker=FORD", Paper::A4, "", {}},
        "vitrine: --search picks the pieces of a --listing.\n"},
-      {"no database", {"B:NONE", ReportKind::Insurance, {}, Paper::A4, "", false, {}},
-       "vitrine: there is no database B:NONE.\n"},
+      {"no database", {"B:NONE", ReportKind::Insurance, {}, Paper::A4, "", {}},
+       "vitrine: there is no database B:NONE (no file " + folder.file("B:NONE.DAT").string() + ").\n"},
       {"unwritable file", {"A:COINS", ReportKind::Insurance, {}, Paper::A4, (folder.path() / "no" / "r.pdf").string(),
-                           false, {}},
+                           {}},
        "vitrine: cannot write " + (folder.path() / "no" / "r.pdf").string() + ".\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    std::istringstream in;
     std::ostringstream out, err;
-    EXPECT_EQ(runReport(c.options, files, out, err), 2);
+    EXPECT_EQ(runReport(c.options, files, CommandEnvironment{folder.path(), in, out, err, c.terminal}), 2);
     EXPECT_EQ(err.str(), c.sentence);
     EXPECT_EQ(out.str(), "");
   }
@@ -336,14 +340,51 @@ TEST_F(Report, GoesToStandardOutputAndSaysWhatTheIndexLeavesOut) {
                 testing::indexBytes("PIECE 0002", " 2") + testing::indexBytes("ZZZZZZ", "****");
   writeDatabase(folder, "A:COINS", files);
   PosixFileStore store(folder.path());
+  std::istringstream in;
   std::ostringstream out, err;
   ReportOptions options;
   options.database = "A:COINS";
-  EXPECT_EQ(runReport(options, store, out, err), 0);
+  EXPECT_EQ(runReport(options, store, CommandEnvironment{folder.path(), in, out, err}), 0);
   EXPECT_TRUE(out.str().starts_with("%PDF-"));
   EXPECT_EQ(err.str(),
             "vitrine: 1 piece has no entry in the name index of A:COINS and is not in the report; sorting the "
             "database (S on the main menu) adds them.\n");
+}
+
+TEST_F(Report, TheCommandLineTakesItsOptions) {
+  writeDatabase(folder, "A:COINS", programDatabase({{"CAR", "", "FORD", "", "", "15", "10", ""},
+                                                     {"VAN", "", "MATCHBOX", "", "", "35", "20", ""}}));
+  const auto run = [&](std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = runToolCommand(args, folder.path(), out, err);
+    return Document{status, err.str() + out.str().substr(0, 5), folder.path() / "out.pdf"};
+  };
+  const std::string file = (folder.path() / "out.pdf").string();
+  Document doc = run({"report", "--listing", "--search", "maker=MATCHBOX", "--paper", "LETTER", "-o", file, "a:coins"});
+  ASSERT_EQ(doc.status, 0) << doc.err;
+  EXPECT_NE(commandOutput("pdfinfo '" + file + "'").find("(letter)"), std::string::npos);
+  const std::string shown = text(doc);
+  EXPECT_NE(shown.find("VAN"), std::string::npos);
+  EXPECT_EQ(shown.find("CAR"), std::string::npos);
+  EXPECT_NE(shown.find("Manufactured by: \u201cMATCHBOX\u201d"), std::string::npos);
+  // Without -o the document goes to standard output (not a terminal here).
+  EXPECT_EQ(run({"report", "A:COINS"}).err, "%PDF-");
+  const struct {
+    std::vector<std::string> args;
+    std::string sentence;
+  } mistakes[] = {
+      {{"report", "A:COINS", "--search", "maker=FORD"}, "vitrine: --search requires --listing.\n"},
+      {{"report", "A:COINS", "--listing", "--insurance"}, "vitrine: --insurance excludes --listing.\n"},
+      {{"report", "A:COINS", "--paper", "a5"}, "vitrine: --paper: a5 not in {a4,letter}.\n"},
+      {{"report"}, "vitrine: the report command needs a database name, such as A:COINS.\n"},
+      {{"report", "D:COINS"}, "vitrine: the drive must be A, B or C, not D.\n"},
+  };
+  for (const auto& m : mistakes) {
+    SCOPED_TRACE(m.sentence);
+    const Document wrong = run(m.args);
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_TRUE(wrong.err.starts_with(m.sentence)) << wrong.err;
+  }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "commands/collection_stats.hpp"
+#include "commands/commands.hpp"
 #include "host/posix_files.hpp"
 #include "support/stored_database.hpp"
 
@@ -33,8 +34,9 @@ struct Outcome {
 
 Outcome stats(const TempDataFolder& folder, StatsFormat format) {
   PosixFileStore files(folder.path());
+  std::istringstream in;
   std::ostringstream out, err;
-  const int status = runStats({"A:COINS", format}, files, out, err);
+  const int status = runStats({"A:COINS", format}, files, CommandEnvironment{folder.path(), in, out, err});
   return {status, out.str(), err.str()};
 }
 
@@ -115,10 +117,28 @@ TEST(Stats, AnEmptyDatabaseHasNoGroupsAndAMissingOneIsRefused) {
   EXPECT_TRUE(doc["by_maker"].empty());
 
   PosixFileStore files(folder.path());
+  std::istringstream in;
   std::ostringstream out, err;
-  EXPECT_EQ(runStats({"B:NONE", StatsFormat::Text}, files, out, err), 2);
-  EXPECT_EQ(err.str(), "vitrine: there is no database B:NONE.\n");
+  EXPECT_EQ(runStats({"B:NONE", StatsFormat::Text}, files, CommandEnvironment{folder.path(), in, out, err}), 2);
+  EXPECT_EQ(err.str(), "vitrine: there is no database B:NONE (no file " + folder.file("B:NONE.DAT").string() + ").\n");
   EXPECT_EQ(out.str(), "");
+}
+
+TEST(Stats, TheCommandLineTakesTheFormatInEitherCase) {
+  TempDataFolder folder;
+  writeDatabase(folder, "A:COINS", programDatabase(SmallTable));
+  const auto run = [&](std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = runToolCommand(args, folder.path(), out, err);
+    return Outcome{status, out.str(), err.str()};
+  };
+  const Outcome json = run({"stats", "--format", "JSON", "a:coins"});
+  ASSERT_EQ(json.status, 0) << json.err;
+  EXPECT_EQ(nlohmann::json::parse(json.out)["collection"]["pieces"], 4);
+  EXPECT_TRUE(run({"stats", "A:COINS"}).out.starts_with("Collection A:COINS"));
+  const Outcome wrong = run({"stats", "A:COINS", "--format", "xml"});
+  EXPECT_EQ(wrong.status, 2);
+  EXPECT_TRUE(wrong.err.starts_with("vitrine: --format: xml not in {text,json}.\n")) << wrong.err;
 }
 
 }  // namespace
