@@ -92,6 +92,9 @@ struct CairoRelease {
 struct GObjectRelease {
   void operator()(gpointer o) const { g_object_unref(o); }
 };
+struct AttrListRelease {
+  void operator()(PangoAttrList* a) const { pango_attr_list_unref(a); }
+};
 struct FontRelease {
   void operator()(PangoFontDescription* f) const { pango_font_description_free(f); }
 };
@@ -120,6 +123,10 @@ class Canvas {
         font_(pango_font_description_new()) {
     pango_cairo_context_set_resolution(context_.get(), 72);
     pango_font_description_set_family(font_.get(), Family);
+    // A word broken over two lines is broken without a hyphen that the data lacks.
+    std::unique_ptr<PangoAttrList, AttrListRelease> attributes(pango_attr_list_new());
+    pango_attr_list_insert(attributes.get(), pango_attr_insert_hyphens_new(FALSE));
+    pango_layout_set_attributes(layout_.get(), attributes.get());
   }
 
   void setMetadata(const std::string& title) {
@@ -379,16 +386,18 @@ class ReportDrawing {
     cell(1, piece.name, line1, {});
     cell(1, piece.description, line2, {SmallSize, false, SoftInk});
     cell(2, piece.maker, line1, {BodySize, false, Ink, Align::Left, 2});
-    cell(3, piece.code, line1, {});
-    cell(4, piece.scale, line1, {});
+    cell(3, piece.code, line1, {BodySize, false, Ink, Align::Left, 2});
+    cell(4, piece.scale, line1, {BodySize, false, Ink, Align::Left, 2});
     cell(5, piece.purchased, line1, {});
     cell(6, amountCell(piece.cost), line1, {});
     cell(7, amountCell(piece.value), line1, {});
   }
 
   void drawNoPieces() {
-    const char* text = report_.request.matchMode == MatchMode::AllPieces ? "The name index holds no piece."
-                                                                          : "No piece matches.";
+    const char* text = report_.pieceCount <= 0 ? "The database holds no piece."
+                       : report_.request.matchMode == MatchMode::AllPieces
+                           ? "The name index holds no piece: the database has not been sorted since pieces were added."
+                           : "No piece matches.";
     c_.text(text, Margin + CellPadding, tableTop() + 4, right() - Margin, {});
   }
 

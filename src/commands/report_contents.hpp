@@ -58,6 +58,8 @@ struct ReportContents {
   ReportTotals totals;
   /// The ten makers of largest value, then all others in one row with `makers` > 1.
   std::vector<MakerShare> byMaker;
+  /// The piece count of the piece file.
+  int pieceCount = 0;
   /// Pieces of the piece file that the name index does not reach.
   int unindexed = 0;
   /// Index entries that name no record of the piece file.

@@ -218,6 +218,23 @@ TEST_F(Report, TheListingHasItsTotalsAndNoSummaryPage) {
   EXPECT_EQ(shown.find("Value by maker"), std::string::npos);
 }
 
+TEST_F(Report, SaysSoWhenThereIsNothingToList) {
+  Document doc = make({}, {});
+  ASSERT_EQ(doc.status, 0) << doc.err;
+  EXPECT_EQ(pages(doc), expectedInsurancePages(0, Paper::A4));
+  EXPECT_NE(text(doc).find("The database holds no piece."), std::string::npos);
+
+  ReportOptions nothing;
+  nothing.kind = ReportKind::Listing;
+  nothing.search = "maker=NOBODY";
+  doc = make({{"CAR", "", "FORD", "", "", "15", "10", ""}}, nothing);
+  ASSERT_EQ(doc.status, 0) << doc.err;
+  const std::string shown = text(doc);
+  EXPECT_NE(shown.find("No piece matches."), std::string::npos);
+  EXPECT_NE(shown.find("none (no cost)"), std::string::npos);
+  EXPECT_EQ(shown.find("CAR"), std::string::npos);
+}
+
 // The search menu's choices and the command's FIELD=TEXT for the same search.
 struct SearchCase {
   const char* keys;  // typed on the search menu after the choice
