@@ -69,6 +69,7 @@ if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
   [ -n "$deb" ] || fail "cpack made no .deb"
   [ "$(dpkg-deb -f "$deb" Package)" = vitrine ] || fail "package name"
   dpkg-deb -f "$deb" Depends | grep -q libncursesw || fail "package does not depend on ncursesw"
+  dpkg-deb -f "$deb" Depends | grep -q fonts-dejavu-core || fail "package does not depend on the report font"
   listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
   grep -qx './usr/bin/vitrine' <<<"$listing" || fail "package does not list /usr/bin/vitrine"
   grep -q '^\./usr/share/man/man1/vitrine\.1' <<<"$listing" || fail "package does not list the man page"
