@@ -108,6 +108,15 @@ TEST_F(Report, HundredAndTwentyPiecesAreAllThereWithTheTotals) {
   EXPECT_NE(shown.find("Page 1 of " + std::to_string(pages(doc))), std::string::npos);
   EXPECT_NE(shown.find("Prepared December 24, 2026"), std::string::npos);
   EXPECT_NE(shown.find("Database A:COINS"), std::string::npos);
+  // Set in DejaVu Sans, embedded, and in no other font.
+  const std::string fonts = commandOutput("pdffonts '" + doc.file.string() + "'");
+  std::istringstream lines(fonts.substr(fonts.find("\n", fonts.find("---")) + 1));
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    EXPECT_NE(line.find("+DejaVuSans"), std::string::npos) << line;
+    EXPECT_NE(line.find(" yes "), std::string::npos) << line;  // embedded
+  }
+  EXPECT_GT(count, 0) << fonts;
 }
 
 /// The pages expected: the table's rows at `rowsPerPage` a page (one page when there is
