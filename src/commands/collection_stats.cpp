@@ -28,19 +28,16 @@ constexpr std::array<GroupingInfo, Groupings.size()> Info{{
     {"Year purchased", "by_year", "year"},
 }};
 
-std::string trimmedUtf8(std::string_view bytes) {
-  const auto last = bytes.find_last_not_of(std::string_view(" \0", 2));
-  return cp437ToUtf8(std::string(bytes.substr(0, last == std::string_view::npos ? 0 : last + 1)));
-}
-
 std::string groupName(const PieceBuffer& record, Grouping grouping) {
   switch (grouping) {
-    case Grouping::Maker: return trimmedUtf8(pieceFieldText(record, field::Maker));
-    case Grouping::Code: return trimmedUtf8(pieceFieldText(record, field::Code));
-    case Grouping::Scale: return trimmedUtf8(pieceFieldText(record, field::Scale));
+    case Grouping::Maker: return cleanField(record, field::Maker);
+    case Grouping::Code: return cleanField(record, field::Code);
+    case Grouping::Scale: return cleanField(record, field::Scale);
     case Grouping::Year: {
       const std::string_view purchased = pieceFieldText(record, field::Purchased);
-      return trimmedUtf8(purchased.substr(purchased.size() - 2));
+      std::string year(purchased.substr(purchased.size() - 2));
+      year.erase(year.find_last_not_of(std::string_view(" \0", 2)) + 1);
+      return cp437ToUtf8(year);
     }
   }
   return {};

@@ -21,7 +21,7 @@ bool isBlank(std::string_view text) {
 
 std::string trimmedUtf8(std::string_view bytes) {
   const auto last = bytes.find_last_not_of(std::string_view(" \0", 2));
-  return cp437ToUtf8(std::string(bytes.substr(0, last == std::string_view::npos ? 0 : last + 1)));
+  return cp437ToUtf8(bytes.substr(0, last == std::string_view::npos ? 0 : last + 1));
 }
 
 /// The next code point of a UTF-8 text, or nothing for a malformed sequence.
@@ -40,18 +40,16 @@ std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& at) {
   return cp;
 }
 
-/// A typed UTF-8 text in the PC character set, as the field holds it; nothing when a
-/// character has no place there.
+/// A search text given in UTF-8 in the PC character set, compared as typed (no fold);
+/// nothing when a character has no place there or is a control code.
 std::optional<std::string> toPcLetters(std::string_view text) {
-  std::map<char32_t, char> codes;
-  for (int code = 255; code >= 1; --code) codes[cp437Glyph(static_cast<std::uint8_t>(code))] = static_cast<char>(code);
   std::string bytes;
   for (std::size_t at = 0; at < text.size();) {
     const auto cp = nextCodePoint(text, at);
-    if (!cp) return std::nullopt;
-    const auto found = codes.find(*cp);
-    if (found == codes.end()) return std::nullopt;
-    bytes += found->second;
+    if (!cp || *cp < 32 || *cp == 127) return std::nullopt;
+    const auto code = *cp < 128 ? std::optional(static_cast<std::uint8_t>(*cp)) : pcCodeOf(*cp);
+    if (!code) return std::nullopt;
+    bytes += static_cast<char>(*code);
   }
   return bytes;
 }
@@ -75,7 +73,7 @@ ReportAmount amountIn(const PieceBuffer& record, int fieldNumber) {
 namespace {
 
 ReportPiece reportPiece(const PieceBuffer& record, int number) {
-  const auto text = [&](int f) { return trimmedUtf8(pieceFieldText(record, f)); };
+  const auto text = [&](int f) { return cleanField(record, f); };
   ReportPiece piece;
   piece.record = number;
   piece.name = text(field::Name);
@@ -137,7 +135,7 @@ std::optional<SearchRequest> searchRequestFromOption(std::string_view option, st
   const auto text = toPcLetters(option.substr(equals + 1));
   if (!text) {
     problem = "the search text \"" + std::string(option.substr(equals + 1)) +
-              "\" holds a character that the PC character set lacks, so no piece can hold it.";
+              "\" holds a character that no field can hold, so no piece can match it.";
     return std::nullopt;
   }
   const int choice = static_cast<int>(found - std::begin(SearchFieldNames)) + 1;

@@ -340,7 +340,7 @@ TEST_F(Report, RefusesWhatItCannotDo) {
       {"no equals sign", {"A:COINS", ReportKind::Listing, "FORD", Paper::A4, "", {}},
        "vitrine: --search takes FIELD=TEXT, where FIELD is name, maker, code, scale or year (such as maker=FORD).\n"},
       {"letter outside the PC set", {"A:COINS", ReportKind::Listing, "maker=\u20ac", Paper::A4, "", {}},
-       "vitrine: the search text \"\u20ac\" holds a character that the PC character set lacks, so no piece can hold it.\n"},
+       "vitrine: the search text \"\u20ac\" holds a character that no field can hold, so no piece can match it.\n"},
       {"search without listing", {"A:COINS", ReportKind::Insurance, "maker=FORD", Paper::A4, "", {}},
        "vitrine: --search picks the pieces of a --listing.\n"},
       {"no database", {"B:NONE", ReportKind::Insurance, {}, Paper::A4, "", {}},
