@@ -2,28 +2,38 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-DEB_PACKAGES := g++ cmake make pkg-config libncurses-dev libgtest-dev tmux clang libclang-rt-dev \
-  libcli11-dev nlohmann-json3-dev libxlsxwriter-dev libcairo2-dev libpango1.0-dev fonts-dejavu-core
-# Only the tests need these (the PDF reports are read back with pdftotext and pdfinfo).
-TEST_DEB_PACKAGES := python3-openpyxl poppler-utils
+# The Debian packages that building the program needs, and those that its tests, the
+# Debian package and the benchmarks need besides.
+BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev libcli11-dev nlohmann-json3-dev libxlsxwriter-dev \
+  libcairo2-dev libpango1.0-dev fonts-dejavu-core
+TEST_PACKAGES := libgtest-dev tmux clang libclang-rt-dev dpkg-dev lintian groff-base python3-openpyxl poppler-utils
+PACKAGE_PACKAGES := dpkg-dev
+BENCH_PACKAGES := libbenchmark-dev python3
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure build run test test-asan fuzz-build fuzz test-fuzz clean
+.PHONY: all deps test-deps configure build run test test-asan fuzz-build fuzz test-fuzz clean
 
 all: build
 
-# Installs the Debian packages the build needs, when any is missing: with apt-get as
-# root, with sudo where there is one, else it stops with the command to run.
-deps:
+# Installs the Debian packages given, when any is missing: with apt-get as root, with
+# sudo where there is one, else it stops with the command to run.
+define install_missing
 	@command -v dpkg >/dev/null 2>&1 || exit 0; \
-	missing=""; for p in $(DEB_PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	missing=""; for p in $(1); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then apt-get update -q && DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
 	  elif command -v sudo >/dev/null 2>&1; then sudo apt-get update -q && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
 	  else echo "vitrine: missing packages; run as root: apt-get install -y$$missing" >&2; exit 1; fi; \
 	fi
+endef
+
+deps:
+	$(call install_missing,$(BUILD_PACKAGES))
+
+test-deps:
+	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
 
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
@@ -36,25 +46,27 @@ build: deps configure
 run: build
 	./$(BUILD)/vitrine
 
-test: build
-	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(TEST_DEB_PACKAGES)"
+# A build folder made before the test tools were there is configured again to find them.
+test: test-deps
+	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	$(MAKE) --no-print-directory build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-fuzz
 
 # The unit suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-$(ASAN_BUILD)/CMakeCache.txt: | deps
+$(ASAN_BUILD)/CMakeCache.txt: | test-deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVITRINE_SANITIZE=ON
 
-test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
+test-asan: test-deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest -L unit --output-on-failure -j $(JOBS)
 
 # The fuzz targets (tests/fuzz), a clang build of their own.
-$(FUZZ_BUILD)/CMakeCache.txt: | deps
+$(FUZZ_BUILD)/CMakeCache.txt: | test-deps
 	CXX=clang++ cmake -S tests/fuzz -B $(FUZZ_BUILD)
 
-fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
+fuzz-build: test-deps $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 # Every fuzz target for FUZZ_SECONDS, from its seed corpus and what earlier runs found.
@@ -68,14 +80,19 @@ test-fuzz: fuzz-build
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
 
-# Installs the program and its man page under PREFIX (DESTDIR for staging), and builds
-# the Debian package into $(BUILD).
+# Installs the stripped program, its man page, the bash completion and the documents
+# under PREFIX (DESTDIR for staging); uninstall removes what the installs from $(BUILD)
+# put there, with the folders they made. package builds the Debian package into $(BUILD).
 PREFIX ?= /usr/local
-.PHONY: install package
+.PHONY: install uninstall package
 install: build
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --strip --prefix "$(PREFIX)"
+
+uninstall:
+	cmake -DBUILD_DIR="$(BUILD)" -P cmake/uninstall.cmake
 
 package: build
+	$(call install_missing,$(PACKAGE_PACKAGES))
 	cd $(BUILD) && cpack -G DEB
 
 # Benchmarks (not part of make test): a Release build with the benchmarks in its own
@@ -83,7 +100,7 @@ package: build
 BENCH_BUILD ?= build-bench
 .PHONY: bench
 bench:
-	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(DEB_PACKAGES) libbenchmark-dev python3"
+	$(call install_missing,$(BUILD_PACKAGES) $(BENCH_PACKAGES))
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVITRINE_BENCH=ON -DVITRINE_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@status=0; \

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "console/console.hpp"
 #include "console/numbers.hpp"
 #include "host/posix_files.hpp"
+#include "host/printer.hpp"
 #include "program.hpp"
 #include "reports/reports.hpp"
 #include "sort/sort.hpp"
@@ -134,9 +136,12 @@ std::string pieceFileBytes(int count) {
   return bytes;
 }
 
-/// The program over a database of `count` pieces with its sorted name index.
+enum class PrintTo { Capture, HostFile };
+
+/// The program over a database of `count` pieces with its sorted name index; its
+/// printing is captured in memory, or goes through the host printer to a file.
 struct Catalogue {
-  explicit Catalogue(int count) : pieces(count) {
+  explicit Catalogue(int count, PrintTo to = PrintTo::Capture) : pieces(count), printTo(to) {
     fs::create_directories(folder.path() / "A");
     std::ofstream(folder.path() / "A" / "BENCH.DAT", std::ios::binary) << pieceFileBytes(count);
     setDatabasePaths(program.db, 'A', "BENCH");
@@ -151,14 +156,19 @@ struct Catalogue {
     return (folder.path() / "A" / (std::string("BENCH.") + extension)).string();
   }
 
+  std::string printerFile() const { return (folder.path() / "printer.txt").string(); }
+
   int pieces;
+  PrintTo printTo;
   TempFolder folder;
   QuietTerminal terminal;
   NoPauses clock;
   CapturedPrinter printer;
+  HostPrinter hostPrinter{printerFile()};
   PosixFileStore files{folder.path()};
   FailOnError errors;
-  Console con{terminal, clock, printer, files, errors};
+  Console con{terminal, clock, printTo == PrintTo::Capture ? static_cast<PrinterPort&>(printer) : hostPrinter,
+              files, errors};
   Program program{con};
 };
 
@@ -239,6 +249,21 @@ void listingFloor(const Catalogue& c) {
       benchmark::DoNotOptimize(piece);
     }
   }
+}
+
+/// The listing's reads, then the bytes it prints written to the printer file at once.
+void printedListingFloor(const Catalogue& c, std::string_view printed) {
+  listingFloor(c);
+  const int fd = ::open(c.printerFile().c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0 || ::write(fd, printed.data(), printed.size()) != static_cast<ssize_t>(printed.size()))
+    throw std::runtime_error("cannot write the printer file");
+  ::close(fd);
+}
+
+/// Empties the printer file, so that it does not grow from one run to the next.
+void emptyPrinterFile(const Catalogue& c) {
+  if (::truncate(c.printerFile().c_str(), 0) != 0 && errno != ENOENT)
+    throw std::runtime_error("cannot empty the printer file");
 }
 
 // ---- The benchmarks --------------------------------------------------------------
@@ -326,6 +351,37 @@ void BM_hardCopyListing(benchmark::State& state) {
 }
 BENCHMARK(BM_hardCopyListing)->Apply(fileBound);
 
+/// The hard-copy listing through the host printer into a file, as a user prints it.
+void BM_printedListing(benchmark::State& state) {
+  Catalogue c(static_cast<int>(state.range(0)), PrintTo::HostFile);
+  const SearchRequest everything = searchRequestFor(6, "", c.program.db.fieldLabels);
+  for (auto _ : state) {
+    emptyPrinterFile(c);
+    ListingState listing;
+    listSearchResults(c.program, everything, listing);
+    closeAllFiles(c.program);
+    c.con.endPrintJob();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_printedListing)->Apply(fileBound);
+
+void BM_printedListingFloor(benchmark::State& state) {
+  Catalogue c(static_cast<int>(state.range(0)));
+  const SearchRequest everything = searchRequestFor(6, "", c.program.db.fieldLabels);
+  ListingState listing;
+  listSearchResults(c.program, everything, listing);
+  closeAllFiles(c.program);
+  c.con.endPrintJob();
+  const std::string printed = c.printer.output;
+  for (auto _ : state) {
+    emptyPrinterFile(c);
+    printedListingFloor(c, printed);
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_printedListingFloor)->Apply(fileBound);
+
 void BM_insuranceReport(benchmark::State& state) {
   Catalogue c(static_cast<int>(state.range(0)));
   for (auto _ : state) {
@@ -412,6 +468,7 @@ bool summarise(const std::map<std::string, double>& times) {
     bool target;
   } pairs[] = {{"BM_sortMainFiles", "BM_sortFloor", true},
                {"BM_hardCopyListing", "BM_listingFloor", true},
+               {"BM_printedListing", "BM_printedListingFloor", true},
                {"BM_insuranceReport", "BM_listingFloor", false}};
   for (const auto& pair : pairs) {
     for (int count : Sizes) {
@@ -434,8 +491,9 @@ bool summarise(const std::map<std::string, double>& times) {
   // Linear work takes the same time per piece at every size.
   constexpr int Small = Sizes[0];
   std::printf("\n%-22s %18s %18s %7s\n", "work", "us/piece at 250", "us/piece at 999", "growth");
-  for (const char* work : {"BM_sortMainFiles", "BM_sortFloor", "BM_hardCopyListing", "BM_insuranceReport",
-                           "BM_listingFloor", "BM_pdfInsuranceReport"}) {
+  for (const char* work : {"BM_sortMainFiles", "BM_sortFloor", "BM_hardCopyListing", "BM_printedListing",
+                           "BM_insuranceReport", "BM_listingFloor", "BM_printedListingFloor",
+                           "BM_pdfInsuranceReport"}) {
     const auto small = time(work, Small);
     const auto large = time(work, StandardCount);
     if (!small || !large) continue;

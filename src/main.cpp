@@ -48,6 +48,11 @@ int runOnTerminal(std::string& reason) {
 }
 
 int runInteractive() {
+  // Before the screen is taken, so that the reason can be read.
+  if (const auto why = vitrine::prepareDataFolder(vitrine::defaultDataFolder()); !why.empty()) {
+    std::cerr << "vitrine: " << why << '\n';
+    return 2;
+  }
   std::string reason;
   const int status = runOnTerminal(reason);
   if (!reason.empty()) std::cerr << "vitrine: " << reason << '\n';

@@ -20,6 +20,8 @@ using CommandDefinition = CommandRun (*)(CLI::App& command);
 
 CommandRun defineExportCommand(CLI::App& command);
 CommandRun defineCheckCommand(CLI::App& command);
+CommandRun defineImportCommand(CLI::App& command);
+
 /// An option's value in small letters, for the choices that take either case.
 std::string lowerCase(std::string text);
 

@@ -37,12 +37,12 @@ std::string databaseArgument(const std::string& command, std::string_view arg) {
 std::string readFailure(int code, const std::string& drivePath, const std::filesystem::path& dataFolder,
                         const std::string& database) {
   std::filesystem::path host;
-  const bool named = PosixFileStore(dataFolder).hostPath(drivePath, host) == 0;
+  const bool named = PosixFileStore(dataFolder).hostFile(drivePath, host) == 0;
   if (code == err::FileNotFound)
     return "there is no database " + database + (named ? " (no file " + host.string() + ")." : ".");
   std::string reason;
   switch (code) {
-    case err::BadFileName: reason = "it is no file of that name"; break;
+    case err::BadFileName: reason = "it is a folder, FIFO or device, not a database file"; break;
     case err::DiskWriteProtect: reason = "permission denied"; break;
     case err::DeviceIOError: reason = "an input/output error"; break;
     case err::DiskFull: reason = "the disk is full"; break;

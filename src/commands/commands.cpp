@@ -27,9 +27,11 @@ constexpr std::array Commands{
                  "one database name", defineExportCommand},
     CommandEntry{"check", "report what is damaged in a database", "one database name",
                  defineCheckCommand},
-    CommandEntry{"report", "write the insurance report or a listing as a PDF document",
+    CommandEntry{"import", "add the pieces of a CSV file to a database",
+                 "a database name and a file", defineImportCommand},
+    CommandEntry{"report", "write a PDF of the insurance report or a listing",
                  "one database name", defineReportCommand},
-    CommandEntry{"stats", "show the collection's figures by maker, code, scale and year",
+    CommandEntry{"stats", "show the figures by maker, code, scale and year",
                  "one database name", defineStatsCommand},
 };
 
@@ -40,6 +42,8 @@ Settings:
   XDG_DATA_HOME          else ~/.local/share/vitrine)
   VITRINE_PRINTER      file that printing is appended to (default printer.txt
                        in the data folder); "|command" pipes each job to it
+  VITRINE_PRINTER_TIMEOUT  seconds without progress before error 24 (default 30)
+  VITRINE_PRINTER_CHARSET  cp437 (default) or utf-8 (for a CUPS printer via |lp)
   VITRINE_PAUSE_SCALE  multiplies every pause (decimal, default 1; 0 = none)
   NO_COLOR             set: the terminal's own colours, not grey on black
 Files: drives A:, B: and C: are the folders A/, B/ and C/ of the data folder;
@@ -47,8 +51,8 @@ Files: drives A:, B: and C: are the folders A/, B/ and C/ of the data folder;
 Keys (host key: PC key):
   Backspace, Ctrl-H    Backspace
   Ctrl-U               Ctrl-Backspace: start a field over; delete at the cursor
-  Enter, Esc, Tab      the same keys
-  Ctrl-C               Ctrl-Break: end the program
+  Enter, Esc, Tab      the same keys; Ctrl-Z suspends (fg brings it back)
+  Ctrl-C               Ctrl-Break: ends the program, at a typed line only
   Ins Del Home End PgUp PgDn, arrows, F1-F10, Ctrl-End Ctrl-Home Ctrl-Left
   Ctrl-Right           the same keys (Ctrl ones where the terminal sends them)
   Ctrl-E, Ctrl-N, Ctrl-R   in a line prompt: erase to the end, end, insert mode

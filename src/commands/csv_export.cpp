@@ -47,14 +47,6 @@ std::optional<std::int16_t> storedInteger(std::string_view text) {
   return roundToInteger(number.value);
 }
 
-void appendRow(std::string& csv, const PieceBuffer& record) {
-  for (int f = 1; f <= FieldCount; ++f) {
-    if (f > 1) csv += ',';
-    csv += csvField(cleanField(record, f));
-  }
-  csv += "\r\n";
-}
-
 }  // namespace
 
 int readStoredDatabase(FileStore& files, std::string_view base, StoredDatabase& db,
@@ -108,8 +100,7 @@ IndexList readIndexList(const StoredDatabase& db) {
                          bytesText(record.data() + IndexNameWidth, IndexNumberWidth),
                          std::nullopt};
     entry.piece = storedInteger(entry.number);
-    const bool ends = entry.number.front() == '*' || (entry.piece && *entry.piece == 0) ||
-                      entry.name.starts_with("ZZZZZZ");
+    const bool ends = entry.number.front() == '*' || (entry.piece && *entry.piece == 0);
     if (ends) {
       list.endRecord = k;
       list.end = record;
@@ -136,25 +127,6 @@ std::string csvField(std::string_view text) {
   }
   quoted += '"';
   return quoted;
-}
-
-std::string exportCsv(const StoredDatabase& db, ExportOrder order) {
-  std::string csv;
-  for (std::size_t f = 0; f < FixedFieldLabels.size(); ++f) {
-    if (f > 0) csv += ',';
-    csv += csvField(FixedFieldLabels[f]);
-  }
-  csv += "\r\n";
-  if (order == ExportOrder::Records) {
-    const int count = storedPieceCount(db).value_or(0);
-    for (int n = 1; n <= count; ++n) appendRow(csv, storedPiece(db, n));
-  } else {
-    // Entries that name no record are passed over, as they name no piece to show.
-    for (const IndexListEntry& entry : readIndexList(db).entries) {
-      if (entry.piece && *entry.piece >= 1) appendRow(csv, storedPiece(db, *entry.piece));
-    }
-  }
-  return csv;
 }
 
 }  // namespace vitrine

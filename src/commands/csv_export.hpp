@@ -62,8 +62,7 @@ struct IndexListEntry {
 };
 
 /// The index from record 2 up to the record that ends it, as the readers stop: a number
-/// field that begins with "*", a number whose value is 0, or a name that begins with
-/// "ZZZZZZ". `end` is that record.
+/// field that begins with "*" or a number whose value is 0. `end` is that record.
 struct IndexList {
   std::vector<IndexListEntry> entries;
   int endRecord = 2;
@@ -76,9 +75,5 @@ std::string cleanField(const PieceBuffer& record, int number);
 /// One CSV field: quoted when it holds a comma, a quote, CR or LF; quotes doubled.
 std::string csvField(std::string_view text);
 
-enum class ExportOrder { Records, NameIndex };
-/// The header row of the field labels, then one row per piece: records 1 to the piece
-/// count, or the entries of the name index in its order. CR LF line ends.
-std::string exportCsv(const StoredDatabase& db, ExportOrder order);
 
 }  // namespace vitrine

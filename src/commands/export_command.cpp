@@ -1,12 +1,14 @@
 // vitrine export A:NAME: the pieces of a database for spreadsheets and other programs.
 #include <CLI/CLI.hpp>
 
+#include <fstream>
 #include <memory>
 #include <ostream>
 
 #include "commands/command_set.hpp"
-#include "commands/csv_export.hpp"
+#include "commands/export_formats.hpp"
 #include "host/posix_files.hpp"
+#include "host/spreadsheet_file.hpp"
 
 namespace vitrine {
 
@@ -15,10 +17,54 @@ namespace {
 struct ExportRequest {
   std::string database;
   bool sorted = false;
+  std::string format = "csv";
+  bool bom = false;
+  std::string output;  // empty: standard output
 };
+
+/// The export as bytes, or false with the reason when the spreadsheet cannot be made.
+bool exportBytes(const ExportRequest& request, const ExportSelection& selection, std::string& bytes,
+                 std::string& problem) {
+  if (request.format == "json") {
+    bytes = jsonText(selection);
+  } else if (request.format == "csv") {
+    bytes = csvText(selection, request.bom);
+  } else {
+    return spreadsheetBytes(sheetOf(selection), bytes, problem);
+  }
+  return true;
+}
+
+/// Writes the export where the request says; 0, or the failure reported.
+int deliver(const ExportRequest& request, const ExportSelection& selection, const CommandEnvironment& env) {
+  std::string problem;
+  if (request.format == "xlsx" && !request.output.empty()) {
+    if (!writeSpreadsheet(sheetOf(selection), request.output, problem)) return failWith(env.err, problem + ".");
+    return exit_status::Done;
+  }
+  std::string bytes;
+  if (!exportBytes(request, selection, bytes, problem)) return failWith(env.err, problem + ".");
+  if (request.output.empty()) {
+    env.out << bytes;
+    env.out.flush();
+    if (!env.out) return failWith(env.err, "the export could not be written.");
+    return exit_status::Done;
+  }
+  std::ofstream file(request.output, std::ios::binary | std::ios::trunc);
+  file << bytes;
+  file.close();
+  if (!file) return failWith(env.err, "cannot write " + request.output + ".");
+  return exit_status::Done;
+}
 
 int runExport(const ExportRequest& request, const CommandEnvironment& env) {
   const std::string name = databaseArgument("export", request.database);
+  if (request.format != "csv" && request.format != "json" && request.format != "xlsx")
+    throw UsageError("the export command writes csv, json or xlsx, not \"" + request.format + "\".");
+  if (request.bom && request.format != "csv") throw UsageError("--bom is for CSV only.");
+  if (request.format == "xlsx" && request.output.empty() && env.outIsTerminal)
+    throw UsageError("a spreadsheet is no text for the terminal; give -o FILE.");
+
   PosixFileStore files(env.dataFolder);
   StoredDatabase db;
   std::string failedPath;
@@ -30,10 +76,12 @@ int runExport(const ExportRequest& request, const CommandEnvironment& env) {
   }
   if (request.sorted && !db.index.exists)
     env.err << "vitrine: " << db.indexPath() << " does not exist yet, so no piece is in name order.\n";
-  env.out << exportCsv(db, request.sorted ? ExportOrder::NameIndex : ExportOrder::Records);
-  env.out.flush();
-  if (!env.out) return failWith(env.err, "the export could not be written.");
-  return exit_status::Done;
+
+  const ExportSelection selection =
+      selectPieces(db, request.sorted ? ExportOrder::NameIndex : ExportOrder::Records);
+  if (const int status = deliver(request, selection, env)) return status;
+  for (const std::string& problem : selection.problems) env.err << "vitrine: " << problem << '\n';
+  return selection.problems.empty() ? exit_status::Done : exit_status::Reported;
 }
 
 }  // namespace
@@ -44,6 +92,11 @@ CommandRun defineExportCommand(CLI::App& command) {
       ->type_name("")
       ->required();
   command.add_flag("--sorted", request->sorted, "in the order of the name index, as the listings show them");
+  command.add_option("--format", request->format, "csv (the default), json or xlsx")->type_name("FORMAT");
+  command.add_flag("--bom", request->bom, "put a UTF-8 byte-order mark before the CSV");
+  command.add_option("-o", request->output, "write to FILE, not to standard output (needed for "
+                                                     "xlsx when standard output is a terminal)")
+      ->type_name("FILE");
   return [request](const CommandEnvironment& env) { return runExport(*request, env); };
 }
 

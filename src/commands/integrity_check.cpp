@@ -5,6 +5,7 @@
 #include <map>
 
 #include "console/numbers.hpp"
+#include "storage/storage.hpp"
 
 namespace vitrine {
 
@@ -148,13 +149,10 @@ void checkIndexFile(const StoredDatabase& db, std::vector<std::string>& lines) {
   const bool endEntry = endName == EndEntryName && endNumber == EndEntryNumber;
   const bool freshMarker =
       list.endRecord == 2 && endName == FreshMarkerName && endNumber == FreshMarkerNumber;
+  // The end entry stands behind the last piece, whatever the pieces' names.
   if (!endEntry && !freshMarker) {
     lines.push_back(path + " ends at entry " + std::to_string(list.endRecord) +
                     " without its end entry.");
-  } else if (endEntry && previous && comesBefore(endName, previous->name)) {
-    lines.push_back(path + " entry " + std::to_string(list.endRecord) +
-                    " (the end entry) is out of name order after " +
-                    quoted(withoutTrailingBlanks(previous->name)) + ".");
   }
 
   for (int first = 1; first <= count;) {
@@ -170,12 +168,6 @@ void checkIndexFile(const StoredDatabase& db, std::vector<std::string>& lines) {
 }
 
 }  // namespace
-
-std::string countFieldText(int count) {
-  std::string text = numberText(static_cast<float>(count));
-  text.resize(CountWidth, ' ');
-  return text;
-}
 
 std::vector<std::string> checkDatabase(const StoredDatabase& db) {
   std::vector<std::string> lines;

@@ -12,7 +12,4 @@ namespace vitrine {
 /// the order piece file, code file, name index; empty when the database is whole.
 std::vector<std::string> checkDatabase(const StoredDatabase& db);
 
-/// The integer-to-text form of a count, blank-padded to the counter's 4 bytes.
-std::string countFieldText(int count);
-
 }  // namespace vitrine

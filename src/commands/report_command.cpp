@@ -46,7 +46,7 @@ CommandRun defineReportCommand(CLI::App& command) {
   command.add_option("--paper", request->paper, "the paper size (a4 by default)")
       ->type_name("a4|letter")
       ->check(CLI::IsMember({"a4", "letter"}, CLI::ignore_case).description(""));
-  command.add_option("-o,--output", request->output, "write the PDF to FILE, not to standard output")
+  command.add_option("-o", request->output, "write the PDF to FILE, not to standard output")
       ->type_name("FILE");
   return [request](const CommandEnvironment& env) {
     ReportOptions options;

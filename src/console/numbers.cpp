@@ -239,10 +239,9 @@ class Reader {
     return pos_ < text_.size() ? text_[pos_] : '\0';
   }
   void advance() { ++pos_; }
-  /// Where reading stands: the first character not yet read, blanks before it passed.
-  std::size_t position() {
+  bool atEnd() {
     peek();
-    return pos_;
+    return pos_ >= text_.size();
   }
   bool accept(char c) {
     if (peek() != c) return false;
@@ -390,9 +389,8 @@ std::string formatNumber(std::string_view format, float value) {
   return fitToField(std::move(plain), picture.width);
 }
 
-namespace {
-
-NumberValue readNumber(Reader& in) {
+NumberValue textToNumber(std::string_view text) {
+  Reader in(text);
   bool negative = false;
   if (in.accept('-')) {
     negative = true;
@@ -403,26 +401,36 @@ NumberValue readNumber(Reader& in) {
   return readDecimal(in, negative);
 }
 
-bool isPadding(char c) { return c == '\0' || isSkipped(c); }
-
-}  // namespace
-
-NumberValue textToNumber(std::string_view text) {
-  Reader in(text);
-  return readNumber(in);
-}
-
 bool readsFullyAsNumber(std::string_view text) {
   Reader in(text);
-  readNumber(in);
-  const std::string_view read = text.substr(0, in.position());
-  const std::string_view rest = text.substr(read.size());
-  // A digit of the number itself: before the exponent letter, or in a based number.
-  const bool based = read.find('&') != std::string_view::npos;
-  const std::string_view mantissa = based ? read : read.substr(0, read.find_first_of("EeDd"));
-  const bool digits = mantissa.find_first_of(based ? "0123456789ABCDEFabcdef" : "0123456789") !=
-                      std::string_view::npos;
-  return digits && std::all_of(rest.begin(), rest.end(), isPadding);
+  if (!in.accept('-')) in.accept('+');
+  bool digits = false;
+  if (in.accept('&')) {
+    int base = 8;
+    if (in.acceptEither('H')) {
+      base = 16;
+    } else {
+      in.acceptEither('O');
+    }
+    for (; digitValue(in.peek(), base) >= 0; in.advance()) digits = true;
+  } else {
+    bool point = false;
+    for (;; in.advance()) {
+      const char c = in.peek();
+      if (isDigit(c)) {
+        digits = true;
+      } else if (c == '.' && !point) {
+        point = true;
+      } else {
+        break;
+      }
+    }
+    if (digits && (in.acceptEither('E') || in.acceptEither('D'))) {
+      if (!in.accept('-')) in.accept('+');
+      while (isDigit(in.peek())) in.advance();
+    }
+  }
+  return digits && in.atEnd() && !textToNumber(text).overflow;
 }
 
 std::optional<std::int16_t> roundToInteger(double value) {

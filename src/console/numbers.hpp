@@ -36,10 +36,9 @@ struct NumberValue {
   bool overflow = false;
 };
 NumberValue textToNumber(std::string_view text);
-
-/// Whether the text-to-number conversion reads the whole text as a number: it holds a
-/// digit and nothing but blanks or zero bytes follows where the conversion stops.
-/// "125.50   " and "12 50" do; "1,250.00" (read as 1), "$5" and "N/A" (read as 0) do not.
+/// Whether the conversion reads the whole text as a number: at least one digit, and
+/// nothing after the number but the blanks it skips; a value beyond the range does not
+/// count. "125.50 " does, "1,250.00" (read as 1), "$5" and a blank text do not.
 bool readsFullyAsNumber(std::string_view text);
 
 /// Halves away from zero; empty outside -32768..32767.

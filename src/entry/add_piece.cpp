@@ -13,9 +13,6 @@ namespace vitrine {
 
 namespace {
 
-/// The counter in record 1 has room for three digits after its sign blank.
-constexpr int MostPieces = 999;
-
 bool databaseFull(const Program& p) { return p.db.pieceCount >= MostPieces; }
 
 /// Says that no piece can be added, waits for a key and leaves through the sort.
@@ -28,6 +25,20 @@ void refuseFullDatabase(Program& p, bool pieceTyped) {
   p.con.printAt(20, 40, {"PRESS RETURN:", stay}, loc::AddFullPress);
   p.menuKey = p.con.readKey();
   sortAfterQuit(p);
+}
+
+/// Says that the piece file is damaged and how it is mended, and waits for a key; the
+/// main menu follows. Nothing is written.
+void refuseDamagedFile(Program& p, bool pieceTyped) {
+  closeAllFiles(p);
+  p.con.clearScreen();
+  p.con.printAt(12, 19, {"THE PIECE FILE IS DAMAGED: NO PIECE CAN BE ADDED:"}, loc::AddDamagedMessage);
+  if (pieceTyped)
+    p.con.printAt(14, 19, {"THIS PIECE WAS NOT WRITTEN TO DISK:"}, loc::AddDamagedMessage);
+  p.con.printAt(16, 19, {"TO MEND IT RUN: vitrine check --repair ", p.db.driveSpec, p.db.databaseName},
+                loc::AddDamagedMessage);
+  p.con.printAt(20, 40, {"PRESS RETURN:", stay}, loc::AddDamagedPress);
+  p.menuKey = p.con.readKey();
 }
 
 /// The question after the last field; true for "Y", false for "Q".
@@ -49,6 +60,10 @@ bool writeNewPiece(Program& p) {
   p.con.clearScreen();
   p.con.printAt(12, 25, {"WRITING FILE TO DISK"}, loc::AddWriting);
   openPieceFile(p);
+  if (pieceFileDamaged(p)) {
+    refuseDamagedFile(p, true);
+    return false;
+  }
   if (databaseFull(p)) {
     refuseFullDatabase(p, true);
     return false;
@@ -92,6 +107,10 @@ bool enterPieceField(Program& p, int n) {
 
 void addNewPiece(Program& p) {
   for (;;) {
+    if (pieceFileDamaged(p)) {
+      refuseDamagedFile(p, false);
+      return;
+    }
     if (databaseFull(p)) {
       refuseFullDatabase(p, false);
       return;

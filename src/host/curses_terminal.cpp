@@ -38,9 +38,20 @@ struct SavedTerminal {
   bool haveShellModes = false;
   char reset[256]{};
   std::size_t resetLength = 0;
+  // What the program set the terminal to, to take it back after a suspension.
+  termios programModes{};
+  bool haveProgramModes = false;
+  char enter[128]{};
+  std::size_t enterLength = 0;
 };
 SavedTerminal saved;
 volatile sig_atomic_t terminalUp = 0;
+// A CursesTerminal exists (the terminal is the program's, even while suspended).
+volatile sig_atomic_t terminalOwned = 0;
+// The terminal was taken back after a suspension; the whole screen is to be drawn.
+volatile sig_atomic_t redrawPending = 0;
+
+constexpr std::uint32_t CtrlZ = 26;
 
 constexpr int FatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT};
 // Crashes restore the terminal too, unless a sanitizer already watches for them.
@@ -51,6 +62,60 @@ extern "C" void restoreAndReraise(int signal) {
   restoreTerminal();
   ::signal(signal, SIG_DFL);
   ::raise(signal);  // delivered, with the default action, when the handler returns
+}
+
+void writeRawTo(int fd, const char* bytes, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = ::write(fd, bytes + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+bool inForeground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
+
+/// Puts the program's terminal modes and screen back after a suspension, when the
+/// program is in the foreground again; the next show draws the whole screen.
+void takeBackTerminal() {
+  if (!terminalOwned || terminalUp || !inForeground()) return;
+  if (saved.haveProgramModes) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved.programModes);
+  writeRawTo(STDOUT_FILENO, saved.enter, saved.enterLength);
+  terminalUp = 1;
+  redrawPending = 1;
+}
+
+void installSuspendHandlers();
+
+/// SIGTSTP: the terminal as at exit, then stop; on SIGCONT the terminal is the program's again.
+extern "C" void suspendProgram(int) {
+  const int savedErrno = errno;
+  restoreTerminal();
+  ::signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  ::raise(SIGTSTP);  // stops here until SIGCONT
+  installSuspendHandlers();
+  takeBackTerminal();
+  errno = savedErrno;
+}
+
+extern "C" void resumeProgram(int) {
+  const int savedErrno = errno;
+  takeBackTerminal();
+  errno = savedErrno;
+}
+
+void installSuspendHandlers() {
+  struct sigaction action {};
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = suspendProgram;
+  ::sigaction(SIGTSTP, &action, nullptr);
+  action.sa_handler = resumeProgram;
+  ::sigaction(SIGCONT, &action, nullptr);
 }
 
 void installSignal(int signal) {
@@ -71,24 +136,30 @@ void installSignalHandlers() {
 }
 
 void removeSignalHandlers() {
+  ::signal(SIGTSTP, SIG_DFL);
+  ::signal(SIGCONT, SIG_DFL);
   for (int s : FatalSignals) ::sigaction(s, &previousActions[s], nullptr);
   for (int s : CrashSignals) ::sigaction(s, &previousActions[s], nullptr);
 }
 
-void appendCapability(const char* name) {
+void appendCapability(char* to, std::size_t room, std::size_t& length, const char* name) {
   const char* text = tigetstr(name);
   if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return;
   const std::size_t n = std::strlen(text);
-  if (saved.resetLength + n > sizeof saved.reset) return;
-  std::memcpy(saved.reset + saved.resetLength, text, n);
-  saved.resetLength += n;
+  if (length + n > room) return;
+  std::memcpy(to + length, text, n);
+  length += n;
 }
 
-/// The sequences that undo what the program did to the terminal: attributes, cursor
-/// shape and visibility, keypad mode, the alternate screen.
-void saveResetSequence() {
+/// The sequences that undo what the program did to the terminal (attributes, cursor
+/// shape and visibility, keypad mode, the alternate screen), and those that redo it
+/// after a suspension (the colours and the cursor come with the next whole frame).
+void saveTerminalSequences() {
   saved.resetLength = 0;
-  for (const char* name : {"sgr0", "Se", "cnorm", "rmkx", "rmcup"}) appendCapability(name);
+  for (const char* name : {"sgr0", "Se", "cnorm", "rmkx", "rmcup"})
+    appendCapability(saved.reset, sizeof saved.reset, saved.resetLength, name);
+  saved.enterLength = 0;
+  for (const char* name : {"smcup", "smkx"}) appendCapability(saved.enter, sizeof saved.enter, saved.enterLength, name);
 }
 
 int extendedKeyCode(const char* name) {
@@ -212,9 +283,30 @@ void restoreTerminal() noexcept {
   if (saved.haveShellModes) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &saved.shellModes);
 }
 
-CursesTerminal::CursesTerminal() {
+namespace {
+
+/// The user's locale, with the character set of C.UTF-8 where the user's is not UTF-8
+/// (LANG=C over ssh and in containers): the screen's glyphs need UTF-8. Where the
+/// system lacks C.UTF-8 too, says so once on standard error, before the screen is taken.
+void useUtf8Locale() {
   std::setlocale(LC_ALL, "");
+  if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+  std::setlocale(LC_CTYPE, "");
+  constexpr char Notice[] =
+      "vitrine: the locale is not UTF-8 and the system has no C.UTF-8, so frames and "
+      "accented letters show as \"?\"; set LANG to a UTF-8 locale to see them\n";
+  writeRawTo(STDERR_FILENO, Notice, sizeof Notice - 1);
+}
+
+}  // namespace
+
+CursesTerminal::CursesTerminal() {
+  useUtf8Locale();
   saved.haveShellModes = ::tcgetattr(STDIN_FILENO, &saved.shellModes) == 0;
+  // Before ncurses starts, so that it leaves suspending to the program's own handler.
+  terminalOwned = 1;
+  installSuspendHandlers();
   use_extended_names(TRUE);
   session_ = newterm(nullptr, stdout, stdin);
   if (session_ == nullptr) {
@@ -229,7 +321,8 @@ CursesTerminal::CursesTerminal() {
   set_escdelay(EscapeDelayMs);
   extended_ = ExtendedKeys{extendedKeyCode("kEND5"), extendedKeyCode("kHOM5"),
                            extendedKeyCode("kLFT5"), extendedKeyCode("kRIT5")};
-  saveResetSequence();
+  saveTerminalSequences();
+  saved.haveProgramModes = ::tcgetattr(STDIN_FILENO, &saved.programModes) == 0;
   terminalUp = 1;
   installSignalHandlers();
   // ncurses draws its blank screen once; from then on stdscr is never touched, so that
@@ -240,6 +333,7 @@ CursesTerminal::CursesTerminal() {
 }
 
 CursesTerminal::~CursesTerminal() {
+  terminalOwned = 0;
   if (terminalUp) {
     // ncurses does not know what the renderer did to the cursor and the colours.
     writeAll(caps_.sgr0 + capability("Se") + caps_.cnorm);
@@ -266,8 +360,18 @@ void CursesTerminal::redrawWhole() {
   draw(shown_, 0);
 }
 
+void CursesTerminal::redrawAfterSuspension() {
+  redrawPending = 0;
+  if (fits()) redrawWhole();
+  else waitUntilItFits();
+}
+
 void CursesTerminal::show(const Screen& screen) {
   lastShow_ = SteadyClock::now();
+  if (redrawPending) {
+    redrawPending = 0;
+    drawn_.forget();
+  }
   if (!fits()) waitUntilItFits();
   draw(screen, screen.scrollCount() - drawnScrolls_);
 }
@@ -318,6 +422,11 @@ CursesTerminal::Input CursesTerminal::readInput(bool wait, Key& key) {
     settleAfterResize();
     return Input::Resize;
   }
+  if (kind == OK && ch == CtrlZ) {
+    // As in other terminal programs: the whole job stops, as the terminal would stop it.
+    ::kill(0, SIGTSTP);
+    return Input::Other;
+  }
   const TerminalInput input = kind == KEY_CODE_YES ? TerminalInput::keyCode(ch) : TerminalInput::character(ch);
   const auto decoded = decodeKey(input, extended_);
   if (!decoded) return Input::Other;
@@ -336,6 +445,7 @@ Key CursesTerminal::waitKey() {
     const Input got = readInput(true, key);
     if (got == Input::Key) return key;
     if (got == Input::Resize) afterResize();
+    if (redrawPending) redrawAfterSuspension();
   }
 }
 
@@ -350,7 +460,9 @@ std::optional<Key> CursesTerminal::pollKey() {
     switch (readInput(false, key)) {
       case Input::Key: return key;
       case Input::Resize: afterResize(); break;
-      case Input::Other: break;
+      case Input::Other:
+        if (redrawPending) redrawAfterSuspension();
+        break;
       case Input::None: return std::nullopt;
     }
   }

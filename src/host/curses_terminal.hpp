@@ -24,7 +24,8 @@ void restoreTerminal() noexcept;
 
 /// Owns the terminal while it exists: the constructor sets the user's locale and
 /// brings up ncurses in raw mode (and installs the signal handlers that restore the
-/// terminal on SIGTERM, SIGHUP and SIGINT), the destructor restores the terminal.
+/// terminal on SIGTERM, SIGHUP and SIGINT, and give it up on SIGTSTP and take it back
+/// on SIGCONT), the destructor restores the terminal.
 class CursesTerminal : public Terminal {
  public:
   /// Throws std::runtime_error when the terminal cannot be set up.
@@ -49,6 +50,8 @@ class CursesTerminal : public Terminal {
   /// cell is drawn again.
   void settleAfterResize();
   void redrawWhole();
+  /// The terminal came back after a suspension: every cell is drawn again.
+  void redrawAfterSuspension();
   void draw(const Screen& screen, std::uint64_t scrolled);
   /// Reads one input event; None only when `wait` is false and nothing is there.
   Input readInput(bool wait, Key& key);

@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -24,6 +23,16 @@ fs::path defaultDataFolder() {
   if (const char* user = std::getenv("HOME"); user && *user)
     return fs::path(user) / ".local" / "share" / "vitrine";
   return fs::path(".vitrine");
+}
+
+std::string prepareDataFolder(const fs::path& folder) {
+  std::error_code ec;
+  if (fs::is_directory(folder, ec)) return {};
+  const std::string named = "the data folder \"" + folder.string() + "\"";
+  if (fs::exists(folder, ec)) return named + " is not a folder (set VITRINE_HOME to a folder)";
+  fs::create_directories(folder, ec);
+  if (ec || !fs::is_directory(folder, ec)) return "cannot make " + named + ": " + ec.message();
+  return {};
 }
 
 int errorCodeForErrno(int error) {
@@ -65,18 +74,10 @@ class PosixRecordFile : public RecordFile {
   }
 
   int read(std::uint64_t offset, std::span<std::uint8_t> out) override {
-    std::size_t done = 0;
-    while (done < out.size()) {
-      const ssize_t n = ::pread(fd_, out.data() + done, out.size() - done,
-                                static_cast<off_t>(offset + done));
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        return errorCodeForErrno(errno);
-      }
-      if (n == 0) break;  // beyond the end: the rest reads as zeros
-      done += static_cast<std::size_t>(n);
-    }
-    std::fill(out.begin() + static_cast<std::ptrdiff_t>(done), out.end(), std::uint8_t{0});
+    std::size_t held = 0;
+    if (int rc = readHeld(offset, out, held)) return rc;
+    // Beyond the end of the file the rest reads as zeros.
+    std::fill(out.begin() + static_cast<std::ptrdiff_t>(held), out.end(), std::uint8_t{0});
     return 0;
   }
 
@@ -84,14 +85,7 @@ class PosixRecordFile : public RecordFile {
     if (!writable_) return err::BadFileMode;
     // Keep what the range held, so that a write that fails half way can be undone. How
     // much of it the file held also tells where the file ended, if it ended there.
-    // Records are short: their old bytes are kept on the stack.
-    std::array<std::uint8_t, 256> shortOld;
-    std::vector<std::uint8_t> longOld;
-    std::span<std::uint8_t> old = std::span(shortOld).first(std::min(data.size(), shortOld.size()));
-    if (data.size() > shortOld.size()) {
-      longOld.resize(data.size());
-      old = longOld;
-    }
+    std::vector<std::uint8_t> old(data.size());
     std::size_t held = 0;
     if (int rc = readHeld(offset, old, held)) return rc;
     std::uint64_t before = offset + held;
@@ -105,7 +99,7 @@ class PosixRecordFile : public RecordFile {
       if (n < 0) {
         if (errno == EINTR) continue;
         const int code = errorCodeForErrno(errno);
-        undo(offset, old.first(held), done, held < data.size() ? std::optional(before) : std::nullopt);
+        undo(offset, std::span(old).first(held), done, held < data.size() ? std::optional(before) : std::nullopt);
         return code;
       }
       done += static_cast<std::size_t>(n);
@@ -251,6 +245,15 @@ int PosixFileStore::hostFile(std::string_view path, fs::path& out) const {
   }
   out = folder / (found ? *found : wanted);
   return 0;
+}
+
+int PosixFileStore::flushFile(const fs::path& host) const {
+  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return errorCodeForErrno(errno);
+  const int code = ::fsync(fd) == 0 ? 0 : errorCodeForErrno(errno);
+  ::close(fd);
+  syncFolder(host.parent_path());
+  return code;
 }
 
 int PosixFileStore::openWith(std::string_view path, bool writable,

@@ -2,6 +2,7 @@
 // Drive folders and record files on POSIX: drive X: is the folder X/ of the data folder.
 
 #include <filesystem>
+#include <string>
 
 #include "console/ports.hpp"
 
@@ -9,6 +10,10 @@ namespace vitrine {
 
 /// The data folder: $VITRINE_HOME, else $XDG_DATA_HOME/vitrine, else ~/.local/share/vitrine.
 std::filesystem::path defaultDataFolder();
+
+/// Makes the data folder where it does not exist; a sentence that says why it cannot be
+/// used (a file in its place, a folder that cannot be made), or empty.
+std::string prepareDataFolder(const std::filesystem::path& folder);
 
 /// The run-time error code for a failed system call's errno.
 int errorCodeForErrno(int error);
@@ -32,6 +37,8 @@ class PosixFileStore : public FileStore {
   /// whatever the case of its letters (the one in capitals first, else the first in
   /// byte order), else the name in capitals; 64 as for hostPath.
   int hostFile(std::string_view path, std::filesystem::path& out) const;
+  /// Flushes a host file and its folder to the disk; 0 or an error code.
+  int flushFile(const std::filesystem::path& host) const;
 
  private:
   int openWith(std::string_view path, bool writable, std::unique_ptr<RecordFile>& file);

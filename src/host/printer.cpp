@@ -221,17 +221,22 @@ int HostPrinter::writeBounded(std::string_view bytes) {
   if (piped()) guard.emplace();
   auto deadline = SteadyClock::now() + options_.timeout;
   std::size_t done = 0;
+  bool waited = false;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
       deadline = SteadyClock::now() + options_.timeout;
+      waited = false;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return printerErrorFor(errno);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
     if (left.count() <= 0) return err::DeviceTimeout;
+    // A device whose driver cannot be polled says it is ready when it is not.
+    if (waited) sleepFor(std::chrono::milliseconds(1));
+    waited = true;
     pollfd out{fd_, POLLOUT, 0};
     if (::poll(&out, 1, static_cast<int>(std::min<long long>(left.count() + 1, 60'000))) < 0 && errno != EINTR)
       return err::DeviceFault;

@@ -16,8 +16,9 @@ std::optional<int> indexedRecord(Program& p, int position) {
   const std::string number = indexEntryNumber(p.db.indexBuffer);
   if (!number.empty() && number.front() == '*') return std::nullopt;
   const auto record = p.con.toInteger(number, loc::IndexRecordNumber);
+  // A name is no end: a piece may be named ZZZZZZ or ZZZZZZTOP. The end entry ends
+  // the list by its number.
   if (!record || *record == 0) return std::nullopt;
-  if (indexEntryName(p.db.indexBuffer).starts_with("ZZZZZZ")) return std::nullopt;
   return *record;
 }
 

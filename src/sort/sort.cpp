@@ -2,7 +2,6 @@
 #include "sort/sort.hpp"
 
 #include <algorithm>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -14,26 +13,25 @@ namespace vitrine {
 
 namespace {
 
-/// Every name at or before this one ends the loading (blank, control and punctuation
-/// characters first).
-const std::string LoadingStop = "0";
-
 const SortEntry EndEntry{"ZZZZZZ", "****"};
 const SortEntry EmptyEntry{"", ""};
 
-/// The names and record numbers of the pieces in record order, up to the first name
-/// at or before "0". Position 0 is not used.
+/// The names and record numbers of every piece, 1 to the piece count, in record
+/// order. Position 0 is not used.
 std::vector<SortEntry> loadEntries(Program& p) {
   std::vector<SortEntry> table(1);
   // Room for the pieces, the end entry and the empty entry.
   table.reserve(static_cast<std::size_t>(std::max<int>(p.db.pieceCount, 0)) + 3);
   for (int r = 1; r <= p.db.pieceCount; ++r) {
     readPieceRecord(p, r);
-    std::string name = pieceField(p.db.pieceBuffer, field::Name);
-    if (name <= LoadingStop) break;
-    table.push_back({std::move(name), numberText(static_cast<float>(r))});
+    table.push_back({pieceField(p.db.pieceBuffer, field::Name), numberText(static_cast<float>(r))});
   }
   return table;
+}
+
+/// The end entry is the one entry of six characters: every piece name has 26.
+bool isEndEntry(const SortEntry& entry) {
+  return entry.name == EndEntry.name && entry.number == EndEntry.number;
 }
 
 void showNoData(Program& p) {
@@ -50,35 +48,35 @@ void showNoData(Program& p) {
 
 void sortEntries(std::vector<SortEntry>& table) {
   if (table.size() < 2) return;
-  // The exchanges move small keys that refer to the names; each entry moves once, at
-  // the end, to the place its key came to.
-  struct NameOf {
-    std::string_view name;
-    std::size_t entry;
-  };
-  std::vector<NameOf> keys;
-  keys.reserve(table.size());
-  for (std::size_t k = 0; k < table.size(); ++k) keys.push_back({table[k].name, k});
-
   const std::size_t count = table.size() - 1;
   for (std::size_t gap = count / 2; gap > 0; gap /= 2) {
     const std::size_t last = count - gap;
     for (std::size_t start = 1; start <= last; ++start) {
       // Sift back in steps of the gap until a name comes before its partner; equal
-      // names are exchanged too.
+      // names are exchanged too, which decides the order of equal names in the index.
       std::size_t i = start;
-      while (!(keys[i].name < keys[i + gap].name)) {
-        std::swap(keys[i], keys[i + gap]);
+      while (!(table[i].name < table[i + gap].name)) {
+        std::swap(table[i], table[i + gap]);
         if (i <= gap) break;
         i -= gap;
       }
     }
   }
+}
 
-  std::vector<SortEntry> sorted;
-  sorted.reserve(table.size());
-  for (const NameOf& key : keys) sorted.push_back(std::move(table[key.entry]));
-  table = std::move(sorted);
+void sortIndexEntries(std::vector<SortEntry>& table) {
+  table.push_back(EndEntry);
+  table.push_back(EmptyEntry);
+  sortEntries(table);
+  const auto end = std::find_if(table.begin() + 1, table.end(), isEndEntry);
+  std::rotate(end, end + 1, table.end());
+}
+
+std::vector<IndexBuffer> indexRecords(const std::vector<SortEntry>& table) {
+  std::vector<IndexBuffer> records;
+  records.reserve(table.size());
+  for (std::size_t k = 1; k < table.size(); ++k) records.push_back(indexRecord(table[k].name, table[k].number));
+  return records;
 }
 
 void sortMainFiles(Program& p) {
@@ -93,22 +91,14 @@ void sortMainFiles(Program& p) {
   }
   p.con.printAt(8, 34, {"LOADING ARRAY:"}, loc::SortLoading);
   std::vector<SortEntry> table = loadEntries(p);
-  if (table.size() == 1) {
-    showNoData(p);
-    return;
-  }
-  table.push_back(EndEntry);
-  table.push_back(EmptyEntry);
   closeAllFiles(p);
 
   p.con.printAt(12, 30, {"SORTING DATA IN ARRAY:"}, loc::SortSorting);
-  sortEntries(table);
+  sortIndexEntries(table);
   p.con.printAt(16, 35, {"END OF SORT:"}, loc::SortEnd);
   p.con.printAt(20, 30, {"WRITITNG DATA TO DISK:"}, loc::SortWriting);
 
-  openIndexFile(p);
-  for (std::size_t k = 1; k < table.size(); ++k)
-    writeIndexEntry(p, static_cast<int>(k), table[k].name, table[k].number);
+  replaceIndexFile(p, indexRecords(table));
   closeAllFiles(p);
 }
 

@@ -16,6 +16,8 @@ inline constexpr int CodeRecordLength = 8;
 inline constexpr int IndexRecordLength = 30;
 inline constexpr int FieldCount = 8;
 inline constexpr int CodeSlots = 40;
+/// The counter in record 1 has room for three digits after its sign blank.
+inline constexpr int MostPieces = 999;
 
 /// Offsets and widths of the eight fields of a piece record, then the counter and
 /// the reserved bytes.

@@ -38,4 +38,5 @@ inline constexpr int IndexFileLength = 2302;
 inline constexpr int WriteFreshEndMarker = 2303;
 inline constexpr int ReadIndexRecord = 2310;
 inline constexpr int WriteIndexRecord = 2320;
+inline constexpr int ReplaceIndexFile = 2330;
 }  // namespace vitrine::loc

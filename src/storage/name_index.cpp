@@ -1,4 +1,6 @@
 // The name index file: 30-byte records of a 26-byte name and a 4-byte record number.
+#include <algorithm>
+#include <memory>
 #include <span>
 
 #include "storage/locations.hpp"
@@ -38,6 +40,59 @@ void openIndexFile(Program& p) {
     records::setField(numberField(p.db.indexBuffer), "*");
     records::write(p, indexFile(p), 2, p.db.indexBuffer, loc::WriteFreshEndMarker);
   }
+}
+
+IndexBuffer indexRecord(std::string_view name, std::string_view number) {
+  IndexBuffer record{};
+  records::setField(nameField(record), name);
+  records::setField(numberField(record), number);
+  return record;
+}
+
+std::vector<std::uint8_t> indexFileImage(std::span<const IndexBuffer> records,
+                                         std::span<const std::uint8_t> old) {
+  std::vector<std::uint8_t> image;
+  image.reserve(std::max(records.size() * IndexRecordLength, old.size()));
+  for (const IndexBuffer& record : records) image.insert(image.end(), record.begin(), record.end());
+  if (old.size() > image.size()) image.insert(image.end(), old.begin() + static_cast<std::ptrdiff_t>(image.size()), old.end());
+  return image;
+}
+
+namespace {
+
+/// The bytes of a file, or none when it does not exist.
+int readWholeFile(FileStore& files, const std::string& path, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  std::unique_ptr<RecordFile> file;
+  if (const int code = files.openReadOnly(path, file)) return code == err::FileNotFound ? 0 : code;
+  std::uint64_t size = 0;
+  int code = file->size(size);
+  if (code == 0) {
+    bytes.resize(static_cast<std::size_t>(size));
+    code = file->read(0, bytes);
+  }
+  const int closed = file->close();
+  return code ? code : closed;
+}
+
+}  // namespace
+
+int replaceIndexFile(FileStore& files, const std::string& indexPath,
+                     std::span<const IndexBuffer> records, bool& changed) {
+  changed = false;
+  std::vector<std::uint8_t> old;
+  if (const int code = readWholeFile(files, indexPath, old)) return code;
+  const std::vector<std::uint8_t> image = indexFileImage(records, old);
+  if (image == old) return 0;
+  if (const int code = files.replace(indexPath, image)) return code;
+  changed = true;
+  return 0;
+}
+
+void replaceIndexFile(Program& p, std::span<const IndexBuffer> records) {
+  bool changed = false;
+  if (const int code = replaceIndexFile(p.con.files(), p.db.indexFilePath, records, changed))
+    p.con.raise(code, loc::ReplaceIndexFile);
 }
 
 void readIndexEntry(Program& p, int k) {

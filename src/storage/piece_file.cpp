@@ -1,4 +1,6 @@
 // The piece file: 128-byte records, record 1 also holding the piece count as text.
+#include <algorithm>
+#include <optional>
 #include <span>
 
 #include "console/numbers.hpp"
@@ -27,6 +29,36 @@ void setCountText(PieceBuffer& buffer, int count) {
 }
 
 }  // namespace
+
+std::string countFieldText(int count) {
+  std::string text = numberText(static_cast<float>(count));
+  text.resize(CountWidth, ' ');
+  return text;
+}
+
+std::optional<int> soundCount(std::string_view countText) {
+  const NumberValue value = textToNumber(countText);
+  if (value.overflow) return std::nullopt;
+  const auto count = roundToInteger(value.value);
+  if (!count || *count < 0 || *count > MostPieces || countText != countFieldText(*count)) return std::nullopt;
+  return *count;
+}
+
+bool pieceFileDamaged(Program& p) {
+  const bool opened = !pieceFile(p);
+  if (opened && !records::open(p, p.db.files.piece, p.db.pieceFilePath, loc::OpenPieceFile)) return false;
+  bool damaged = false;
+  PieceBuffer first{};
+  // A new, empty file is not damaged: its first open writes record 1. A file that
+  // cannot be measured or read is left to the trap, which has reported it.
+  if (const auto bytes = records::length(p, pieceFile(p), loc::PieceFileLength);
+      bytes && *bytes > 0 && records::read(p, pieceFile(p), 1, first, loc::ReadCountRecord)) {
+    const auto count = soundCount(records::fieldText(countField(first)));
+    damaged = !count || *bytes / PieceRecordLength > static_cast<std::uint64_t>(std::max(1, *count));
+  }
+  if (opened) closeAllFiles(p);
+  return damaged;
+}
 
 std::string pieceField(const PieceBuffer& buffer, int number) { return std::string(pieceFieldText(buffer, number)); }
 

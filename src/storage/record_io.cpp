@@ -1,7 +1,6 @@
 #include "storage/record_io.hpp"
 
 #include <algorithm>
-#include <array>
 #include <vector>
 
 namespace vitrine::records {
@@ -58,13 +57,7 @@ bool read(Program& p, RecordFile* file, int n, std::span<std::uint8_t> buffer, i
     return false;
   }
   // Read aside, so that a failed read leaves the buffer as it was.
-  std::array<std::uint8_t, PieceRecordLength> aside{};
-  std::vector<std::uint8_t> longRecord;
-  std::span<std::uint8_t> record = std::span(aside).first(std::min(buffer.size(), aside.size()));
-  if (buffer.size() > aside.size()) {
-    longRecord.resize(buffer.size());
-    record = longRecord;
-  }
+  std::vector<std::uint8_t> record(buffer.size());
   if (const int code = file->read(offsetOf(n, buffer.size()), record)) {
     p.con.raise(code, location);
     return false;

@@ -31,6 +31,39 @@ TEST(StartUp, ChoosesTheDatabaseThenShowsTheMenuWithEverythingLoaded) {
   EXPECT_EQ(&rig.con.errors(), &rig.errors);
 }
 
+TEST(StartUp, ANameInSmallLettersOpensTheFilesInCapitalsAndANewOneIsMadeInCapitals) {
+  Rig rig;
+  std::string pieces = zeros(117) + " 2  " + zeros(7) + std::string(128, ' ');
+  pieces.replace(0, 5, "QUEEN");
+  rig.folder.write("A:COINS.DAT", pieces);
+  rig.folder.write("A:COINS.INF", "KIT     " + std::string(312, ' '));
+  rig.folder.write("B:stamps.dat", zeros(117) + " 1  " + zeros(7));
+  rig.terminal.type("Acoins\rGBStamps\r");
+  EXPECT_THROW(startProgram(rig.program), ScriptExhausted);
+  // Drive B lists its database once, in capitals, and B:Stamps is that database.
+  EXPECT_EQ(rig.program.db.pieceCount, 1);
+  EXPECT_FALSE(rig.folder.exists("B:STAMPS.DAT"));
+
+  Rig first;
+  first.folder.write("A:COINS.DAT", pieces);
+  first.folder.write("A:COINS.INF", "KIT     " + std::string(312, ' '));
+  first.terminal.type("Acoins\r");
+  EXPECT_THROW(startProgram(first.program), ScriptExhausted);
+  EXPECT_EQ(first.cells(4, 30, 47), "   A:coins.DAT    ");
+  EXPECT_EQ(first.program.db.pieceCount, 2);
+  EXPECT_EQ(first.program.db.codeTable[0], "KIT     ");
+  EXPECT_EQ(first.folder.read("A:COINS.DAT"), pieces);
+  EXPECT_FALSE(first.folder.exists("A:coins.DAT"));
+  EXPECT_FALSE(first.folder.exists("A:coins.INF"));
+
+  Rig fresh;
+  fresh.terminal.type("Anew set\r");
+  EXPECT_THROW(startProgram(fresh.program), ScriptExhausted);
+  EXPECT_TRUE(fresh.folder.exists("A:NEW SET.DAT"));
+  EXPECT_TRUE(fresh.folder.exists("A:NEW SET.INF"));
+  EXPECT_FALSE(fresh.folder.exists("A:new set.DAT"));
+}
+
 TEST(StartUp, CapitalGGoesBackToTheDrivePromptAndQuitEndsWithStatusZero) {
   Rig rig;
   rig.terminal.type("ACOINS\rgG");

@@ -179,13 +179,6 @@ TEST(Check, ReportsEachKindOfDamageOnItsOwnLine) {
          return f;
        },
        {"A:COINS.KEY entry 3 (\"ANCHOR\") is out of name order after \"BOAT\"."}},
-      {"index entry that belongs behind the end entry",
-       [] {
-         auto f = threePieces();
-         setIndexRecord(f, 4, indexBytes("ZZZZZ[", " 3"));
-         return f;
-       },
-       {"A:COINS.KEY entry 5 (the end entry) is out of name order after \"ZZZZZ[\"."}},
       {"index without its end entry",
        [] {
          auto f = threePieces();
@@ -302,6 +295,28 @@ TEST(Check, FindsNothingInADatabaseThatTheProgramWrote) {
   // The same files with one fault are caught.
   rig.folder.write("A:COINS.INF", rig.folder.read("A:COINS.INF").substr(8));
   EXPECT_EQ(check(rig.folder.path(), "A:COINS").out, "A:COINS.INF is 312 bytes long, not 320.\n");
+}
+
+TEST(Check, PiecesTheOldSortLeftOutAreReportedUntilTheSortRuns) {
+  TempDataFolder folder;
+  DatabaseFiles files = programDatabase({{"ANCHOR"}, {"'57 CHEVY"}, {"[BOX"}, {"BOAT"}});
+  // The index as the loading that stopped at "'57 CHEVY" left it.
+  files.index = indexBytes("", "") + indexBytes("ANCHOR", " 1") + indexBytes("ZZZZZZ", "****");
+  writeDatabase(folder, "A:COINS", files);
+  EXPECT_EQ(check(folder.path(), "A:COINS").out, "Pieces 2 to 4 of A:COINS.DAT are not in the name index.\n");
+
+  PosixFileStore store(folder.path());
+  bool changed = false;
+  ASSERT_EQ(rebuildNameIndex(store, "A:COINS", changed), 0);
+  EXPECT_TRUE(changed);
+  const Outcome after = check(folder.path(), "A:COINS");
+  EXPECT_EQ(after.out, "");
+  EXPECT_EQ(after.status, 0);
+  EXPECT_EQ(folder.read("A:COINS.KEY"), indexBytes("", "") + indexBytes("'57 CHEVY", " 2") +
+                                            indexBytes("ANCHOR", " 1") + indexBytes("BOAT", " 4") +
+                                            indexBytes("[BOX", " 3") + indexBytes("ZZZZZZ", "****"));
+  ASSERT_EQ(rebuildNameIndex(store, "A:COINS", changed), 0);
+  EXPECT_FALSE(changed);
 }
 
 }  // namespace

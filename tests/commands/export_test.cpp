@@ -1,5 +1,6 @@
 // The CSV export: the exact text for awkward fields, the two orders, and the refusals.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <sstream>
 #include <string>
@@ -71,7 +72,6 @@ TEST(Export, SortedStopsWhereTheListingsStop) {
       {"number beginning with *", indexBytes("MAST", "*9")},
       {"number of value 0", indexBytes("MAST", " 0")},
       {"empty entry", indexBytes("", "")},
-      {"name beginning with ZZZZZZ", indexBytes("ZZZZZZTOP", " 3")},
   };
   for (const auto& end : ends) {
     SCOPED_TRACE(end.what);
@@ -84,6 +84,17 @@ TEST(Export, SortedStopsWhereTheListingsStop) {
     EXPECT_EQ(result.status, 0);
     EXPECT_EQ(result.out, Header + "BOAT,,,,,,,\r\nANCHOR,,,,,,,\r\n");
   }
+}
+
+TEST(Export, SortedGoesOnPastANameBeginningWithZZZZZZ) {
+  TempDataFolder folder;
+  DatabaseFiles files = programDatabase({{"ANCHOR"}, {"ZZZZZZTOP"}});
+  files.index = indexBytes("", "") + indexBytes("ANCHOR", " 1") + indexBytes("ZZZZZZTOP", " 2") +
+                indexBytes("ZZZZZZ", "****");
+  writeDatabase(folder, "A:COINS", files);
+  const Outcome result = run(folder, {"export", "A:COINS", "--sorted"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, Header + "ANCHOR,,,,,,,\r\nZZZZZZTOP,,,,,,,\r\n");
 }
 
 TEST(Export, SortedWithoutAnIndexGivesOnlyTheHeaderAndSaysWhy) {
@@ -119,22 +130,65 @@ TEST(Export, DropsTrailingZeroBytesAndShowsInnerOnes) {
 }
 
 TEST(Export, ReadsTheCountAsTheProgramDoes) {
-  // The count is the number at the start of the counter text; the file may be shorter.
+  // The count is the number at the start of the counter text. Over two records, a count
+  // of 1 or 0 leaves a record out and 3 names one that is not there: both are reported.
   const struct {
     const char* counter;
     int rows;
-  } cases[] = {{" 2  ", 2}, {"2   ", 2}, {" 1.6", 2}, {" 1.4", 1}, {"X1  ", 0}, {"-3  ", 0}, {" 3  ", 3}};
+    int status;
+  } cases[] = {{" 2  ", 2, 0}, {"2   ", 2, 0}, {" 1.6", 2, 0}, {" 1.4", 1, 1},
+               {"X1  ", 0, 1}, {"-3  ", 0, 1}, {" 3  ", 2, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.counter);
     TempDataFolder folder;
     writeDatabase(folder, "A:COINS",
                   {pieceBytes({"ONE"}, c.counter) + pieceBytes({"TWO"}, " 1  "), "", ""});
     const Outcome result = run(folder, {"export", "A:COINS"});
-    EXPECT_EQ(result.status, 0);
-    const std::string rows[] = {"ONE,,,,,,,\r\n", "TWO,,,,,,,\r\n", ",,,,,,,\r\n"};
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.err.empty(), c.status == 0) << result.err;
+    const std::string rows[] = {"ONE,,,,,,,\r\n", "TWO,,,,,,,\r\n"};
     std::string expected = Header;
     for (int r = 0; r < c.rows; ++r) expected += rows[r];
     EXPECT_EQ(result.out, expected);
+  }
+}
+
+TEST(Export, ADamagedPieceFileIsReportedAndOnlyItsRecordsWritten) {
+  const std::string one = pieceBytes({"ONE"}, " 3  "), two = pieceBytes({"TWO"}, " 1  "),
+                    three = pieceBytes({"THREE"}, " 2  ");
+  const struct {
+    const char* what;
+    std::string pieces;
+    std::string index;
+    std::vector<std::string> args;
+    std::string rows;
+    std::string err;
+  } cases[] = {
+      {"a count above the records", pieceBytes({"ONE"}, " 50 ") + two + three, "", {"export", "A:COINS"},
+       "ONE,,,,,,,\r\nTWO,,,,,,,\r\nTHREE,,,,,,,\r\n",
+       "vitrine: A:COINS.DAT counts 50 pieces but holds 3 records; only those are written.\n"},
+      {"a count below the records", pieceBytes({"ONE"}, " 1  ") + two + three, "", {"export", "A:COINS"},
+       "ONE,,,,,,,\r\n",
+       "vitrine: A:COINS.DAT holds 3 records but counts 1 piece; the records beyond the count are not "
+       "written.\n"},
+      {"a torn last record", one + two + three + zeros(10), "", {"export", "A:COINS"},
+       "ONE,,,,,,,\r\nTWO,,,,,,,\r\nTHREE,,,,,,,\r\n",
+       "vitrine: A:COINS.DAT ends in 10 bytes that make no whole record; they are not written.\n"},
+      {"an index entry beyond the file", one + two + three,
+       indexBytes("", "") + indexBytes("ONE", " 1") + indexBytes("SIX", " 6") + indexBytes("TWO", " 2") +
+           indexBytes("ZZZZZZ", "****"),
+       {"export", "--sorted", "A:COINS"}, "ONE,,,,,,,\r\nTWO,,,,,,,\r\n",
+       "vitrine: A:COINS.KEY entry 3 points to piece 6, beyond the 3 records of A:COINS.DAT; it is not "
+       "written.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDataFolder folder;
+    writeDatabase(folder, "A:COINS", {c.pieces, "", c.index});
+    const Outcome result = run(folder, c.args);
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.out, Header + c.rows);
+    EXPECT_EQ(result.err, c.err);
   }
 }
 
@@ -216,15 +270,29 @@ TEST(Export, AcceptsASmallDriveLetter) {
   EXPECT_EQ(result.out, Header + AwkwardRow1 + AwkwardRow2);
 }
 
-TEST(Export, AFileThatCannotBeReadIsAnError) {
-  // A folder where the piece file should be opens but cannot be read.
-  TempDataFolder folder;
-  std::filesystem::create_directories(folder.file("A:COINS.DAT"));
-  const Outcome result = run(folder, {"export", "A:COINS"});
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err, "vitrine: cannot read " + folder.file("A:COINS.DAT").string() +
-                            ": it is no file of that name.\n");
+TEST(Export, APieceFileThatIsNoRegularFileIsAnErrorAtOnce) {
+  // A folder or a FIFO without a writer where the piece file should be: refused, not read
+  // or waited on.
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "folder");
+    TempDataFolder folder;
+    std::filesystem::create_directories(folder.file("A:X").parent_path());
+    if (fifo) {
+      ASSERT_EQ(::mkfifo(folder.file("A:COINS.DAT").c_str(), 0644), 0);
+    } else {
+      std::filesystem::create_directories(folder.file("A:COINS.DAT"));
+    }
+    for (const char* command : {"export", "check"}) {
+      const Outcome result = run(folder, {command, "A:coins"});
+      EXPECT_EQ(result.status, 2);
+      EXPECT_EQ(result.out, "");
+      EXPECT_EQ(result.err, "vitrine: cannot read " + folder.file("A:COINS.DAT").string() +
+                                ": it is a folder, FIFO or device, not a database file.\n");
+    }
+    const Outcome repair = run(folder, {"check", "--repair", "A:COINS"});
+    EXPECT_EQ(repair.status, 2);
+    EXPECT_EQ(repair.err, "vitrine: A:COINS.DAT is not a regular file, so it is no database.\n");
+  }
 }
 
 TEST(Export, CsvFieldsAreQuotedOnlyWhenNeeded) {

@@ -331,34 +331,6 @@ TEST(TextToNumber, AgreesWithTheCorrectlyRoundedConversion) {
   }
 }
 
-TEST(TextToNumber, TellsWhetherTheWholeTextIsRead) {
-  const struct {
-    std::string text;
-    bool full;
-  } cases[] = {
-      {"125.50    ", true},
-      {"12 50", true},
-      {" -3.5", true},
-      {"1E3", true},
-      {"3E", true},  // an exponent letter without digits is read and ignored
-      {"&HFF", true},
-      {std::string("12\0\0", 4), true},
-      {"1,250.00", false},  // read as 1
-      {"$5", false},
-      {"N/A", false},
-      {"12-3", false},
-      {"1.2.3", false},
-      {"&18", false},
-      {"E5", false},  // no digit before the exponent: read as 0
-      {"-", false},
-      {"", false},
-      {"          ", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(readsFullyAsNumber(c.text), c.full) << '"' << c.text << '"';
-  }
-}
-
 TEST(TextToNumber, OverflowBeyondSinglePrecision) {
   const std::vector<std::string> texts = {"1E39", "-1E39", "3.5E38", "1E999999999999",
                                          "&H" + std::string(40, 'F'), "1" + std::string(60, '0')};
@@ -403,6 +375,20 @@ TEST(RoundToInteger, TypedIntegerBeyond16BitsOverflows) {
   ASSERT_FALSE(v.overflow);
   EXPECT_EQ(roundToInteger(v.value), std::nullopt);
   EXPECT_EQ(roundToInteger(textToNumber(" 12").value), 12);
+}
+
+TEST(ReadsFullyAsNumber, OnlyWhenTheConversionTakesTheWholeText) {
+  const struct {
+    const char* text;
+    bool whole;
+  } cases[] = {
+      {"125.50", true},   {"125.50    ", true}, {" 7", true},     {"-12.5", true},  {"+3", true},
+      {"1E3", true},      {"2.5d-1", true},     {"&H10", true},   {"&17", true},    {"0", true},
+      {".5", true},       {"1 2 3", true},      {"1,250.00", false}, {"$5", false}, {"12-3", false},
+      {"", false},        {"   ", false},       {"-", false},     {".", false},     {"&", false},
+      {"ABC", false},     {"9E99", false},      {"1.2.3", false}, {"5%", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readsFullyAsNumber(c.text), c.whole) << '"' << c.text << '"';
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "entry/entry.hpp"
 #include "entry_rig.hpp"
@@ -254,6 +255,79 @@ TEST(AddPiece, ThousandthPieceRefusedAtWritingWhenTheFileFilledUp) {
   EXPECT_TRUE(full.terminal.exhausted());
   EXPECT_EQ(full.dat(), before);
   EXPECT_EQ(full.inf(), infBefore);
+}
+
+/// Two stored pieces whose piece file is damaged so that an add would write over one.
+struct DamageCase {
+  const char* what;
+  std::string dat;
+};
+
+std::vector<DamageCase> damagedFiles() {
+  const std::string two = record(Queen, " 2  ") + record(Anchor, " 1  ");
+  const auto withCount = [&](const std::string& count) { return std::string(two).replace(CountOffset, 4, count); };
+  return {
+      {"count nan", withCount("nan ")},
+      {"count of 0xFF bytes", withCount("\xFF\xFF\xFF\xFF")},
+      {"count of zero bytes", withCount(zeros(4))},
+      {"count without its sign blank", withCount("2   ")},
+      {"negative count", withCount("-1  ")},
+      {"a whole record more than counted", withCount(" 1  ")},
+  };
+}
+
+void expectDamageScreen(const EntryRig& rig, bool pieceTyped) {
+  EXPECT_EQ(rig.cells(12, 19, 67), "THE PIECE FILE IS DAMAGED: NO PIECE CAN BE ADDED:");
+  EXPECT_EQ(rig.row(14), pieceTyped ? std::string(18, ' ') + "THIS PIECE WAS NOT WRITTEN TO DISK:" : "");
+  EXPECT_EQ(rig.row(16), std::string(18, ' ') + "TO MEND IT RUN: vitrine check --repair A:COINS");
+  EXPECT_EQ(rig.row(20), std::string(39, ' ') + "PRESS RETURN:");
+}
+
+TEST(AddPiece, ADamagedPieceFileIsRefusedAtTheChoiceAndNothingIsWritten) {
+  for (const auto& c : damagedFiles()) {
+    SCOPED_TRACE(c.what);
+    EntryRig rig;
+    rig.errors.throwOnRaise = false;
+    rig.folder.write(EntryRig::Dat, c.dat);
+    rig.openDatabase();
+    const std::string inf = rig.inf();
+    rig.terminal.type("x");
+    addNewPiece(rig.program);
+    expectDamageScreen(rig, false);
+    EXPECT_EQ(rig.program.menuKey, "x");
+    EXPECT_TRUE(rig.terminal.exhausted());
+    EXPECT_EQ(rig.dat(), c.dat);
+    EXPECT_EQ(rig.inf(), inf);
+    EXPECT_FALSE(rig.folder.exists(EntryRig::Key));  // no sort ran
+    EXPECT_FALSE(rig.program.db.files.piece);
+  }
+}
+
+TEST(AddPiece, APieceFileDamagedWhileThePieceIsTypedIsRefusedAtWriting) {
+  for (const auto& c : damagedFiles()) {
+    SCOPED_TRACE(c.what);
+    EntryRig rig;
+    rig.errors.throwOnRaise = false;
+    rig.folder.write(EntryRig::Dat, record(Queen, " 1  "));
+    rig.openDatabase();
+    rig.terminal.onWait = [&] {
+      if (rig.row(23).find("IS THIS CORRECT?") != std::string::npos) rig.folder.write(EntryRig::Dat, c.dat);
+    };
+    rig.terminal.type(fieldKeys(Anchor) + "Y" + "x");
+    addNewPiece(rig.program);
+    expectDamageScreen(rig, true);
+    EXPECT_TRUE(rig.terminal.exhausted());
+    EXPECT_EQ(rig.dat(), c.dat);
+  }
+}
+
+TEST(AddPiece, AWholeFileWithATornLastRecordStillTakesThePiece) {
+  EntryRig rig;
+  rig.folder.write(EntryRig::Dat, record(Queen, " 1  ") + std::string(50, 'x'));
+  rig.openDatabase();
+  rig.terminal.type(fieldKeys(Anchor) + "YN");
+  addNewPiece(rig.program);
+  EXPECT_EQ(rig.dat(), record(Queen, " 2  ") + record(Anchor, " 1  "));
 }
 
 }  // namespace

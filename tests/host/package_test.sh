@@ -1,53 +1,129 @@
 #!/usr/bin/env bash
-# The install rules and the Debian package put the program and its man page where they
-# say: under the prefix given, inside DESTDIR, and in the package's file list.
-# Usage: package_test.sh BUILD_DIR
+# `make install` puts the stripped program, its man page, the bash completion and the
+# documents where they belong, under the prefix given and inside DESTDIR; `make
+# uninstall` takes away all of it and only it; the Debian package holds the same files,
+# depends on every library the program links and passes lintian without an error.
+# Usage: package_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
-build=$1
+src=$1
+build=$2
 tmp=$(mktemp -d)
-trap 'rm -rf "$tmp"' EXIT
+
+# The test's own installs must not take the place of a developer's install record.
+for record in install_files.txt install_folders.txt; do
+  if [ -e "$build/$record" ]; then cp -p "$build/$record" "$tmp/saved.$record"; fi
+done
+restore_records() {
+  for record in install_files.txt install_folders.txt; do
+    rm -f "$build/$record"
+    if [ -e "$tmp/saved.$record" ]; then mv "$tmp/saved.$record" "$build/$record"; fi
+  done
+  rm -rf "$tmp"
+}
+trap restore_records EXIT
 
 fail() { echo "package_test: $*" >&2; exit 1; }
 
-# The man page of a tree: compressed when gzip was found at configure time.
-man_page() {
-  local dir=$1/share/man/man1
-  if [ -f "$dir/vitrine.1.gz" ]; then echo "$dir/vitrine.1.gz"; else echo "$dir/vitrine.1"; fi
-}
-man_text() { case $1 in *.gz) gzip -dc "$1" ;; *) cat "$1" ;; esac; }
+version=$(sed -n '1s/^vitrine (\([^)]*\)).*/\1/p' "$src/CHANGELOG")
+[ -n "$version" ] || fail "CHANGELOG does not begin with a version"
 
-check_tree() {
-  local root=$1 prefix=$2
-  [ -x "$root$prefix/bin/vitrine" ] || fail "no program at $prefix/bin/vitrine"
-  cmp -s "$root$prefix/bin/vitrine" "$build/vitrine" || fail "$prefix/bin/vitrine is not the built program"
-  local page
-  page=$(man_page "$root$prefix")
-  [ -f "$page" ] || fail "no man page under $prefix/share/man/man1"
-  # The page renders without warnings and documents both commands.
-  local rendered
-  rendered=$(man_text "$page" | groff -man -Tutf8 -ww -z 2>&1) || fail "groff failed: $rendered"
-  [ -z "$rendered" ] || fail "man page warnings: $rendered"
-  man_text "$page" | grep -q '^\.TP' || fail "man page has no entries"
-  for word in export check VITRINE_HOME .DAT .INF .KEY; do
-    man_text "$page" | grep -qF -- "$word" || fail "man page does not mention $word"
-  done
-  if man_text "$page" | grep -q '@PROJECT_VERSION@'; then fail "man page version not filled in"; fi
+# A program without a symbol table or debug information.
+check_stripped() {
+  local sections
+  sections=$(readelf -S -W "$1") || fail "readelf cannot read $1"
+  if grep -qE '\.(symtab|debug_[a-z]+) ' <<<"$sections"; then
+    fail "$1 is not stripped: $(grep -oE '\.(symtab|debug_[a-z]+) ' <<<"$sections" | tr '\n' ' ')"
+  fi
 }
 
-# Staged installs: DESTDIR and two prefixes; nothing lands outside DESTDIR.
-for prefix in /usr /opt/vitrine; do
-  root="$tmp/stage${prefix//\//_}"
-  DESTDIR="$root" cmake --install "$build" --prefix "$prefix" >/dev/null
-  check_tree "$root" "$prefix"
-  unexpected=$(cd "$root" && find . -type f | grep -v -e "^\.$prefix/bin/vitrine\$" -e "^\.$prefix/share/man/man1/vitrine\.1" || true)
+# The documents of a tree with the prefix given.
+check_documents() {
+  local usr=$1
+  local page=$usr/share/man/man1/vitrine.1.gz doc=$usr/share/doc/vitrine
+  [ -f "$page" ] || fail "no man page at $page"
+  local warnings
+  warnings=$(gzip -dc "$page" | groff -man -Tutf8 -ww -z 2>&1) || fail "groff failed: $warnings"
+  [ -z "$warnings" ] || fail "man page warnings: $warnings"
+  gzip -dc "$page" | grep -q "^\.TH VITRINE 1 \"[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]\" \"vitrine $version\"" ||
+    fail "the man page's .TH has no date or not version $version"
+
+  [ -f "$doc/copyright" ] || fail "no $doc/copyright"
+  head -n 1 "$doc/copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "copyright is not in the machine-readable format"
+  grep -qx 'License: Expat' "$doc/copyright" || fail "copyright names no MIT (Expat) licence"
+  grep -qF 'Permission is hereby granted, free of charge' "$doc/copyright" || fail "copyright lacks the licence text"
+
+  [ -f "$doc/changelog.gz" ] || fail "no $doc/changelog.gz"
+  gzip -t "$doc/changelog.gz" || fail "changelog.gz is not gzip"
+  gzip -dc "$doc/changelog.gz" | cmp -s - "$src/CHANGELOG" || fail "changelog.gz is not CHANGELOG"
+  if command -v dpkg-parsechangelog >/dev/null; then
+    gzip -dc "$doc/changelog.gz" >"$tmp/changelog"
+    [ "$(dpkg-parsechangelog -l "$tmp/changelog" -S Version)" = "$version" ] ||
+      fail "dpkg-parsechangelog does not read version $version from the changelog"
+  fi
+
+  # The bash completion lands on another branch; until then its absence is only noted.
+  local completion=$usr/share/bash-completion/completions/vitrine
+  if [ -e "$completion" ]; then
+    bash -n "$completion" || fail "the bash completion has syntax errors"
+    bash -c 'source "$1" && complete -p vitrine' _ "$completion" >/dev/null ||
+      fail "the bash completion registers nothing for vitrine"
+  else
+    echo "package_test: note: no bash completion installed" >&2
+  fi
+}
+
+installed_files() { (cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./|/|' | sort); }
+
+# make install into a staging root, then make uninstall from it.
+install_and_uninstall() {
+  local root=$1 prefix=$2 before
+  before=$(installed_files "$root")
+  make --no-print-directory -C "$src" install BUILD="$build" JOBS=1 DESTDIR="$root" PREFIX="$prefix" >"$tmp/install.log" 2>&1 ||
+    fail "make install failed: $(tail -n 5 "$tmp/install.log")"
+  local usr=$root$prefix
+  [ -x "$usr/bin/vitrine" ] || fail "no program at $prefix/bin/vitrine"
+  check_stripped "$usr/bin/vitrine"
+  [ "$("$usr/bin/vitrine" --version)" = "vitrine $version" ] || fail "the installed program is not version $version"
+  check_documents "$usr"
+  local unexpected
+  unexpected=$(comm -13 <(echo "$before") <(installed_files "$root") | grep -v -x -F \
+    -e "$prefix/bin/vitrine" -e "$prefix/share/man/man1/vitrine.1.gz" \
+    -e "$prefix/share/doc/vitrine/copyright" -e "$prefix/share/doc/vitrine/changelog.gz" \
+    -e "$prefix/share/doc/vitrine/README.md" -e "$prefix/share/bash-completion/completions/vitrine" || true)
   [ -z "$unexpected" ] || fail "unexpected files installed: $unexpected"
-done
+  cp "$usr/bin/vitrine" "$tmp/installed_vitrine"
+
+  make --no-print-directory -C "$src" uninstall BUILD="$build" >"$tmp/uninstall.log" 2>&1 ||
+    fail "make uninstall failed: $(tail -n 5 "$tmp/uninstall.log")"
+}
+
+# A clean root: nothing at all is left.
+root=$tmp/clean
+mkdir "$root"
+install_and_uninstall "$root" /opt/vitrine
+left=$(cd "$root" && find . -mindepth 1)
+[ -z "$left" ] || fail "uninstall left: $left"
+
+# A root that holds other files: they and their folders stay, the rest goes.
+root=$tmp/shared
+mkdir -p "$root/usr/bin" "$root/usr/share/doc/other" "$root/keep"
+echo other >"$root/usr/bin/other"
+echo other >"$root/usr/share/doc/other/README"
+echo kept >"$root/keep/file"
+install_and_uninstall "$root" /usr
+left=$(cd "$root" && find . -mindepth 1 | sort | tr '\n' ' ')
+[ "$left" = "./keep ./keep/file ./usr ./usr/bin ./usr/bin/other ./usr/share ./usr/share/doc ./usr/share/doc/other ./usr/share/doc/other/README " ] ||
+  fail "uninstall from a shared root left: $left"
+
+# Uninstalling again, with nothing installed, is refused.
+if make --no-print-directory -C "$src" uninstall BUILD="$build" >/dev/null 2>&1; then
+  fail "a second uninstall passed for success"
+fi
 
 # The installed program runs its commands on the data folder of VITRINE_HOME.
-bin="$tmp/stage_usr/usr/bin/vitrine"
-[ "$("$bin" --version)" = "vitrine $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
-  fail "--version does not give the project's version"
-data="$tmp/data"
+bin=$tmp/installed_vitrine
+data=$tmp/data
 mkdir -p "$data/A"
 printf '%-117s 1  \0\0\0\0\0\0\0' 'A,B' >"$data/A/T.DAT"
 status=0
@@ -62,19 +138,50 @@ status=0
 out=$(VITRINE_HOME="$data" "$bin" check A:NONE 2>"$tmp/err") || status=$?
 [ "$status" = 2 ] && [ -z "$out" ] && grep -q '^vitrine: ' "$tmp/err" || fail "check of no database gave status $status"
 
-# The Debian package, when the tools to build and read one are here.
-if command -v cpack >/dev/null && command -v dpkg-deb >/dev/null; then
-  cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >/dev/null
-  deb=$(find "$tmp/pkg" -maxdepth 1 -name 'vitrine_*.deb' | head -n 1)
-  [ -n "$deb" ] || fail "cpack made no .deb"
-  [ "$(dpkg-deb -f "$deb" Package)" = vitrine ] || fail "package name"
-  dpkg-deb -f "$deb" Depends | grep -q libncursesw || fail "package does not depend on ncursesw"
-  dpkg-deb -f "$deb" Depends | grep -q fonts-dejavu-core || fail "package does not depend on the report font"
-  listing=$(dpkg-deb -c "$deb" | awk '{print $NF}')
-  grep -qx './usr/bin/vitrine' <<<"$listing" || fail "package does not list /usr/bin/vitrine"
-  grep -q '^\./usr/share/man/man1/vitrine\.1' <<<"$listing" || fail "package does not list the man page"
-  dpkg-deb -x "$deb" "$tmp/unpacked"
-  [ -x "$tmp/unpacked/usr/bin/vitrine" ] || fail "the package's /usr/bin/vitrine is missing"
-  [ -f "$(man_page "$tmp/unpacked/usr")" ] || fail "the package's man page is missing"
+# The Debian package.
+cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 || fail "cpack failed: $(tail -n 5 "$tmp/cpack.log")"
+deb=$(find "$tmp/pkg" -maxdepth 1 -name 'vitrine_*.deb' | head -n 1)
+[ -n "$deb" ] || fail "cpack made no .deb"
+[ "$(dpkg-deb -f "$deb" Package)" = vitrine ] || fail "package name"
+# The package's staging install is not one that an uninstall would take away.
+[ ! -e "$build/install_files.txt" ] || fail "cpack left an uninstall record: $(cat "$build/install_files.txt")"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "package version is not $version"
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+grep -qE '^[^<]+ <[^@>]+@example\.org>$' <<<"$maintainer" || fail "maintainer: $maintainer"
+
+# Every library that the program needs comes with a dependency on its package.
+depends=$(dpkg-deb -f "$deb" Depends)
+# The PDF reports load cairo and pango when they draw, and are set in DejaVu Sans.
+for package in libcairo2 libpangocairo-1.0-0 fonts-dejavu-core; do
+  grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends ($depends) lacks $package for the PDF reports"
+done
+dpkg-deb -x "$deb" "$tmp/unpacked"
+needed=$(readelf -d -W "$tmp/unpacked/usr/bin/vitrine" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
+[ -n "$needed" ] || fail "the packaged program needs no library at all?"
+for library in $needed; do
+  path=$(ldconfig -p | awk -v l="$library" '$1 == l { print $NF; exit }')
+  [ -n "$path" ] || fail "$library is not known to ldconfig"
+  # dpkg may know the library by its path before or after the /usr merge.
+  owner=""
+  for known in "$path" "$(readlink -f "$path")"; do
+    [ -n "$owner" ] || owner=$(dpkg -S "$known" 2>/dev/null | head -n 1 | cut -d: -f1 || true)
+  done
+  [ -n "$owner" ] || fail "no package owns $library"
+  grep -qE "(^|, )$owner( |,|$)" <<<"$depends" || fail "Depends ($depends) lacks $owner for $library"
+done
+
+# apt can install it here: every dependency names a package and version it can meet.
+if command -v apt-get >/dev/null; then
+  apt-get install -s -q "$deb" >"$tmp/apt.log" 2>&1 || fail "apt-get cannot install the package: $(tail -n 5 "$tmp/apt.log")"
+  grep -q '^Inst vitrine ' "$tmp/apt.log" || fail "apt-get would not install vitrine: $(tail -n 5 "$tmp/apt.log")"
+fi
+
+check_stripped "$tmp/unpacked/usr/bin/vitrine"
+check_documents "$tmp/unpacked/usr"
+cmp -s "$tmp/unpacked/usr/bin/vitrine" "$bin" || fail "the package's program is not the one make install installs"
+
+if command -v lintian >/dev/null; then
+  lintian --fail-on error "$deb" >"$tmp/lintian.log" 2>&1 || fail "lintian: $(grep -v '^running with root' "$tmp/lintian.log")"
+  if grep -q '^E: ' "$tmp/lintian.log"; then fail "lintian: $(grep '^E: ' "$tmp/lintian.log")"; fi
 fi
 echo "package_test: ok"

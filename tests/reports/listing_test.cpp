@@ -275,7 +275,7 @@ void PrintTo(const WalkCase& c, std::ostream* os) { *os << c.what; }
 
 class IndexWalk : public ::testing::TestWithParam<WalkCase> {};
 
-TEST_P(IndexWalk, StopsAtTheFirstEndOfTheList) {
+TEST_P(IndexWalk, GoesToTheFirstEndOfTheList) {
   const WalkCase& c = GetParam();
   Rig rig;
   testing::chooseTestDatabase(rig);
@@ -304,7 +304,9 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"names behind the end entry", {{"CAR", " 1"}, {"VAN", " 2"}, testing::EndEntry, {"[BOX", " 3"},
                                                 {"ZZZZZZZ TRUCK", " 4"}},
                  {"CAR", "VAN"}},
-        WalkCase{"a name beginning with ZZZZZZ", {{"CAR", " 1"}, {"ZZZZZZZ TRUCK", " 4"}, {"VAN", " 2"}}, {"CAR"}},
+        WalkCase{"a name beginning with ZZZZZZ is no end",
+                 {{"CAR", " 1"}, {"ZZZZZZZ TRUCK", " 4"}, {"VAN", " 2"}, testing::EndEntry},
+                 {"CAR", "ZZZZZZZ TRUCK", "VAN"}},
         WalkCase{"a number beginning with *", {{"CAR", " 1"}, {"VAN", "*2"}, {"BUS", " 5"}}, {"CAR"}},
         WalkCase{"an empty entry", {{"CAR", " 1"}, {"", ""}, {"VAN", " 2"}}, {"CAR"}},
         WalkCase{"the end of the file", {{"VAN", " 2"}, {"CAR", " 1"}}, {"VAN", "CAR"}},

@@ -61,27 +61,54 @@ TEST(Sort, OrderRules) {
       {"three equal names: 1, 3, 2",
        {"X", "X", "X"},
        {EmptyEntry, entry("X", " 1"), entry("X", " 3"), entry("X", " 2"), EndEntry}},
-      {"names after ZZZZZZ stand behind the end entry",
-       {"B", "A", "[ABC", "ZZZZZZ", "ZZZ"},
-       {EmptyEntry, entry("A", " 2"), entry("B", " 1"), entry("ZZZ", " 5"), EndEntry,
-        entry("ZZZZZZ", " 4"), entry("[ABC", " 3")}},
-      {"no case folding", {"b", "B", "a"}, {EmptyEntry, entry("B", " 2"), EndEntry, entry("a", " 3"), entry("b", " 1")}},
-      {"a blank name at record 4 of 10 ends the loading",
-       {"P3", "P1", "P2", "", "P5", "P6", "P7", "P8", "P9", "A10"},
-       {EmptyEntry, entry("P1", " 2"), entry("P2", " 3"), entry("P3", " 1"), EndEntry}},
-      {"punctuation before the digit 0 ends the loading",
-       {"M", "/SLASH", "A"},
-       {EmptyEntry, entry("M", " 1"), EndEntry}},
+      {"no case folding", {"b", "B", "a"}, {EmptyEntry, entry("B", " 2"), entry("a", " 3"), entry("b", " 1"), EndEntry}},
       {"a name beginning with 0 is loaded", {"M", "0", "9"}, {EmptyEntry, entry("0", " 2"), entry("9", " 3"), entry("M", " 1"), EndEntry}},
       {"characters above 127 come after the letters",
        {"\x81" "BER", "ZZ"},
-       {EmptyEntry, entry("ZZ", " 2"), EndEntry, entry("\x81" "BER", " 1")}},
+       {EmptyEntry, entry("ZZ", " 2"), entry("\x81" "BER", " 1"), EndEntry}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     StorageRig rig;
     sortDatabase(rig, c.names);
     EXPECT_EQ(recordsOf(rig.key()), c.index);
+    EXPECT_TRUE(rig.errors.raised.empty());
+  }
+}
+
+/// Names that once ended the loading (a first character below "0") or stood behind the
+/// end entry (after "ZZZZZZ"), each as the first of three pieces: every piece is
+/// indexed, in name order, and the end entry comes last.
+TEST(Sort, EveryPieceIsIndexedWhateverItsNameWithTheEndEntryLast) {
+  struct Case {
+    const char* what;
+    std::string name;
+    bool beforeTheLetters;
+  };
+  const Case cases[] = {
+      {"blank name", "", true},
+      {"zero bytes", std::string(26, '\0'), true},
+      {"leading blank", " LEADING", true},
+      {"apostrophe", "'57 CHEVY", true},
+      {"number sign", "#1 ENGINE", true},
+      {"parenthesis", "(BOXED) TRAIN", true},
+      {"dash", "-DASH", true},
+      {"dot", ".DOT", true},
+      {"bracket", "[ABC", false},
+      {"ZZZZZZ", "ZZZZZZ", false},
+      {"ZZZZZZTOP", "ZZZZZZTOP", false},
+      {"PC letter", "\x8E" "RGER", false},  // Ä
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StorageRig rig;
+    sortDatabase(rig, {c.name, "M", "A"});
+    const std::string named = entry(c.name, " 1");
+    const std::vector<std::string> expected =
+        c.beforeTheLetters
+            ? std::vector<std::string>{EmptyEntry, named, entry("A", " 3"), entry("M", " 2"), EndEntry}
+            : std::vector<std::string>{EmptyEntry, entry("A", " 3"), entry("M", " 2"), named, EndEntry};
+    EXPECT_EQ(recordsOf(rig.key()), expected);
     EXPECT_TRUE(rig.errors.raised.empty());
   }
 }
@@ -94,7 +121,7 @@ TEST(Sort, AShorterSortLeavesTheOldTailBehindTheNewEndEntry) {
   const std::vector<std::string> before = recordsOf(rig.key());
   ASSERT_EQ(before.size(), 12u);
 
-  names[4] = "";  // piece 5 has since been given a blank name
+  names.resize(4);  // a piece file of four pieces, as a repair may leave it
   sortDatabase(rig, names);
   std::vector<std::string> expected{EmptyEntry, entry("PIECEG", " 4"), entry("PIECEH", " 3"),
                                     entry("PIECEI", " 2"), entry("PIECEJ", " 1"), EndEntry};
@@ -126,8 +153,6 @@ TEST(Sort, NoDataScreen) {
       {"new database", ""},
       {"count 0", zeros(117) + " 0  " + zeros(7)},
       {"negative count", datOf({"BOAT"}).replace(117, 4, "-1  ")},
-      {"first name blank", datOf({"", "BOAT", "CAR"})},
-      {"first name a control character", datOf({"\x01" "BOAT", "CAR"})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -155,14 +180,16 @@ TEST(Sort, NoDataScreen) {
   }
 }
 
-TEST(Sort, ACounterBeyondTheFileStopsAtTheFirstMissingRecord) {
+TEST(Sort, ACounterBeyondTheFileIndexesTheMissingRecordsAsEmptyPieces) {
   StorageRig rig;
   std::string dat = datOf({"BOAT", "ANCHOR"});
-  dat.replace(117, 4, " 9  ");
+  dat.replace(117, 4, " 4  ");
   rig.folder.write("A:TEST.DAT", dat);
   sortMainFiles(rig.p());
+  const std::string missing(26, '\0');
   EXPECT_EQ(recordsOf(rig.key()),
-            (std::vector<std::string>{EmptyEntry, entry("ANCHOR", " 2"), entry("BOAT", " 1"), EndEntry}));
+            (std::vector<std::string>{EmptyEntry, entry(missing, " 3"), entry(missing, " 4"), entry("ANCHOR", " 2"),
+                                      entry("BOAT", " 1"), EndEntry}));
   EXPECT_TRUE(rig.errors.raised.empty());
   EXPECT_EQ(rig.dat(), dat);
 }

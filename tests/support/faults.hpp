@@ -44,9 +44,11 @@ class FaultyFileStore : public FileStore {
   int list(char drive, std::string_view extension, std::vector<std::string>& names) override {
     return inner_.list(drive, extension, names);
   }
+  /// On a protected drive no piece file is made for the lock, as on a real one.
   int lockDatabase(std::string_view piecePath, bool create,
                    std::unique_ptr<DatabaseLock>& lock) override {
-    return inner_.lockDatabase(piecePath, create, lock);
+    const bool guarded = protectCode_ && !piecePath.empty() && piecePath.front() == protectedDrive_;
+    return inner_.lockDatabase(piecePath, create && !guarded, lock);
   }
   /// Fails as open and write would on the path; a replace that goes through is watched
   /// as one write of the whole file.

@@ -28,6 +28,7 @@ bool ScriptedTerminal::exhausted() const {
 }
 
 Key ScriptedTerminal::waitKey() {
+  if (onWait) onWait();
   while (!script_.empty() && !script_.front()) script_.pop_front();
   if (script_.empty()) throw ScriptExhausted{};
   const Key key = *script_.front();

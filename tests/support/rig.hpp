@@ -35,6 +35,9 @@ class ScriptedTerminal : public Terminal {
 
   int shows = 0;
   int beeps = 0;
+  /// Runs at every wait for a key, before the key is taken, for a test that changes the
+  /// files while the program waits.
+  std::function<void()> onWait;
 
  private:
   std::deque<std::optional<Key>> script_;

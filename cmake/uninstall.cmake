@@ -1,0 +1,42 @@
+# Removes what `cmake --install` put there, as the build folder's install record names
+# it: every file, then the folders that the install made, deepest first, where they are
+# empty. Usage: cmake -DBUILD_DIR=build -P cmake/uninstall.cmake
+set(files_record "${BUILD_DIR}/install_files.txt")
+set(folders_record "${BUILD_DIR}/install_folders.txt")
+if(NOT EXISTS "${files_record}")
+  message(FATAL_ERROR "vitrine: nothing to uninstall: ${BUILD_DIR} has no record of an install")
+endif()
+
+file(STRINGS "${files_record}" files)
+foreach(file IN LISTS files)
+  if(IS_SYMLINK "${file}" OR EXISTS "${file}")
+    message(STATUS "Removing ${file}")
+    file(REMOVE "${file}")
+  endif()
+endforeach()
+file(REMOVE "${files_record}")
+
+if(EXISTS "${folders_record}")
+  file(STRINGS "${folders_record}" folders)
+  # A folder's name is longer than its parent's, so the reverse text order comes deepest first.
+  list(SORT folders)
+  list(REVERSE folders)
+  set(kept "")
+  foreach(folder IN LISTS folders)
+    # rmdir leaves a folder that holds anything else; it stays noted for a later uninstall.
+    if(IS_DIRECTORY "${folder}")
+      execute_process(COMMAND rmdir "${folder}" RESULT_VARIABLE status ERROR_QUIET)
+      if(status EQUAL 0)
+        message(STATUS "Removing ${folder}/")
+      else()
+        list(APPEND kept "${folder}")
+      endif()
+    endif()
+  endforeach()
+  if(kept)
+    list(JOIN kept "\n" text)
+    file(WRITE "${folders_record}" "${text}\n")
+  else()
+    file(REMOVE "${folders_record}")
+  endif()
+endif()

@@ -1,0 +1,47 @@
+#pragma once
+// The pieces that an export writes, chosen from the stored files with what disagrees in
+// them, and written as CSV, JSON or a spreadsheet.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/csv_export.hpp"
+#include "host/spreadsheet_file.hpp"
+
+namespace vitrine {
+
+enum class ExportOrder { Records, NameIndex };
+
+struct ExportedPiece {
+  int record = 0;
+  PieceBuffer bytes{};
+};
+
+struct ExportSelection {
+  std::vector<ExportedPiece> pieces;
+  /// One sentence for each thing in the files that disagrees; such pieces are left out.
+  std::vector<std::string> problems;
+};
+
+/// Records 1 to the piece count, or the entries of the name index in its order; only
+/// records that the piece file holds whole.
+ExportSelection selectPieces(const StoredDatabase& db, ExportOrder order);
+
+/// Whether a field holds an amount (Current Value, Initial Cost).
+bool isAmountField(int field);
+/// A text that a spreadsheet would run as a formula (it begins with =, +, -, @, a tab or
+/// a CR, after any apostrophes) with an apostrophe before it; other texts as they are.
+std::string guardFormula(std::string_view text);
+/// Takes off the apostrophe that guardFormula put before a text.
+std::string unguardFormula(std::string_view text);
+
+/// The header row of the field labels, then one row per piece; CR LF line ends, and the
+/// UTF-8 byte-order mark first when `bom`.
+std::string csvText(const ExportSelection& selection, bool bom);
+/// An array of one object per piece.
+std::string jsonText(const ExportSelection& selection);
+/// Text cells, and number cells for the amounts that read fully as numbers.
+Sheet sheetOf(const ExportSelection& selection);
+
+}  // namespace vitrine

@@ -1,0 +1,33 @@
+#pragma once
+// The import of CSV rows as new pieces: every row checked first, then the three files
+// as the add function and the sort would leave them, all in memory.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/csv_export.hpp"
+#include "commands/csv_reader.hpp"
+
+namespace vitrine {
+
+struct ImportPlan {
+  /// One sentence for each problem, with its line and column; nothing is written then.
+  std::vector<std::string> problems;
+  int firstRecord = 1;
+  int added = 0;
+  std::vector<std::string> newCodes;  // UTF-8
+  std::string pieces;                 // the new piece file
+  std::string codes;                  // the new code file
+  std::optional<std::string> index;   // the new name index; none when the sort writes none
+};
+
+/// What is wrong with the piece file for adding to it; empty when it is as the program
+/// writes it. A database without a piece file is new and has nothing wrong.
+std::vector<std::string> damageBeforeAdding(const StoredDatabase& db);
+
+/// Checks the rows of `csv` (its first record the header) and, when every row is good,
+/// builds the files of `db` with the rows added after its last piece.
+ImportPlan planImport(const CsvText& csv, const StoredDatabase& db);
+
+}  // namespace vitrine

@@ -1,0 +1,28 @@
+#pragma once
+// A table written as an xlsx workbook. The spreadsheet library is loaded only when a
+// workbook is written, so that the program starts without it.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vitrine {
+
+struct SheetCell {
+  std::string text;               // UTF-8; a text cell unless `number` is set
+  std::optional<double> number;   // a number cell with two decimals
+};
+
+struct Sheet {
+  std::vector<std::string> header;          // bold, kept in view, with an autofilter
+  std::vector<std::vector<SheetCell>> rows;
+  std::vector<double> widths;               // one per column, in characters
+};
+
+/// Writes `sheet` to `file`; on failure returns false with the reason in `problem`.
+bool writeSpreadsheet(const Sheet& sheet, const std::filesystem::path& file, std::string& problem);
+/// The bytes of the workbook, written through a temporary file that is removed again.
+bool spreadsheetBytes(const Sheet& sheet, std::string& bytes, std::string& problem);
+
+}  // namespace vitrine

@@ -1,0 +1,128 @@
+// The command line: help for the program and each command, "--", and the sentence and
+// usage on a mistake.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/commands.hpp"
+#include "support/stored_database.hpp"
+
+namespace vitrine {
+namespace {
+
+using testing::programDatabase;
+using testing::TempDataFolder;
+using testing::writeDatabase;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome run(const TempDataFolder& folder, std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = runToolCommand(args, folder.path(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+TEST(CommandLine, HelpNamesEveryCommandAndTheExitStatuses) {
+  TempDataFolder folder;
+  for (const char* flag : {"--help", "-h"}) {
+    const Outcome result = run(folder, {flag});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    for (const char* part : {"Usage: vitrine", "export", "check", "import", "Exit status:", "\n  0 ",
+                             "\n  1 ", "\n  2 ", "VITRINE_HOME"}) {
+      EXPECT_TRUE(contains(result.out, part)) << flag << " lacks " << part;
+    }
+  }
+}
+
+TEST(CommandLine, EachCommandHasItsOwnHelp) {
+  TempDataFolder folder;
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> parts;
+  } cases[] = {
+      {{"export", "--help"}, {"Usage: vitrine export [OPTIONS] DATABASE", "--sorted", "--format", "--bom", "-o"}},
+      {{"export", "A:COINS", "-h"}, {"Usage: vitrine export [OPTIONS] DATABASE"}},
+      {{"check", "-h"}, {"Usage: vitrine check [OPTIONS] DATABASE"}},
+      {{"import", "--help"}, {"Usage: vitrine import [OPTIONS] DATABASE FILE", "--dry-run"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " " + c.args[1]);
+    const Outcome result = run(folder, c.args);
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.err, "");
+    for (const std::string& part : c.parts) EXPECT_TRUE(contains(result.out, part)) << result.out;
+  }
+}
+
+TEST(CommandLine, AMistakeGivesOneSentenceAndTheUsage) {
+  TempDataFolder folder;
+  const struct {
+    std::vector<std::string> args;
+    std::string sentence;
+    std::string usage;
+  } cases[] = {
+      {{"frobnicate"}, "unknown argument \"frobnicate\".", "Usage: vitrine [OPTIONS]"},
+      {{"--verbose"}, "unknown argument \"--verbose\".", "Usage: vitrine [OPTIONS]"},
+      {{"export", "A:COINS", "-o"}, "the option -o needs a value.", "Usage: vitrine export"},
+      {{"export", "A:COINS", "--format", "pdf"},
+       "the export command writes csv, json or xlsx, not \"pdf\".", "Usage: vitrine export"},
+      {{"import", "A:COINS"}, "the import command needs a file to read: a CSV file, or - for standard input.",
+       "Usage: vitrine import"},
+      {{"import", "A:COINS", "a.csv", "b.csv"}, "the import command takes a database name and a file.",
+       "Usage: vitrine import"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sentence);
+    const Outcome result = run(folder, c.args);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    const std::string first = result.err.substr(0, result.err.find('\n') + 1);
+    EXPECT_EQ(first, "vitrine: " + c.sentence + "\n");
+    EXPECT_TRUE(contains(result.err, "\n" + c.usage)) << result.err;
+  }
+}
+
+TEST(CommandLine, TwoDashesEndTheOptions) {
+  // After "--" an argument that begins with a dash is a name, not an option.
+  TempDataFolder folder;
+  writeDatabase(folder, "A:COINS", programDatabase({{"ONE"}}));
+  EXPECT_EQ(run(folder, {"check", "--", "A:COINS"}).status, 0);
+  const Outcome dashed = run(folder, {"export", "--", "-A:COINS"});
+  EXPECT_EQ(dashed.status, 2);
+  EXPECT_TRUE(contains(dashed.err, "vitrine: \"-A:COINS\" is not a database name.")) << dashed.err;
+}
+
+TEST(CommandLine, VersionAndHelpFailWhenTheyCannotBeWritten) {
+  TempDataFolder folder;
+  for (const char* flag : {"--help", "--version", "export --help"}) {
+    SCOPED_TRACE(flag);
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    std::vector<std::string> args;
+    std::istringstream words(flag);
+    for (std::string w; words >> w;) args.push_back(w);
+    EXPECT_NE(runToolCommand(args, folder.path(), out, err), 0);
+    EXPECT_TRUE(contains(err.str(), "vitrine: ")) << err.str();
+  }
+}
+
+TEST(CommandLine, VersionIsTheProgramsOwn) {
+  TempDataFolder folder;
+  const Outcome result = run(folder, {"--version"});
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, std::string("vitrine ") + VITRINE_VERSION + "\n");
+}
+
+}  // namespace
+}  // namespace vitrine

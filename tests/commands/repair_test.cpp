@@ -1,0 +1,160 @@
+// The repair of a damaged database: backups first, then the piece file and the index
+// mended, one line for each change, and nothing done when nothing is wrong.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/commands.hpp"
+#include "host/posix_files.hpp"
+#include "support/stored_database.hpp"
+
+namespace vitrine {
+namespace {
+
+using testing::DatabaseFiles;
+using testing::indexBytes;
+using testing::pieceBytes;
+using testing::programDatabase;
+using testing::TempDataFolder;
+using testing::writeDatabase;
+
+struct Outcome {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+Outcome command(const TempDataFolder& folder, std::vector<std::string> args) {
+  std::ostringstream out, err;
+  const int status = runToolCommand(args, folder.path(), out, err);
+  return {status, out.str(), err.str()};
+}
+
+Outcome repair(const TempDataFolder& folder) { return command(folder, {"check", "--repair", "A:COINS"}); }
+
+// ANCHOR (record 1) and BOAT (2), sorted.
+DatabaseFiles twoPieces() { return programDatabase({{"ANCHOR"}, {"BOAT"}}); }
+
+const std::string SortedTwo =
+    indexBytes("", "") + indexBytes("ANCHOR", " 1") + indexBytes("BOAT", " 2") + indexBytes("ZZZZZZ", "****");
+const std::string Backups = "Kept the files as they were in COINS.DAT.bak, COINS.INF.bak and COINS.KEY.bak.";
+
+struct RepairCase {
+  const char* what;
+  std::string pieces;           // the damaged piece file
+  std::string index;            // the index before
+  std::vector<std::string> lines;
+  std::string mendedPieces;
+  std::string mendedIndex;
+};
+
+TEST(Repair, MendsEachDamageWithTheOldFilesKeptBeside) {
+  const DatabaseFiles whole = twoPieces();
+  const std::string anchorFirst = whole.pieces.substr(0, 128);
+  const auto withCount = [](std::string pieces, const std::string& count) { return pieces.replace(117, 4, count); };
+  const RepairCase cases[] = {
+      {"count that reads as no number", withCount(whole.pieces, "nan "), whole.index,
+       {Backups, "Set the piece count of A:COINS.DAT to 2 (it was \"nan \")."}, whole.pieces, whole.index},
+      {"count of 0xFF bytes", withCount(whole.pieces, "\xFF\xFF\xFF\xFF"), whole.index,
+       {Backups, "Set the piece count of A:COINS.DAT to 2 (it was \"\\xFF\\xFF\\xFF\\xFF\")."}, whole.pieces,
+       whole.index},
+      {"a piece written before a kill, its count not",
+       withCount(whole.pieces, " 1  "), indexBytes("", "") + indexBytes("ANCHOR", " 1") + indexBytes("ZZZZZZ", "****"),
+       {Backups, "Set the piece count of A:COINS.DAT to 2 (it was \" 1  \").",
+        "Rebuilt the name index A:COINS.KEY with 2 pieces."},
+       whole.pieces, SortedTwo},
+      {"torn last record", whole.pieces + std::string(50, 'x'), whole.index,
+       {Backups, "Cut the torn last record of A:COINS.DAT: 50 bytes after record 2."}, whole.pieces, whole.index},
+      {"count beyond the records", withCount(whole.pieces, " 7  "), whole.index,
+       {Backups, "Set the piece count of A:COINS.DAT to 2 (it was \" 7  \")."}, whole.pieces, whole.index},
+      {"an index from before the sort took every piece",
+       whole.pieces,
+       indexBytes("", "") + indexBytes("ANCHOR", " 1") + indexBytes("ZZZZZZ", "****") + indexBytes("OLD", " 9") +
+           indexBytes("OLDER", " 8"),
+       {Backups, "Rebuilt the name index A:COINS.KEY with 2 pieces."}, whole.pieces, SortedTwo + indexBytes("OLDER", " 8")},
+      {"lone empty record counted as a piece", withCount(std::string(117, ' ') + " 1  " + std::string(7, '\0'), " 1  "),
+       whole.index,
+       {Backups, "Set the piece count of A:COINS.DAT to 0 (it was \" 1  \").",
+        "Rebuilt the name index A:COINS.KEY with 0 pieces."},
+       std::string(117, ' ') + " 0  " + std::string(7, '\0'),
+       indexBytes("", "") + indexBytes("ZZZZZZ", "****") + whole.index.substr(60)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDataFolder folder;
+    writeDatabase(folder, "A:COINS", {c.pieces, whole.codes, c.index});
+    const Outcome result = repair(folder);
+    EXPECT_EQ(result.status, 0) << result.err;
+    std::string expected;
+    for (const auto& line : c.lines) expected += line + "\n";
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(folder.read("A:COINS.DAT"), c.mendedPieces);
+    EXPECT_EQ(folder.read("A:COINS.KEY"), c.mendedIndex);
+    EXPECT_EQ(folder.read("A:COINS.DAT.bak"), c.pieces);
+    EXPECT_EQ(folder.read("A:COINS.INF.bak"), whole.codes);
+    EXPECT_EQ(folder.read("A:COINS.KEY.bak"), c.index);
+    EXPECT_EQ(folder.read("A:COINS.INF"), whole.codes);
+
+    // Mended, the database is whole: the check is silent and a second repair does nothing.
+    EXPECT_EQ(command(folder, {"check", "A:COINS"}).out, "");
+    const Outcome again = repair(folder);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.out, "A:COINS is whole: nothing to mend, nothing changed.\n");
+    EXPECT_EQ(folder.read("A:COINS.DAT.bak"), c.pieces);
+  }
+}
+
+TEST(Repair, AWholeDatabaseIsLeftAsItIsWithoutBackups) {
+  TempDataFolder folder;
+  writeDatabase(folder, "A:COINS", twoPieces());
+  const Outcome result = repair(folder);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "A:COINS is whole: nothing to mend, nothing changed.\n");
+  EXPECT_FALSE(folder.exists("A:COINS.DAT.bak"));
+}
+
+TEST(Repair, ALoneTornRecordIsFilledToAWholeOne) {
+  TempDataFolder folder;
+  const std::string torn = pieceBytes({"ANCHOR"}, " 1  ").substr(0, 100);
+  writeDatabase(folder, "A:COINS", {torn, "", ""});
+  const Outcome result = repair(folder);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.out, "Kept the files as they were in COINS.DAT.bak.\n"
+                        "Filled record 1 of A:COINS.DAT to a whole record: it held 100 bytes.\n"
+                        "Set the piece count of A:COINS.DAT to 1 (it was \"\\x00\\x00\\x00\\x00\").\n"
+                        "Rebuilt the name index A:COINS.KEY with 1 piece.\n");
+  EXPECT_EQ(folder.read("A:COINS.DAT"), torn + std::string(17, '\0') + " 1  " + std::string(7, '\0'));
+  EXPECT_EQ(folder.read("A:COINS.KEY"),
+            indexBytes("", "") + indexBytes("ANCHOR", " 1") + indexBytes("ZZZZZZ", "****"));
+}
+
+TEST(Repair, ADatabaseInUseIsRefusedAndLeftAlone) {
+  TempDataFolder folder;
+  DatabaseFiles files = twoPieces();
+  files.pieces.replace(117, 4, "nan ");
+  writeDatabase(folder, "A:COINS", files);
+  PosixFileStore store(folder.path());
+  std::unique_ptr<DatabaseLock> screen;
+  ASSERT_EQ(store.lockDatabase("A:COINS.DAT", true, screen), 0);
+  const Outcome result = repair(folder);
+  EXPECT_NE(result.status, 0);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "vitrine: A:COINS is in use by another vitrine\n");
+  EXPECT_EQ(folder.read("A:COINS.DAT"), files.pieces);
+  EXPECT_FALSE(folder.exists("A:COINS.DAT.bak"));
+  // The check only reads, and takes no lock.
+  EXPECT_EQ(command(folder, {"check", "A:COINS"}).status, 1);
+}
+
+TEST(Repair, OnlyTheCheckTakesTheRepairOption) {
+  TempDataFolder folder;
+  const Outcome result = command(folder, {"export", "--repair", "A:COINS"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_TRUE(result.err.starts_with("vitrine: the export command has no option --repair.\n")) << result.err;
+}
+
+}  // namespace
+}  // namespace vitrine
