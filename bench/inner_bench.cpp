@@ -20,10 +20,12 @@
 #include <map>
 #include <memory>
 #include <numeric>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "commands/pdf_report.hpp"
 #include "console/console.hpp"
 #include "console/numbers.hpp"
 #include "host/posix_files.hpp"
@@ -393,6 +395,23 @@ void BM_insuranceReport(benchmark::State& state) {
 }
 BENCHMARK(BM_insuranceReport)->Apply(fileBound);
 
+/// The insurance report as a PDF document: the files read, the pages laid out and drawn,
+/// and the document written to a file. Timed, with no target.
+void BM_pdfInsuranceReport(benchmark::State& state) {
+  Catalogue c(static_cast<int>(state.range(0)));
+  ReportOptions options;
+  options.database = "A:BENCH";
+  options.outputFile = (c.folder.path() / "report.pdf").string();
+  std::istringstream in;
+  std::ostringstream out, err;
+  const CommandEnvironment env{c.folder.path(), in, out, err};
+  for (auto _ : state) {
+    if (runReport(options, c.files, env) != 0) state.SkipWithError(err.str().c_str());
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_pdfInsuranceReport)->Apply(fileBound);
+
 void BM_listingFloor(benchmark::State& state) {
   Catalogue c(static_cast<int>(state.range(0)));
   for (auto _ : state) listingFloor(c);
@@ -464,11 +483,17 @@ bool summarise(const std::map<std::string, double>& times) {
                   judged ? "<= 2" : "", met ? "" : "  MISSED");
     }
   }
+  for (int count : Sizes) {
+    if (const auto pdf = time("BM_pdfInsuranceReport", count)) {
+      std::printf("%-22s %7d %12.3f %12s %7s  (no target)\n", "pdfInsuranceReport", count, *pdf / 1e6, "", "");
+    }
+  }
   // Linear work takes the same time per piece at every size.
   constexpr int Small = Sizes[0];
   std::printf("\n%-22s %18s %18s %7s\n", "work", "us/piece at 250", "us/piece at 999", "growth");
   for (const char* work : {"BM_sortMainFiles", "BM_sortFloor", "BM_hardCopyListing", "BM_printedListing",
-                           "BM_insuranceReport", "BM_listingFloor", "BM_printedListingFloor"}) {
+                           "BM_insuranceReport", "BM_listingFloor", "BM_printedListingFloor",
+                           "BM_pdfInsuranceReport"}) {
     const auto small = time(work, Small);
     const auto large = time(work, StandardCount);
     if (!small || !large) continue;

@@ -3,6 +3,7 @@
 // and options. The command line (command_line.cpp) lists them in one table.
 
 #include <functional>
+#include <string>
 
 #include "commands/command_support.hpp"
 
@@ -20,5 +21,11 @@ using CommandDefinition = CommandRun (*)(CLI::App& command);
 CommandRun defineExportCommand(CLI::App& command);
 CommandRun defineCheckCommand(CLI::App& command);
 CommandRun defineImportCommand(CLI::App& command);
+
+/// An option's value in small letters, for the choices that take either case.
+std::string lowerCase(std::string text);
+
+CommandRun defineReportCommand(CLI::App& command);
+CommandRun defineStatsCommand(CLI::App& command);
 
 }  // namespace vitrine

@@ -29,6 +29,10 @@ constexpr std::array Commands{
                  defineCheckCommand},
     CommandEntry{"import", "add the pieces of a CSV file to a database",
                  "a database name and a file", defineImportCommand},
+    CommandEntry{"report", "write a PDF of the insurance report or a listing",
+                 "one database name", defineReportCommand},
+    CommandEntry{"stats", "show the figures by maker, code, scale and year",
+                 "one database name", defineStatsCommand},
 };
 
 constexpr const char* Footer = R"(Without arguments vitrine runs the catalogue on a terminal of at least 80x25;

@@ -75,7 +75,7 @@ void computeAppreciation(Program& p, ListingState& state) {
     p.con.raise(err::DivisionByZero, loc::ListingPercent);
     return;
   }
-  state.appreciationPercent = (state.appreciationValue * 100.0f) / state.totalCost;
+  state.appreciationPercent = appreciationPercentOf(state.appreciationValue, state.totalCost);
 }
 
 void showAndPrintTotals(Program& p, ListingState& state) {
@@ -101,6 +101,10 @@ void showAndPrintTotals(Program& p, ListingState& state) {
 }
 
 }  // namespace
+
+float appreciationPercentOf(float appreciationValue, float totalCost) {
+  return (appreciationValue * 100.0f) / totalCost;
+}
 
 void printListingHeader(Program& p, const SearchRequest& request, const ListingState& state) {
   p.con.lprint({"PAGE: ", num(state.pageNumber), col(20), request.searchLabel, " ", request.searchText, col(55),

@@ -37,6 +37,10 @@ struct ListingState {
   float pieceValue = 0;
 };
 
+/// The appreciation in percent of the listing's totals: `appreciationValue` times 100
+/// over `totalCost`, in single precision. The caller keeps its value when the cost is 0.
+float appreciationPercentOf(float appreciationValue, float totalCost);
+
 /// Choice 2 of the main menu.
 void searchPieces(Program& p);
 /// The request for menu choice 1-6 and the typed text, with the field labels as captions.

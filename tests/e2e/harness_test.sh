@@ -24,8 +24,9 @@ expect_eq "exit status with stdout redirected" "$(wait_for_exit)" 1
 expect_eq "message with stdout redirected" "$(cat "$E2E_DIR/redirected")" "vitrine: needs an interactive terminal"
 
 # --- The usage text in the terminal --------------------------------------------------
-# The help is longer than the screen: its first rows.
-e2e_start bash -c '"$0" --help >"$1"; rc=$?; head -n 22 "$1"; exit $rc' "$VITRINE" "$E2E_DIR/help"
+# The help is longer than the screen: its usage line and its settings.
+e2e_start bash -c '"$0" --help >"$1"; rc=$?; { head -n 1 "$1"; sed -n "/^Settings:/,\$p" "$1"; } | head -n 22; exit $rc' \
+  "$VITRINE" "$E2E_DIR/help"
 expect_eq "--help status" "$(wait_for_exit)" 0
 wait_for_text 1 "Usage: vitrine"
 for setting in VITRINE_HOME XDG_DATA_HOME VITRINE_PRINTER VITRINE_PAUSE_SCALE NO_COLOR; do

@@ -25,7 +25,7 @@ expect() {
   fi
 }
 
-expect 'vitrine ' '--help --version check export import'
+expect 'vitrine ' '--help --version check export import report stats'
 expect 'vitrine ex' 'export'
 expect 'vitrine export --' '--bom --format --help --sorted'
 expect 'vitrine export --format ' 'csv json xlsx'
@@ -34,4 +34,10 @@ expect 'vitrine check A:C' 'CARS COINS'
 expect 'vitrine import --' '--dry-run --help'
 expect 'vitrine import B' 'B:STAMPS'
 expect 'vitrine export --sorted --format json A:COINS ' ''
+expect 'vitrine report --' '--help --insurance --listing --paper --search'
+expect 'vitrine report --paper ' 'a4 letter'
+expect 'vitrine report --listing --search ' 'code= maker= name= scale= year='
+expect 'vitrine report --search maker=FORD --paper letter -o out.pdf A' 'A:CARS A:COINS'
+expect 'vitrine stats --format ' 'json text'
+expect 'vitrine stats B' 'B:STAMPS'
 exit $failed

@@ -147,6 +147,10 @@ grep -qE '^[^<]+ <[^@>]+@example\.org>$' <<<"$maintainer" || fail "maintainer: $
 
 # Every library that the program needs comes with a dependency on its package.
 depends=$(dpkg-deb -f "$deb" Depends)
+# The PDF reports load cairo and pango when they draw, and are set in DejaVu Sans.
+for package in libcairo2 libpangocairo-1.0-0 fonts-dejavu-core; do
+  grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends ($depends) lacks $package for the PDF reports"
+done
 dpkg-deb -x "$deb" "$tmp/unpacked"
 needed=$(readelf -d -W "$tmp/unpacked/usr/bin/vitrine" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 [ -n "$needed" ] || fail "the packaged program needs no library at all?"

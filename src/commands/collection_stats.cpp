@@ -1,0 +1,206 @@
+#include "commands/collection_stats.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <ostream>
+
+#include "commands/report_contents.hpp"
+#include "console/cp437.hpp"
+#include "reports/reports.hpp"
+#include "storage/storage.hpp"
+
+namespace vitrine {
+
+namespace {
+
+struct GroupingInfo {
+  const char* heading;  // the text table's caption
+  const char* key;      // the JSON member of the list
+  const char* member;   // the JSON member of a group's name
+};
+constexpr std::array<GroupingInfo, Groupings.size()> Info{{
+    {"Manufactured by", "by_maker", "maker"},
+    {"Code", "by_code", "code"},
+    {"Scale", "by_scale", "scale"},
+    {"Year purchased", "by_year", "year"},
+}};
+
+std::string groupName(const PieceBuffer& record, Grouping grouping) {
+  switch (grouping) {
+    case Grouping::Maker: return cleanField(record, field::Maker);
+    case Grouping::Code: return cleanField(record, field::Code);
+    case Grouping::Scale: return cleanField(record, field::Scale);
+    case Grouping::Year: {
+      const std::string_view purchased = pieceFieldText(record, field::Purchased);
+      std::string year(purchased.substr(purchased.size() - 2));
+      year.erase(year.find_last_not_of(std::string_view(" \0", 2)) + 1);
+      return cp437ToUtf8(year);
+    }
+  }
+  return {};
+}
+
+void add(GroupFigures& group, float cost, float value) {
+  group.pieces += 1;
+  group.cost += cost;
+  group.value += value;
+}
+
+std::vector<GroupFigures> largestFirst(std::map<std::string, GroupFigures> groups) {
+  std::vector<GroupFigures> list;
+  for (auto& [name, group] : groups) list.push_back(group);
+  std::stable_sort(list.begin(), list.end(),
+                   [](const GroupFigures& a, const GroupFigures& b) { return a.value > b.value; });
+  return list;
+}
+
+/// The number that the money or percent text shows: "-$1,234.50" gives -1234.5.
+double shownNumber(const std::string& text) {
+  std::string digits;
+  for (const char c : text) {
+    if (c != '$' && c != ',') digits += c;
+  }
+  return std::strtod(digits.c_str(), nullptr);
+}
+
+std::size_t displayWidth(const std::string& utf8) {
+  return static_cast<std::size_t>(
+      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+}
+
+std::string percentCell(const GroupFigures& group) {
+  const auto percent = group.appreciationPercent();
+  return percent ? percentText(*percent) + " %" : "-";
+}
+
+struct TextRow {
+  std::string name, pieces, cost, value, percent;
+};
+
+TextRow textRow(const std::string& name, const GroupFigures& group) {
+  return {name, std::to_string(group.pieces), moneyText(group.cost), moneyText(group.value), percentCell(group)};
+}
+
+std::string padLeft(const std::string& text, std::size_t width) {
+  const std::size_t w = displayWidth(text);
+  return std::string(w < width ? width - w : 0, ' ') + text;
+}
+
+std::string padRight(const std::string& text, std::size_t width) {
+  const std::size_t w = displayWidth(text);
+  return text + std::string(w < width ? width - w : 0, ' ');
+}
+
+nlohmann::ordered_json jsonFigures(const GroupFigures& group) {
+  nlohmann::ordered_json figures;
+  figures["pieces"] = group.pieces;
+  figures["total_cost"] = shownNumber(moneyText(group.cost));
+  figures["total_value"] = shownNumber(moneyText(group.value));
+  const auto percent = group.appreciationPercent();
+  figures["appreciation_percent"] = percent ? nlohmann::ordered_json(shownNumber(percentText(*percent))) : nlohmann::ordered_json();
+  return figures;
+}
+
+}  // namespace
+
+std::optional<float> GroupFigures::appreciationPercent() const {
+  if (cost == 0) return std::nullopt;
+  return appreciationPercentOf(value - cost, cost);
+}
+
+CollectionStats collectStats(const StoredDatabase& db) {
+  CollectionStats stats;
+  stats.database = db.base;
+  std::array<std::map<std::string, GroupFigures>, Groupings.size()> groups;
+  const int count = storedPieceCount(db).value_or(0);
+  for (int n = 1; n <= count; ++n) {
+    const PieceBuffer record = storedPiece(db, n);
+    const ReportAmount cost = amountIn(record, field::Cost);
+    const ReportAmount value = amountIn(record, field::Value);
+    stats.unreadAmounts += (cost.unread.empty() ? 0 : 1) + (value.unread.empty() ? 0 : 1);
+    add(stats.whole, cost.counted, value.counted);
+    for (std::size_t g = 0; g < Groupings.size(); ++g) {
+      const std::string name = groupName(record, Groupings[g]);
+      GroupFigures& group = groups[g][name];
+      group.name = name;
+      add(group, cost.counted, value.counted);
+    }
+  }
+  for (std::size_t g = 0; g < Groupings.size(); ++g) stats.groups[g] = largestFirst(std::move(groups[g]));
+  return stats;
+}
+
+std::string statsText(const CollectionStats& stats) {
+  // Every table shares its column widths, so that they line up one under the other.
+  std::vector<std::vector<TextRow>> tables;
+  tables.push_back({{"Collection " + stats.database, "Pieces", "Total cost", "Total value", "Appreciation"},
+                    textRow("Whole collection", stats.whole)});
+  for (std::size_t g = 0; g < Groupings.size(); ++g) {
+    std::vector<TextRow> table{{Info[g].heading, "Pieces", "Total cost", "Total value", "Appreciation"}};
+    for (const GroupFigures& group : stats.groups[g]) table.push_back(textRow(group.name.empty() ? "(none)" : group.name, group));
+    tables.push_back(std::move(table));
+  }
+  std::array<std::size_t, 5> w{};
+  for (const auto& table : tables) {
+    for (const TextRow& row : table) {
+      const std::string* cells[] = {&row.name, &row.pieces, &row.cost, &row.value, &row.percent};
+      for (std::size_t i = 0; i < w.size(); ++i) w[i] = std::max(w[i], displayWidth(*cells[i]));
+    }
+  }
+  std::string text;
+  for (const auto& table : tables) {
+    if (!text.empty()) text += '\n';
+    for (const TextRow& row : table) {
+      text += padRight(row.name, w[0]) + "  " + padLeft(row.pieces, w[1]) + "  " + padLeft(row.cost, w[2]) + "  " +
+              padLeft(row.value, w[3]) + "  " + padLeft(row.percent, w[4]);
+      while (!text.empty() && text.back() == ' ') text.pop_back();
+      text += '\n';
+    }
+  }
+  if (stats.unreadAmounts > 0) {
+    text += "\n" + std::to_string(stats.unreadAmounts) +
+            (stats.unreadAmounts == 1 ? " amount does" : " amounts do") +
+            " not read fully as a number; the figures count " + (stats.unreadAmounts == 1 ? "it" : "each") +
+            " up to the first character\nthat cannot belong to a number, as the listing does (vitrine report marks them).\n";
+  }
+  return text;
+}
+
+std::string statsJson(const CollectionStats& stats) {
+  nlohmann::ordered_json doc;
+  doc["database"] = stats.database;
+  doc["collection"] = jsonFigures(stats.whole);
+  for (std::size_t g = 0; g < Groupings.size(); ++g) {
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
+    for (const GroupFigures& group : stats.groups[g]) {
+      nlohmann::ordered_json item;
+      item[Info[g].member] = group.name;
+      item.update(jsonFigures(group));
+      list.push_back(std::move(item));
+    }
+    doc[Info[g].key] = std::move(list);
+  }
+  doc["amounts_not_read_fully"] = stats.unreadAmounts;
+  return doc.dump(2) + "\n";
+}
+
+int runStats(const StatsOptions& options, FileStore& files, const CommandEnvironment& env) {
+  StoredDatabase db;
+  std::string failedPath;
+  if (int code = readStoredDatabase(files, options.database, db, failedPath))
+    return failWith(env.err, readFailure(code, failedPath, env.dataFolder, options.database));
+  if (!storedPieceCount(db)) {
+    return failWith(env.err, "the piece count of " + db.piecePath() + " is beyond any number of pieces; " +
+                                 "vitrine check " + options.database + " tells more.");
+  }
+  const CollectionStats stats = collectStats(db);
+  env.out << (options.format == StatsFormat::Json ? statsJson(stats) : statsText(stats));
+  env.out.flush();
+  if (!env.out) return failWith(env.err, "the figures could not be written.");
+  return exit_status::Done;
+}
+
+}  // namespace vitrine

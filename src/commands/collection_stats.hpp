@@ -1,0 +1,60 @@
+#pragma once
+// `vitrine stats`: the figures of a collection by maker, code, scale and year purchased.
+
+#include <array>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/command_support.hpp"
+#include "commands/csv_export.hpp"
+#include "console/ports.hpp"
+
+namespace vitrine {
+
+enum class StatsFormat { Text, Json };
+
+struct StatsOptions {
+  std::string database;  // "A:COINS", as checked by the command line
+  StatsFormat format = StatsFormat::Text;
+};
+
+/// The pieces of one group; sums in single precision, as the listing forms its totals.
+struct GroupFigures {
+  std::string name;  // UTF-8, trimmed; empty for pieces that leave the field blank
+  int pieces = 0;
+  float cost = 0;
+  float value = 0;
+  /// The appreciation in percent as the listing computes it; none when the cost is 0.
+  std::optional<float> appreciationPercent() const;
+};
+
+/// What a piece is grouped by: the maker, the code, the scale, and the year purchased
+/// (the last two characters of the stored Purchased field, as the year search takes).
+enum class Grouping { Maker, Code, Scale, Year };
+inline constexpr std::array<Grouping, 4> Groupings{Grouping::Maker, Grouping::Code, Grouping::Scale,
+                                                   Grouping::Year};
+
+struct CollectionStats {
+  std::string database;
+  GroupFigures whole;
+  /// For each grouping, its groups with the largest value first (then by name).
+  std::array<std::vector<GroupFigures>, Groupings.size()> groups;
+  /// Amounts whose stored text does not read fully as a number.
+  int unreadAmounts = 0;
+};
+
+/// The figures of pieces 1 to the piece count, in record order.
+CollectionStats collectStats(const StoredDatabase& db);
+
+/// An aligned table of every grouping, the whole collection first.
+std::string statsText(const CollectionStats& stats);
+/// The same as JSON; amounts as numbers rounded as the money format rounds them.
+std::string statsJson(const CollectionStats& stats);
+
+/// Reads the database from `files` (the data folder of `env`) and writes its figures to
+/// standard output; 0, or 2 with a sentence on standard error.
+int runStats(const StatsOptions& options, FileStore& files, const CommandEnvironment& env);
+
+}  // namespace vitrine

@@ -1,0 +1,602 @@
+#include "commands/pdf_report.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+#include "console/cp437.hpp"
+#include "host/pdf_library.hpp"
+
+namespace vitrine {
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Page geometry, in points.
+
+struct PageSize {
+  double width;
+  double height;
+};
+
+PageSize sizeOf(Paper paper) { return paper == Paper::A4 ? PageSize{595.28, 841.89} : PageSize{612, 792}; }
+
+constexpr double Margin = 42;
+constexpr double TopMargin = 38;
+constexpr double HeaderHeight = 46;     // title, database and date, then a rule
+constexpr double ColumnHeadHeight = 24;  // the captions of the table
+constexpr double RowHeight = 24;         // two lines of text
+constexpr double FootHeight = 40;        // "Page N of M" and the bottom margin
+constexpr double NoteHeight = 12;
+constexpr double Gap = 14;
+
+constexpr const char* Family = "DejaVu Sans";
+constexpr double BodySize = 8;
+constexpr double SmallSize = 7.5;
+
+double tableTop() { return TopMargin + HeaderHeight + ColumnHeadHeight; }
+double flowTop() { return TopMargin + HeaderHeight; }
+double flowBottom(Paper paper) { return sizeOf(paper).height - FootHeight; }
+
+/// The table's columns: their share of the text width and how their text stands.
+enum class Align { Left, Right };
+struct Column {
+  const char* caption;
+  double share;
+  Align align;
+};
+constexpr std::array<Column, 8> Columns{{
+    {"No.", 26, Align::Right},
+    {"Name\nDescription", 152, Align::Left},
+    {"Manufactured by", 88, Align::Left},
+    {"Code", 42, Align::Left},
+    {"Scale", 42, Align::Left},
+    {"Purchased\n(mm/yy)", 48, Align::Left},
+    {"Initial Cost", 55, Align::Right},
+    {"Current Value", 58, Align::Right},
+}};
+constexpr double CellPadding = 3.5;
+
+struct Rgb {
+  double r, g, b;
+};
+constexpr Rgb Ink{0, 0, 0};
+constexpr Rgb SoftInk{0.33, 0.33, 0.33};
+constexpr Rgb RuleGrey{0.55, 0.55, 0.55};
+constexpr Rgb HeadShade{0.90, 0.90, 0.90};
+constexpr Rgb RowShade{0.96, 0.96, 0.96};
+constexpr Rgb Bar{0.27, 0.45, 0.70};
+
+constexpr const char* MonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
+                                      "July",    "August",   "September", "October", "November", "December"};
+
+std::string preparedText(const Date& d) {
+  const int month = std::clamp(d.month, 1, 12);
+  return std::string("Prepared ") + MonthNames[month - 1] + " " + std::to_string(d.day) + ", " +
+         std::to_string(d.year);
+}
+
+// ---------------------------------------------------------------------------
+// cairo and pango behind RAII.
+
+/// Releases a cairo or pango object through the loaded library's function for it.
+template <typename T, typename Arg = T*>
+struct Release {
+  void (*function)(Arg) = nullptr;
+  void operator()(T* object) const { function(object); }
+};
+template <typename T, typename Arg = T*>
+using Owned = std::unique_ptr<T, Release<T, Arg>>;
+
+cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
+  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+  return CAIRO_STATUS_SUCCESS;
+}
+
+struct TextStyle {
+  double size = BodySize;
+  bool bold = false;
+  Rgb colour = Ink;
+  Align align = Align::Left;
+  int lines = 1;  // at most this many lines; a longer text is set smaller, never cut
+};
+
+/// One page surface with a pango context in points.
+class Canvas {
+ public:
+  Canvas(const PdfLibrary& lib, std::string& bytes, PageSize size)
+      : lib_(lib),
+        surface_(lib.cairo_pdf_surface_create_for_stream(appendBytes, &bytes, size.width, size.height),
+                 {lib.cairo_surface_destroy}),
+        cr_(lib.cairo_create(surface_.get()), {lib.cairo_destroy}),
+        context_(lib.pango_cairo_create_context(cr_.get()), {lib.g_object_unref}),
+        layout_(lib.pango_layout_new(context_.get()), {lib.g_object_unref}),
+        font_(lib.pango_font_description_new(), {lib.pango_font_description_free}) {
+    lib_.pango_cairo_context_set_resolution(context_.get(), 72);
+    lib_.pango_font_description_set_family(font_.get(), Family);
+    // A word broken over two lines is broken without a hyphen that the data lacks.
+    const Owned<PangoAttrList> attributes(lib.pango_attr_list_new(), {lib.pango_attr_list_unref});
+    lib_.pango_attr_list_insert(attributes.get(), lib_.pango_attr_insert_hyphens_new(FALSE));
+    lib_.pango_layout_set_attributes(layout_.get(), attributes.get());
+  }
+
+  void setMetadata(const std::string& title) {
+    lib_.cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+    lib_.cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_CREATOR, "vitrine");
+  }
+
+  /// Writes a text in the box from (x, y) of the given width; gives its height.
+  double text(const std::string& text, double x, double y, double width, const TextStyle& style) {
+    double size = style.size;
+    prepare(text, size, style, width);
+    // A text that does not fit is set smaller until it does.
+    for (int tries = 0; tries < 12 && !fits(width, style.lines); ++tries) {
+      size *= 0.92;
+      prepare(text, size, style, width);
+    }
+    int w = 0, h = 0;
+    lib_.pango_layout_get_size(layout_.get(), &w, &h);
+    const double shown = static_cast<double>(w) / PANGO_SCALE;
+    double left = x;
+    if (style.align == Align::Right && style.lines == 1) left = x + width - shown;
+    lib_.cairo_set_source_rgb(cr_.get(), style.colour.r, style.colour.g, style.colour.b);
+    lib_.cairo_move_to(cr_.get(), left, y);
+    lib_.pango_cairo_show_layout(cr_.get(), layout_.get());
+    return static_cast<double>(h) / PANGO_SCALE;
+  }
+
+  /// The width a one-line text takes.
+  double measure(const std::string& text, const TextStyle& style) {
+    prepare(text, style.size, style, -1);
+    int w = 0, h = 0;
+    lib_.pango_layout_get_size(layout_.get(), &w, &h);
+    return static_cast<double>(w) / PANGO_SCALE;
+  }
+
+  void rule(double x1, double y, double x2, double width = 0.5, Rgb colour = RuleGrey) {
+    lib_.cairo_set_source_rgb(cr_.get(), colour.r, colour.g, colour.b);
+    lib_.cairo_set_line_width(cr_.get(), width);
+    lib_.cairo_move_to(cr_.get(), x1, y);
+    lib_.cairo_line_to(cr_.get(), x2, y);
+    lib_.cairo_stroke(cr_.get());
+  }
+
+  void box(double x, double y, double w, double h, Rgb colour) {
+    lib_.cairo_set_source_rgb(cr_.get(), colour.r, colour.g, colour.b);
+    lib_.cairo_rectangle(cr_.get(), x, y, w, h);
+    lib_.cairo_fill(cr_.get());
+  }
+
+  void endPage() { lib_.cairo_show_page(cr_.get()); }
+
+  /// Finishes the document; empty, or what cairo reports.
+  std::string finish() {
+    layout_.reset();
+    context_.reset();
+    lib_.cairo_surface_finish(surface_.get());
+    const cairo_status_t status = lib_.cairo_surface_status(surface_.get());
+    return status == CAIRO_STATUS_SUCCESS ? std::string() : lib_.cairo_status_to_string(status);
+  }
+
+ private:
+  void prepare(const std::string& text, double size, const TextStyle& style, double width) {
+    lib_.pango_font_description_set_size(font_.get(), static_cast<gint>(size * PANGO_SCALE));
+    lib_.pango_font_description_set_weight(font_.get(), style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    lib_.pango_layout_set_font_description(layout_.get(), font_.get());
+    lib_.pango_layout_set_text(layout_.get(), text.c_str(), static_cast<int>(text.size()));
+    if (width > 0 && style.lines > 1) {
+      lib_.pango_layout_set_width(layout_.get(), static_cast<int>(width * PANGO_SCALE));
+      lib_.pango_layout_set_wrap(layout_.get(), PANGO_WRAP_WORD_CHAR);
+      lib_.pango_layout_set_alignment(layout_.get(),
+                                 style.align == Align::Right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+    } else {
+      lib_.pango_layout_set_width(layout_.get(), -1);
+      lib_.pango_layout_set_alignment(layout_.get(), PANGO_ALIGN_LEFT);
+    }
+  }
+
+  bool fits(double width, int lines) {
+    int w = 0, h = 0;
+    lib_.pango_layout_get_size(layout_.get(), &w, &h);
+    if (lines > 1) return lib_.pango_layout_get_line_count(layout_.get()) <= lines;
+    return static_cast<double>(w) / PANGO_SCALE <= width;
+  }
+
+  const PdfLibrary& lib_;
+  Owned<cairo_surface_t> surface_;
+  Owned<cairo_t> cr_;
+  Owned<PangoContext, gpointer> context_;
+  Owned<PangoLayout, gpointer> layout_;
+  Owned<PangoFontDescription> font_;
+};
+
+// ---------------------------------------------------------------------------
+// What goes on the pages.
+
+/// An amount as the table shows it: the money text, marked when its stored text does
+/// not read fully as a number.
+std::string amountCell(const ReportAmount& amount) {
+  std::string text = moneyText(amount.counted);
+  if (!amount.unread.empty()) text += " *";
+  return text;
+}
+
+struct AmountNote {
+  int record;
+  const char* label;
+  const ReportAmount* amount;
+};
+
+std::vector<AmountNote> amountNotes(const ReportContents& report) {
+  std::vector<AmountNote> notes;
+  for (const ReportPiece& piece : report.pieces) {
+    if (!piece.cost.unread.empty()) notes.push_back({piece.record, "Initial Cost", &piece.cost});
+    if (!piece.value.unread.empty()) notes.push_back({piece.record, "Current Value", &piece.value});
+  }
+  return notes;
+}
+
+std::string noteText(const AmountNote& note) {
+  std::string text = "No. " + std::to_string(note.record) + ", " + note.label + ": stored as \u201c" +
+                     note.amount->unread + "\u201d, ";
+  if (note.amount->overflow) return text + "too large for any amount; counted as " + moneyText(0) + ".";
+  return text + "counted as " + moneyText(note.amount->counted) + ".";
+}
+
+std::string titleOf(const ReportContents& report) {
+  return report.kind == ReportKind::Insurance ? "Insurance report" : "Listing";
+}
+
+std::string selectionOf(const ReportContents& report) {
+  const SearchRequest& r = report.request;
+  if (report.kind == ReportKind::Insurance || r.matchMode == MatchMode::AllPieces) return "All pieces in name order";
+  const std::string text = "\u201c" + cp437ToUtf8(r.searchText) + "\u201d";
+  if (r.matchMode == MatchMode::PurchaseYear) return r.searchLabel + ": year ending in " + text;
+  return r.searchLabel + ": " + text;
+}
+
+/// Block kinds of the flow after the table.
+enum class Block { Row, NoteHead, Note, Totals, Summary };
+struct Placed {
+  Block kind;
+  std::size_t index;  // the piece or the note
+  double y;
+};
+struct Page {
+  std::vector<Placed> blocks;
+  bool table = false;  // the page begins with the table's captions
+};
+
+constexpr double TotalsHeight = 6 * 15 + 10;
+
+std::vector<Page> paginate(const ReportContents& report, std::size_t notes, Paper paper) {
+  std::vector<Page> pages;
+  const double bottom = flowBottom(paper);
+  double y = 0;
+  const auto newPage = [&](bool table) {
+    pages.push_back(Page{{}, table});
+    y = table ? tableTop() : flowTop();
+  };
+  newPage(true);
+  for (std::size_t i = 0; i < report.pieces.size(); ++i) {
+    if (y + RowHeight > bottom + 0.01) newPage(true);
+    pages.back().blocks.push_back({Block::Row, i, y});
+    y += RowHeight;
+  }
+  if (report.pieces.empty()) y += RowHeight;  // the line that says so
+  const auto place = [&](Block kind, std::size_t index, double height) {
+    if (y + height > bottom + 0.01) newPage(false);
+    pages.back().blocks.push_back({kind, index, y});
+    y += height;
+  };
+  if (notes > 0) {
+    y += Gap / 2;
+    place(Block::NoteHead, 0, 2 * NoteHeight);
+    for (std::size_t i = 0; i < notes; ++i) place(Block::Note, i, NoteHeight);
+  }
+  if (report.kind == ReportKind::Listing) {
+    y += Gap;
+    place(Block::Totals, 0, TotalsHeight);
+  } else {
+    newPage(false);
+    pages.back().blocks.push_back({Block::Summary, 0, y});
+  }
+  return pages;
+}
+
+// ---------------------------------------------------------------------------
+// Drawing.
+
+class ReportDrawing {
+ public:
+  ReportDrawing(Canvas& canvas, const ReportContents& report, Paper paper, const Date& prepared)
+      : c_(canvas), report_(report), size_(sizeOf(paper)), prepared_(preparedText(prepared)),
+        notes_(amountNotes(report)) {
+    const double textWidth = size_.width - 2 * Margin;
+    double total = 0;
+    for (const Column& col : Columns) total += col.share;
+    double x = Margin;
+    for (std::size_t i = 0; i < Columns.size(); ++i) {
+      left_[i] = x;
+      width_[i] = Columns[i].share / total * textWidth;
+      x += width_[i];
+    }
+  }
+
+  std::size_t noteCount() const { return notes_.size(); }
+
+  void drawPage(const Page& page, std::size_t number, std::size_t of) {
+    drawHeader();
+    if (page.table) drawColumnHeads();
+    if (page.table && report_.pieces.empty()) drawNoPieces();
+    for (const Placed& b : page.blocks) {
+      switch (b.kind) {
+        case Block::Row: drawRow(b.index, b.y); break;
+        case Block::NoteHead: drawNoteHead(b.y); break;
+        case Block::Note: drawNote(b.index, b.y); break;
+        case Block::Totals: drawTotals(b.y); break;
+        case Block::Summary: drawSummary(b.y); break;
+      }
+    }
+    drawFoot(number, of);
+    c_.endPage();
+  }
+
+ private:
+  double right() const { return size_.width - Margin; }
+
+  void drawHeader() {
+    const double width = right() - Margin;
+    c_.text(titleOf(report_), Margin, TopMargin, width, {13, true});
+    c_.text(prepared_, Margin, TopMargin + 4, width, {9, false, Ink, Align::Right});
+    c_.text("Database " + report_.database, Margin, TopMargin + 21, width / 2, {9});
+    c_.text(selectionOf(report_), Margin + width / 2, TopMargin + 21, width / 2, {9, false, Ink, Align::Right});
+    c_.rule(Margin, TopMargin + HeaderHeight - 8, right(), 1.0, Ink);
+  }
+
+  void drawColumnHeads() {
+    const double y = TopMargin + HeaderHeight;
+    c_.box(Margin, y - 3, right() - Margin, ColumnHeadHeight - 1, HeadShade);
+    for (std::size_t i = 0; i < Columns.size(); ++i) {
+      c_.text(Columns[i].caption, left_[i] + CellPadding, y - 1, width_[i] - 2 * CellPadding,
+              {SmallSize, true, Ink, Columns[i].align, 2});
+    }
+  }
+
+  void cell(std::size_t column, const std::string& text, double y, const TextStyle& style) {
+    TextStyle s = style;
+    s.align = Columns[column].align;
+    c_.text(text, left_[column] + CellPadding, y, width_[column] - 2 * CellPadding, s);
+  }
+
+  void drawRow(std::size_t i, double y) {
+    const ReportPiece& piece = report_.pieces[i];
+    if (i % 2 == 1) c_.box(Margin, y, right() - Margin, RowHeight, RowShade);
+    const double line1 = y + 2.5;
+    const double line2 = y + 12.5;
+    cell(0, std::to_string(piece.record), line1, {});
+    cell(1, piece.name, line1, {});
+    cell(1, piece.description, line2, {SmallSize, false, SoftInk});
+    cell(2, piece.maker, line1, {BodySize, false, Ink, Align::Left, 2});
+    cell(3, piece.code, line1, {BodySize, false, Ink, Align::Left, 2});
+    cell(4, piece.scale, line1, {BodySize, false, Ink, Align::Left, 2});
+    cell(5, piece.purchased, line1, {});
+    cell(6, amountCell(piece.cost), line1, {});
+    cell(7, amountCell(piece.value), line1, {});
+  }
+
+  void drawNoPieces() {
+    const char* text = report_.pieceCount <= 0 ? "The database holds no piece."
+                       : report_.request.matchMode == MatchMode::AllPieces
+                           ? "The name index holds no piece: the database has not been sorted since pieces were added."
+                           : "No piece matches.";
+    c_.text(text, Margin + CellPadding, tableTop() + 4, right() - Margin, {});
+  }
+
+  void drawNoteHead(double y) {
+    c_.text("* The stored text of these amounts does not read fully as a number. The totals count each "
+            "as the program does,",
+            Margin, y, right() - Margin, {SmallSize});
+    c_.text("  reading it up to the first character that cannot belong to a number:", Margin,
+            y + NoteHeight, right() - Margin, {SmallSize});
+  }
+
+  void drawNote(std::size_t i, double y) {
+    c_.text(noteText(notes_[i]), Margin + 10, y, right() - Margin - 10, {SmallSize, false, SoftInk});
+  }
+
+  /// Label and value pairs, the values right-aligned at one edge.
+  void figures(const std::vector<std::pair<std::string, std::string>>& rows, double x, double y,
+               double width, double step) {
+    for (const auto& [label, value] : rows) {
+      c_.text(label, x, y, width * 0.6, {9.5});
+      c_.text(value, x + width * 0.6, y, width * 0.4, {9.5, true, Ink, Align::Right});
+      y += step;
+    }
+  }
+
+  std::string percentFigure() const {
+    const ReportTotals& t = report_.totals;
+    if (t.totalCost == 0) return "none (no cost)";
+    return percentText(t.appreciationPercent) + " %";
+  }
+
+  void drawTotals(double y) {
+    const ReportTotals& t = report_.totals;
+    c_.rule(Margin, y - 4, right(), 1.0, Ink);
+    const double width = 270;
+    figures({{"Total cost", moneyText(t.totalCost)},
+             {"Total value", moneyText(t.totalValue)},
+             {"Appreciation value", moneyText(t.appreciationValue)},
+             {"Number of pieces", std::to_string(static_cast<long>(t.pieces))},
+             {"Appreciation percent", percentFigure()}},
+            right() - width, y + 4, width, 15);
+  }
+
+  void drawSummary(double y) {
+    const ReportTotals& t = report_.totals;
+    c_.text("Summary", Margin, y, right() - Margin, {12, true});
+    y += 22;
+    figures({{"Number of pieces", std::to_string(static_cast<long>(t.pieces))},
+             {"Total current value", moneyText(t.totalValue)},
+             {"Total cost", moneyText(t.totalCost)},
+             {"Appreciation", moneyText(t.appreciationValue)},
+             {"Appreciation in percent", percentFigure()}},
+            Margin, y, 300, 16);
+    y += 5 * 16 + Gap;
+    y = drawMakers(y);
+    drawOwnerLines(y + Gap);
+  }
+
+  double drawMakers(double y) {
+    c_.text("Value by maker", Margin, y, right() - Margin, {11, true});
+    y += 19;
+    const double makerW = 150, piecesW = 46, valueW = 80, shareW = 46;
+    const double barX = Margin + makerW + piecesW + valueW + shareW + 14;
+    const double barW = right() - barX;
+    const double step = 15;
+    c_.box(Margin, y - 2, right() - Margin, step, HeadShade);
+    c_.text("Manufactured by", Margin + CellPadding, y, makerW, {SmallSize, true});
+    c_.text("Pieces", Margin + makerW, y, piecesW, {SmallSize, true, Ink, Align::Right});
+    c_.text("Current Value", Margin + makerW + piecesW, y, valueW, {SmallSize, true, Ink, Align::Right});
+    c_.text("Share", Margin + makerW + piecesW + valueW, y, shareW, {SmallSize, true, Ink, Align::Right});
+    y += step;
+    float largest = 0;
+    for (const MakerShare& m : report_.byMaker) largest = std::max(largest, m.value);
+    const float total = report_.totals.totalValue;
+    if (report_.byMaker.empty()) {
+      c_.text("No pieces.", Margin + CellPadding, y + 1, makerW, {BodySize});
+      y += step;
+    }
+    for (const MakerShare& m : report_.byMaker) {
+      std::string name = m.maker.empty() ? "(no maker given)" : m.maker;
+      if (m.makers > 1) name = "All other makers (" + std::to_string(m.makers) + ")";
+      c_.text(name, Margin + CellPadding, y + 1, makerW - CellPadding, {BodySize});
+      c_.text(std::to_string(m.pieces), Margin + makerW, y + 1, piecesW, {BodySize, false, Ink, Align::Right});
+      c_.text(moneyText(m.value), Margin + makerW + piecesW, y + 1, valueW, {BodySize, false, Ink, Align::Right});
+      if (total > 0) {
+        c_.text(percentText(m.value * 100.0f / total) + " %", Margin + makerW + piecesW + valueW, y + 1, shareW,
+                {BodySize, false, Ink, Align::Right});
+      }
+      if (largest > 0 && m.value > 0) c_.box(barX, y + 2, barW * (m.value / largest), step - 5, Bar);
+      c_.rule(Margin, y + step - 1.5, right(), 0.3);
+      y += step;
+    }
+    return y;
+  }
+
+  void drawOwnerLines(double y) {
+    c_.text("For the insurer", Margin, y, right() - Margin, {11, true});
+    y += 30;
+    const char* labels[] = {"Owner's name", "Address", "", "Policy number"};
+    for (const char* label : labels) {
+      c_.text(label, Margin, y - 11, 100, {9});
+      c_.rule(Margin + 100, y, right(), 0.6, Ink);
+      y += 30;
+    }
+  }
+
+  void drawFoot(std::size_t number, std::size_t of) {
+    const std::string text = "Page " + std::to_string(number) + " of " + std::to_string(of);
+    const double y = size_.height - FootHeight + 14;
+    c_.rule(Margin, y - 4, right(), 0.5);
+    c_.text(text, Margin, y, right() - Margin, {SmallSize, false, SoftInk, Align::Right});
+    c_.text(report_.database + " \u2013 " + titleOf(report_), Margin, y, right() - Margin,
+            {SmallSize, false, SoftInk});
+  }
+
+  Canvas& c_;
+  const ReportContents& report_;
+  PageSize size_;
+  std::string prepared_;
+  std::vector<AmountNote> notes_;
+  std::array<double, Columns.size()> left_{};
+  std::array<double, Columns.size()> width_{};
+};
+
+// ---------------------------------------------------------------------------
+
+void warnOfOmissions(const ReportContents& report, std::ostream& err) {
+  if (report.unindexed > 0) {
+    err << "vitrine: " << report.unindexed << (report.unindexed == 1 ? " piece has" : " pieces have")
+        << " no entry in the name index of " << report.database
+        << " and " << (report.unindexed == 1 ? "is" : "are")
+        << " not in the report; sorting the database (S on the main menu) adds them.\n";
+  }
+  if (report.strayEntries > 0) {
+    err << "vitrine: " << report.strayEntries << " name index "
+        << (report.strayEntries == 1 ? "entry names" : "entries name")
+        << " no piece of the piece file and " << (report.strayEntries == 1 ? "was" : "were")
+        << " passed over; vitrine check " << report.database << " tells more.\n";
+  }
+}
+
+int fail(std::ostream& err, const std::string& sentence) { return failWith(err, sentence); }
+
+}  // namespace
+
+int rowsPerPage(Paper paper) {
+  return static_cast<int>(std::floor((flowBottom(paper) - tableTop() + 0.01) / RowHeight));
+}
+
+std::optional<std::string> renderReportPdf(const ReportContents& report, Paper paper, const Date& prepared,
+                                           std::string& problem) {
+  const PdfLibrary lib;
+  if (!lib.problem().empty()) {
+    problem = lib.problem();
+    return std::nullopt;
+  }
+  std::string bytes;
+  {
+    Canvas canvas(lib, bytes, sizeOf(paper));
+    canvas.setMetadata(titleOf(report) + " \u2013 " + report.database);
+    ReportDrawing drawing(canvas, report, paper, prepared);
+    const std::vector<Page> pages = paginate(report, drawing.noteCount(), paper);
+    for (std::size_t i = 0; i < pages.size(); ++i) drawing.drawPage(pages[i], i + 1, pages.size());
+    problem = canvas.finish();
+  }
+  if (!problem.empty()) return std::nullopt;
+  return bytes;
+}
+
+int runReport(const ReportOptions& options, FileStore& files, const CommandEnvironment& env) {
+  std::ostream& err = env.err;
+  SearchRequest request = searchRequestFor(0, "", FixedFieldLabels);
+  if (options.search) {
+    if (options.kind != ReportKind::Listing) return fail(err, "--search picks the pieces of a --listing.");
+    std::string problem;
+    const auto picked = searchRequestFromOption(*options.search, problem);
+    if (!picked) return fail(err, problem);
+    request = *picked;
+  }
+  if (options.outputFile.empty() && env.outIsTerminal) {
+    return fail(err, "a PDF is not for the terminal; name a file with -o FILE or send the output to one.");
+  }
+  StoredDatabase db;
+  std::string failedPath;
+  if (int code = readStoredDatabase(files, options.database, db, failedPath)) {
+    return fail(err, readFailure(code, failedPath, env.dataFolder, options.database));
+  }
+  const ReportContents report = gatherReport(db, options.kind, request);
+  std::string problem;
+  const auto pdf = renderReportPdf(report, options.paper, options.prepared, problem);
+  if (!pdf) return fail(err, "the document could not be made: " + problem + ".");
+  if (options.outputFile.empty()) {
+    env.out.write(pdf->data(), static_cast<std::streamsize>(pdf->size()));
+    env.out.flush();
+    if (!env.out) return fail(err, "the document could not be written.");
+  } else {
+    std::ofstream file(options.outputFile, std::ios::binary | std::ios::trunc);
+    file.write(pdf->data(), static_cast<std::streamsize>(pdf->size()));
+    file.close();
+    if (!file) return fail(err, "cannot write " + options.outputFile + ".");
+  }
+  warnOfOmissions(report, err);
+  return exit_status::Done;
+}
+
+}  // namespace vitrine

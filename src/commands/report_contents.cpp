@@ -1,0 +1,184 @@
+#include "commands/report_contents.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+#include "console/cp437.hpp"
+#include "console/numbers.hpp"
+#include "storage/storage.hpp"
+
+namespace vitrine {
+
+namespace {
+
+constexpr std::string_view TotalFormat = "$$,###,###.##";
+constexpr std::string_view PercentFormat = "####.#";
+
+bool isBlank(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\0' || c == '\t' || c == '\n'; });
+}
+
+std::string trimmedUtf8(std::string_view bytes) {
+  const auto last = bytes.find_last_not_of(std::string_view(" \0", 2));
+  return cp437ToUtf8(bytes.substr(0, last == std::string_view::npos ? 0 : last + 1));
+}
+
+/// The next code point of a UTF-8 text, or nothing for a malformed sequence.
+std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& at) {
+  const auto lead = static_cast<unsigned char>(text[at++]);
+  if (lead < 0x80) return lead;
+  int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
+  if (more < 0 || lead > 0xF4) return std::nullopt;
+  char32_t cp = lead & (0x3F >> more);
+  for (; more > 0; --more) {
+    if (at >= text.size()) return std::nullopt;
+    const auto next = static_cast<unsigned char>(text[at++]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  return cp;
+}
+
+/// A search text given in UTF-8 in the PC character set, compared as typed (no fold);
+/// nothing when a character has no place there or is a control code.
+std::optional<std::string> toPcLetters(std::string_view text) {
+  std::string bytes;
+  for (std::size_t at = 0; at < text.size();) {
+    const auto cp = nextCodePoint(text, at);
+    if (!cp || *cp < 32 || *cp == 127) return std::nullopt;
+    const auto code = *cp < 128 ? std::optional(static_cast<std::uint8_t>(*cp)) : pcCodeOf(*cp);
+    if (!code) return std::nullopt;
+    bytes += static_cast<char>(*code);
+  }
+  return bytes;
+}
+
+}  // namespace
+
+ReportAmount amountIn(const PieceBuffer& record, int fieldNumber) {
+  const std::string_view text = pieceFieldText(record, fieldNumber);
+  const NumberValue number = textToNumber(text);
+  ReportAmount amount;
+  if (number.overflow) {
+    amount.overflow = true;
+    amount.unread = trimmedUtf8(text);
+  } else {
+    amount.counted = number.value;
+    if (!isBlank(text) && !readsFullyAsNumber(text)) amount.unread = trimmedUtf8(text);
+  }
+  return amount;
+}
+
+namespace {
+
+ReportPiece reportPiece(const PieceBuffer& record, int number) {
+  const auto text = [&](int f) { return cleanField(record, f); };
+  ReportPiece piece;
+  piece.record = number;
+  piece.name = text(field::Name);
+  piece.description = text(field::Description);
+  piece.maker = text(field::Maker);
+  piece.code = text(field::Code);
+  piece.scale = text(field::Scale);
+  piece.purchased = text(field::Purchased);
+  piece.cost = amountIn(record, field::Cost);
+  piece.value = amountIn(record, field::Value);
+  return piece;
+}
+
+std::vector<MakerShare> valueByMaker(const std::vector<ReportPiece>& pieces) {
+  std::map<std::string, MakerShare> makers;
+  for (const ReportPiece& piece : pieces) {
+    MakerShare& share = makers[piece.maker];
+    share.maker = piece.maker;
+    share.pieces += 1;
+    share.value += piece.value.counted;
+  }
+  std::vector<MakerShare> shares;
+  for (auto& [name, share] : makers) shares.push_back(share);
+  std::stable_sort(shares.begin(), shares.end(),
+                   [](const MakerShare& a, const MakerShare& b) { return a.value > b.value; });
+  // One maker beyond the ten is shown by name; more are gathered in one row.
+  if (shares.size() <= LargestMakersShown + 1) return shares;
+  MakerShare rest{"", 0, 0, 0};
+  for (std::size_t i = LargestMakersShown; i < shares.size(); ++i) {
+    rest.makers += 1;
+    rest.pieces += shares[i].pieces;
+    rest.value += shares[i].value;
+  }
+  shares.resize(LargestMakersShown);
+  shares.push_back(rest);
+  return shares;
+}
+
+std::string withoutFiller(std::string text) {
+  const auto trimFront = [](std::string& t) { t.erase(0, t.find_first_not_of(' ')); };
+  trimFront(text);
+  if (!text.empty() && text.front() == '%') text.erase(0, 1);
+  trimFront(text);
+  return text;
+}
+
+}  // namespace
+
+std::optional<SearchRequest> searchRequestFromOption(std::string_view option, std::string& problem) {
+  const auto equals = option.find('=');
+  std::string name(option.substr(0, equals));
+  std::transform(name.begin(), name.end(), name.begin(),
+                 [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  const auto* found = std::find(std::begin(SearchFieldNames), std::end(SearchFieldNames), name);
+  if (equals == std::string_view::npos || found == std::end(SearchFieldNames)) {
+    problem = "--search takes FIELD=TEXT, where FIELD is name, maker, code, scale or year (such as maker=FORD).";
+    return std::nullopt;
+  }
+  const auto text = toPcLetters(option.substr(equals + 1));
+  if (!text) {
+    problem = "the search text \"" + std::string(option.substr(equals + 1)) +
+              "\" holds a character that no field can hold, so no piece can match it.";
+    return std::nullopt;
+  }
+  const int choice = static_cast<int>(found - std::begin(SearchFieldNames)) + 1;
+  return searchRequestFor(choice, *text, FixedFieldLabels);
+}
+
+ReportContents gatherReport(const StoredDatabase& db, ReportKind kind, const SearchRequest& request) {
+  ReportContents report;
+  report.kind = kind;
+  report.database = db.base;
+  report.request = request;
+  if (kind == ReportKind::Insurance) report.request = searchRequestFor(0, "", FixedFieldLabels);
+  const int count = storedPieceCount(db).value_or(0);
+  report.pieceCount = count;
+  if (count <= 0) return report;
+  const auto recordsInFile = static_cast<int>((db.pieces.size + PieceRecordLength - 1) / PieceRecordLength);
+  std::set<int> reached;
+  for (const IndexListEntry& entry : readIndexList(db).entries) {
+    if (!entry.piece || *entry.piece < 1 || *entry.piece > recordsInFile) {
+      report.strayEntries += 1;
+      continue;
+    }
+    const PieceBuffer record = storedPiece(db, *entry.piece);
+    reached.insert(*entry.piece);
+    if (!pieceMatches(report.request, record)) continue;
+    report.pieces.push_back(reportPiece(record, *entry.piece));
+  }
+  for (int n = 1; n <= count; ++n) report.unindexed += reached.count(n) == 0 ? 1 : 0;
+
+  ReportTotals& totals = report.totals;
+  for (const ReportPiece& piece : report.pieces) {
+    totals.pieces += 1;
+    totals.totalValue += piece.value.counted;
+    totals.totalCost += piece.cost.counted;
+  }
+  totals.appreciationValue = totals.totalValue - totals.totalCost;
+  if (totals.totalCost != 0) totals.appreciationPercent = appreciationPercentOf(totals.appreciationValue, totals.totalCost);
+  report.byMaker = valueByMaker(report.pieces);
+  return report;
+}
+
+std::string moneyText(float amount) { return withoutFiller(formatNumber(TotalFormat, amount)); }
+
+std::string percentText(float percent) { return withoutFiller(formatNumber(PercentFormat, percent)); }
+
+}  // namespace vitrine

@@ -1,0 +1,86 @@
+#pragma once
+// What the printed reports hold, gathered from the database files for a document: the
+// pieces in name order as the listings reach them through the index, their amounts as
+// the program counts them, the totals, and the value by maker.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "commands/csv_export.hpp"
+#include "reports/reports.hpp"
+
+namespace vitrine {
+
+enum class ReportKind { Insurance, Listing };
+
+/// One amount of a piece: the number the totals count, and the stored text when that
+/// text does not read fully as a number (empty when it does, or when it is blank).
+struct ReportAmount {
+  float counted = 0;
+  std::string unread;  // UTF-8, trailing blanks removed
+  bool overflow = false;  // beyond single precision: counted as 0
+};
+
+/// Amount field `fieldNumber` (6 or 7) of a piece record.
+ReportAmount amountIn(const PieceBuffer& record, int fieldNumber);
+
+struct ReportPiece {
+  int record = 0;
+  std::string name, description, maker, code, scale, purchased;  // UTF-8, trimmed
+  ReportAmount cost, value;
+};
+
+/// The totals as the listing forms them: single-precision sums in listing order.
+struct ReportTotals {
+  float pieces = 0;
+  float totalCost = 0;
+  float totalValue = 0;
+  float appreciationValue = 0;
+  float appreciationPercent = 0;  // 0 when the total cost is 0, as the listing leaves it
+};
+
+/// Current value by maker, largest first; `makers` counts the makers in the row.
+struct MakerShare {
+  std::string maker;  // UTF-8, trimmed; empty for pieces without one
+  int makers = 1;
+  int pieces = 0;
+  float value = 0;
+};
+inline constexpr std::size_t LargestMakersShown = 10;
+
+struct ReportContents {
+  ReportKind kind = ReportKind::Insurance;
+  std::string database;  // "A:COINS"
+  SearchRequest request;  // the listing's selection (all pieces for the insurance report)
+  std::vector<ReportPiece> pieces;
+  ReportTotals totals;
+  /// The ten makers of largest value, then all others in one row with `makers` > 1.
+  std::vector<MakerShare> byMaker;
+  /// The piece count of the piece file.
+  int pieceCount = 0;
+  /// Pieces of the piece file that the name index does not reach.
+  int unindexed = 0;
+  /// Index entries that name no record of the piece file.
+  int strayEntries = 0;
+};
+
+/// The search fields of the search menu by the names the command takes.
+inline constexpr std::string_view SearchFieldNames[] = {"name", "maker", "code", "scale", "year"};
+
+/// The request that the search menu builds for FIELD=TEXT (the text in UTF-8), or a
+/// sentence that says what is wrong in `problem`.
+std::optional<SearchRequest> searchRequestFromOption(std::string_view option, std::string& problem);
+
+/// Gathers the report from the files. `request` selects the pieces as the search menu's
+/// listing does; the insurance report takes every indexed piece.
+ReportContents gatherReport(const StoredDatabase& db, ReportKind kind, const SearchRequest& request);
+
+/// An amount in the money format without its field's filler: "$1,234.50", "-$12.50".
+/// An amount too wide for the format's field is given whole, without the "%" mark.
+std::string moneyText(float amount);
+/// A percentage with one decimal as the percent format gives it: "66.7".
+std::string percentText(float percent);
+
+}  // namespace vitrine

@@ -1,0 +1,417 @@
+// The PDF report read back as a reader sees it: the text by pdftotext, the pages by
+// pdfinfo; and the pieces, amounts and totals that it is drawn from.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands/commands.hpp"
+#include "commands/pdf_report.hpp"
+#include "commands/report_contents.hpp"
+#include "host/posix_files.hpp"
+#include "reports/fixture.hpp"
+#include "reports/reports.hpp"
+#include "support/stored_database.hpp"
+
+namespace vitrine {
+namespace {
+
+using testing::programDatabase;
+using testing::TempDataFolder;
+using testing::writeDatabase;
+
+using Pieces = std::vector<std::vector<std::string>>;
+
+/// The output of a shell command.
+std::string commandOutput(const std::string& command) {
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
+  std::string out;
+  if (!pipe) return out;
+  char buffer[4096];
+  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
+  return out;
+}
+
+/// `count` pieces in name order, with makers in turn, PC letters in some of them and
+/// amounts in cents that add up exactly.
+Pieces collection(int count) {
+  const std::vector<std::string> makers{"M\x9aLLER", "FORD", "CAF\x90 ROYAL", "\x9c" "STERLING", "MATCHBOX"};
+  Pieces pieces;
+  for (int n = 1; n <= count; ++n) {
+    char name[27];
+    std::snprintf(name, sizeof name, "PIECE %04d \x84", n);
+    const std::string value = std::to_string(n) + ".50";
+    const std::string cost = std::to_string(n);
+    pieces.push_back({name, "DESCRIPTION OF " + std::to_string(n), makers[static_cast<std::size_t>(n) % makers.size()],
+                      "CAR", "1:43", value, cost, "06/85"});
+  }
+  return pieces;
+}
+
+struct Document {
+  int status = -1;
+  std::string err;
+  std::filesystem::path file;
+};
+
+class Report : public ::testing::Test {
+ protected:
+  Document make(const Pieces& pieces, ReportOptions options) {
+    writeDatabase(folder, "A:COINS", programDatabase(pieces));
+    return run(std::move(options));
+  }
+  Document run(ReportOptions options) {
+    Document doc;
+    doc.file = folder.path() / "report.pdf";
+    if (options.database.empty()) options.database = "A:COINS";
+    options.outputFile = doc.file.string();
+    options.prepared = {2026, 12, 24};
+    PosixFileStore files(folder.path());
+    std::istringstream in;
+    std::ostringstream out, err;
+    doc.status = runReport(options, files, CommandEnvironment{folder.path(), in, out, err});
+    doc.err = err.str();
+    return doc;
+  }
+  static std::string text(const Document& doc) {
+    return commandOutput("pdftotext -layout '" + doc.file.string() + "' - 2>/dev/null");
+  }
+  static int pages(const Document& doc) {
+    const std::string info = commandOutput("pdfinfo '" + doc.file.string() + "' 2>/dev/null");
+    const auto at = info.find("Pages:");
+    return at == std::string::npos ? -1 : std::stoi(info.substr(at + 6));
+  }
+  TempDataFolder folder;
+};
+
+TEST_F(Report, HundredAndTwentyPiecesAreAllThereWithTheTotals) {
+  const Document doc = make(collection(120), {});
+  ASSERT_EQ(doc.status, 0) << doc.err;
+  const std::string shown = text(doc);
+  for (int n = 1; n <= 120; ++n) {
+    char name[32];
+    std::snprintf(name, sizeof name, "PIECE %04d \u00e4", n);
+    EXPECT_NE(shown.find(name), std::string::npos) << name;
+  }
+  // Values n + 0.50 and costs n for n = 1..120.
+  EXPECT_NE(shown.find("$7,320.00"), std::string::npos);  // total value
+  EXPECT_NE(shown.find("$7,260.00"), std::string::npos);  // total cost
+  EXPECT_NE(shown.find("$60.00"), std::string::npos);     // appreciation
+  EXPECT_NE(shown.find("0.8 %"), std::string::npos);
+  EXPECT_NE(shown.find("M\u00dcLLER"), std::string::npos);
+  EXPECT_NE(shown.find("CAF\u00c9 ROYAL"), std::string::npos);
+  EXPECT_NE(shown.find("\u00a3STERLING"), std::string::npos);
+  EXPECT_NE(shown.find("Page 1 of " + std::to_string(pages(doc))), std::string::npos);
+  EXPECT_NE(shown.find("Prepared December 24, 2026"), std::string::npos);
+  EXPECT_NE(shown.find("Database A:COINS"), std::string::npos);
+  // Set in DejaVu Sans, embedded, and in no other font.
+  const std::string fonts = commandOutput("pdffonts '" + doc.file.string() + "'");
+  std::istringstream lines(fonts.substr(fonts.find("\n", fonts.find("---")) + 1));
+  int count = 0;
+  for (std::string line; std::getline(lines, line); ++count) {
+    EXPECT_NE(line.find("+DejaVuSans"), std::string::npos) << line;
+    EXPECT_NE(line.find(" yes "), std::string::npos) << line;  // embedded
+  }
+  EXPECT_GT(count, 0) << fonts;
+}
+
+/// The pages expected: the table's rows at `rowsPerPage` a page (one page when there is
+/// none), and the summary on a page of its own.
+int expectedInsurancePages(int pieces, Paper paper) {
+  const int rows = rowsPerPage(paper);
+  return std::max(1, (pieces + rows - 1) / rows) + 1;
+}
+
+TEST_F(Report, PagesFollowFromTheRowHeight) {
+  // A row is two lines of 8 points; a page holds some twenty to thirty of them.
+  EXPECT_GE(rowsPerPage(Paper::A4), 20);
+  EXPECT_LE(rowsPerPage(Paper::A4), 40);
+  EXPECT_LT(rowsPerPage(Paper::Letter), rowsPerPage(Paper::A4));  // Letter is shorter
+  const int rows = rowsPerPage(Paper::A4);
+  for (const int count : {1, 49, 50, rows, rows + 1, 999}) {
+    SCOPED_TRACE(count);
+    const Document doc = make(collection(count), {});
+    ASSERT_EQ(doc.status, 0) << doc.err;
+    EXPECT_EQ(pages(doc), expectedInsurancePages(count, Paper::A4));
+  }
+  ReportOptions letter;
+  letter.paper = Paper::Letter;
+  const Document doc = make(collection(50), letter);
+  EXPECT_EQ(pages(doc), expectedInsurancePages(50, Paper::Letter));
+  EXPECT_NE(commandOutput("pdfinfo '" + doc.file.string() + "'").find("612 x 792 pts (letter)"), std::string::npos);
+}
+
+TEST_F(Report, ARowIsNeverSplitAcrossPages) {
+  const int rows = rowsPerPage(Paper::A4);
+  const Document doc = make(collection(rows + 1), {});
+  const std::string file = "'" + doc.file.string() + "'";
+  const std::string first = commandOutput("pdftotext -f 1 -l 1 -layout " + file + " -");
+  const std::string second = commandOutput("pdftotext -f 2 -l 2 -layout " + file + " -");
+  char last[32], next[32];
+  std::snprintf(last, sizeof last, "PIECE %04d", rows);
+  std::snprintf(next, sizeof next, "PIECE %04d", rows + 1);
+  EXPECT_NE(first.find(last), std::string::npos);
+  EXPECT_NE(first.find("DESCRIPTION OF " + std::to_string(rows) + "\n"), std::string::npos) << first;
+  EXPECT_EQ(first.find(next), std::string::npos);
+  EXPECT_NE(second.find(next), std::string::npos);
+  EXPECT_NE(second.find("DESCRIPTION OF " + std::to_string(rows + 1) + "\n"), std::string::npos);
+  // Each page of the table repeats the header and the captions.
+  EXPECT_NE(second.find("Insurance report"), std::string::npos);
+  EXPECT_NE(second.find("Manufactured by"), std::string::npos);
+  EXPECT_NE(second.find("Page 2 of 3"), std::string::npos);
+}
+
+TEST_F(Report, AmountsThatDoNotReadFullyAreCountedAsTheProgramCountsThemAndMarked) {
+  const Document doc = make({{"ANCHOR", "", "FORD", "", "", "1,250.00", "10", ""},
+                             {"BOAT", "", "FORD", "", "", "$5", "N/A", ""},
+                             {"CAR", "", "", "", "", "12 50", "", ""},
+                             {"DHOW", "", "", "", "", "1E39", "3.5", ""}},
+                            {});
+  ASSERT_EQ(doc.status, 0) << doc.err;
+  const std::string shown = text(doc);
+  // 1 + 0 + 1250 + 0 = 1251 in value, 10 + 0 + 0 + 3.5 in cost.
+  EXPECT_NE(shown.find("$1,251.00"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("$13.50"), std::string::npos);
+  EXPECT_NE(shown.find("$1.00 *"), std::string::npos);
+  EXPECT_NE(shown.find("$1,250.00"), std::string::npos);  // blanks inside are skipped: no mark
+  EXPECT_EQ(shown.find("$1,250.00 *"), std::string::npos);
+  EXPECT_NE(shown.find("No. 1, Current Value: stored as \u201c1,250.00\u201d, counted as $1.00."), std::string::npos);
+  EXPECT_NE(shown.find("No. 2, Initial Cost: stored as \u201cN/A\u201d, counted as $0.00."), std::string::npos);
+  EXPECT_NE(shown.find("No. 2, Current Value: stored as \u201c$5\u201d, counted as $0.00."), std::string::npos);
+  EXPECT_NE(shown.find("No. 4, Current Value: stored as \u201c1E39\u201d, too large for any amount; counted as $0.00."),
+            std::string::npos);
+  EXPECT_EQ(shown.find("No. 3,"), std::string::npos);
+}
+
+TEST_F(Report, TheSummaryHasTheMakersLargestFirstAndTheRestTogether) {
+  // Makers M01 to M13, maker k holding pieces of value k each; M01 to M03 are the rest.
+  Pieces pieces;
+  for (int k = 1; k <= 13; ++k) {
+    const std::string maker = std::string("M") + (k < 10 ? "0" : "") + std::to_string(k);
+    pieces.push_back({"PIECE " + maker, "", maker, "", "", std::to_string(k * 100), "", ""});
+  }
+  const Document doc = make(pieces, {});
+  const std::string summary = commandOutput("pdftotext -f 2 -l 2 -layout '" + doc.file.string() + "' -");
+  EXPECT_NE(summary.find("Value by maker"), std::string::npos) << summary;
+  std::size_t at = 0;
+  for (int k = 13; k >= 4; --k) {
+    const std::string maker = std::string("M") + (k < 10 ? "0" : "") + std::to_string(k);
+    const auto found = summary.find(maker, at);
+    ASSERT_NE(found, std::string::npos) << maker;
+    at = found;
+  }
+  EXPECT_NE(summary.find("All other makers (3)", at), std::string::npos);
+  EXPECT_EQ(summary.find("M01"), std::string::npos);
+  EXPECT_NE(summary.find("$600.00"), std::string::npos);  // 100 + 200 + 300
+  EXPECT_NE(summary.find("$9,100.00"), std::string::npos);  // the total current value
+  for (const char* line : {"Owner's name", "Address", "Policy number"}) {
+    EXPECT_NE(summary.find(line), std::string::npos) << line;
+  }
+}
+
+TEST_F(Report, TheListingHasItsTotalsAndNoSummaryPage) {
+  ReportOptions listing;
+  listing.kind = ReportKind::Listing;
+  const Document doc = make({{"CAR", "", "FORD", "", "", "15", "10", ""}, {"VAN", "", "FORD", "", "", "35", "20", ""}},
+                            listing);
+  ASSERT_EQ(doc.status, 0) << doc.err;
+  EXPECT_EQ(pages(doc), 1);
+  const std::string shown = text(doc);
+  for (const char* figure : {"$30.00", "$50.00", "$20.00", "66.7 %", "Number of pieces", "All pieces in name order"}) {
+    EXPECT_NE(shown.find(figure), std::string::npos) << figure;
+  }
+  EXPECT_EQ(shown.find("Value by maker"), std::string::npos);
+}
+
+TEST_F(Report, SaysSoWhenThereIsNothingToList) {
+  Document doc = make({}, {});
+  ASSERT_EQ(doc.status, 0) << doc.err;
+  EXPECT_EQ(pages(doc), expectedInsurancePages(0, Paper::A4));
+  EXPECT_NE(text(doc).find("The database holds no piece."), std::string::npos);
+
+  ReportOptions nothing;
+  nothing.kind = ReportKind::Listing;
+  nothing.search = "maker=NOBODY";
+  doc = make({{"CAR", "", "FORD", "", "", "15", "10", ""}}, nothing);
+  ASSERT_EQ(doc.status, 0) << doc.err;
+  const std::string shown = text(doc);
+  EXPECT_NE(shown.find("No piece matches."), std::string::npos);
+  EXPECT_NE(shown.find("none (no cost)"), std::string::npos);
+  EXPECT_EQ(shown.find("CAR"), std::string::npos);
+}
+
+// The search menu's choices and the command's FIELD=TEXT for the same search.
+struct SearchCase {
+  const char* keys;  // typed on the search menu after the choice
+  const char* option;
+};
+
+/// The record numbers that the search menu's hard copy lists, in order.
+std::vector<int> listedBySearchMenu(const Pieces& pieces, const std::string& keys) {
+  testing::Rig rig;
+  std::vector<testing::Piece> catalogue;
+  for (const auto& f : pieces) catalogue.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
+  testing::writeCatalogue(rig, catalogue);
+  rig.terminal.type(keys + "Y\rQ");
+  searchPieces(rig.program);
+  std::vector<int> records;
+  const std::string& out = rig.printer.output;
+  for (auto at = out.find("File# "); at != std::string::npos; at = out.find("File# ", at + 1)) {
+    records.push_back(std::stoi(out.substr(at + 6)));
+  }
+  return records;
+}
+
+std::vector<int> pickedByReport(const Pieces& pieces, const std::string& option) {
+  TempDataFolder folder;
+  std::vector<testing::Piece> catalogue;
+  for (const auto& f : pieces) catalogue.push_back({f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]});
+  folder.write("A:TEST.DAT", testing::pieceFile(catalogue));
+  folder.write("A:TEST.KEY", testing::indexFile(testing::indexInRecordOrder(catalogue)));
+  PosixFileStore files(folder.path());
+  StoredDatabase db;
+  std::string failed;
+  EXPECT_EQ(readStoredDatabase(files, "A:TEST", db, failed), 0);
+  SearchRequest request = searchRequestFor(6, "", FixedFieldLabels);
+  if (!option.empty()) {
+    std::string problem;
+    const auto picked = searchRequestFromOption(option, problem);
+    EXPECT_TRUE(picked) << problem;
+    if (picked) request = *picked;
+  }
+  std::vector<int> records;
+  for (const ReportPiece& piece : gatherReport(db, ReportKind::Listing, request).pieces) records.push_back(piece.record);
+  return records;
+}
+
+TEST(ReportSearch, PicksWhatTheSearchMenuPicks) {
+  // In name order, so that the index lists them in record order.
+  const Pieces pieces{
+      {"ANCHOR", "", "FORD", "AUTO", "1/24", "1", "1", "06/85"},
+      {"BUS", "", "FORD MOTOR CO", "AUTO", "1/43", "2", "2", "07/86"},
+      {"CAR", "", " FORD", "TRUCK", "1/24", "3", "3", "1985"},
+      {"DHOW", "", "Ford", "truck", "1/43", "4", "4", "12/85"},
+      {"M\x9aLLER WAGEN", "", "M\x9aLLER", "AUTO", "", "5", "5", "85"},
+      {"VAN", "", "", "", "", "6", "6", ""},
+  };
+  const SearchCase cases[] = {
+      {"2FORD\r", "maker=FORD"},
+      {"2ford\r", "maker=ford"},
+      {"2Ford\r", "maker=Ford"},
+      {"2 FORD\r", "maker= FORD"},
+      {"2\r", "maker="},
+      {"2M\x9aLLER\r", "MAKER=M\u00dcLLER"},
+      {"1M\x9aLLER WAGEN\r", "name=M\u00dcLLER WAGEN"},
+      {"1CAR\r", "name=CAR"},
+      {"3AUTO\r", "code=AUTO"},
+      {"3truck\r", "code=truck"},
+      {"41/24\r", "scale=1/24"},
+      {"5 85\r", "year=85"},
+      {"51985\r", "year=1985"},
+      {"56/85\r", "year=6/85"},
+      {"55\r", "year=5"},
+      {"6", ""},
+  };
+  for (const SearchCase& c : cases) {
+    SCOPED_TRACE(c.option);
+    EXPECT_EQ(pickedByReport(pieces, c.option), listedBySearchMenu(pieces, c.keys));
+  }
+  EXPECT_EQ(pickedByReport(pieces, "maker=FORD"), (std::vector<int>{1}));
+  EXPECT_EQ(pickedByReport(pieces, "year=85"), (std::vector<int>{1, 4}));
+}
+
+TEST_F(Report, RefusesWhatItCannotDo) {
+  writeDatabase(folder, "A:COINS", programDatabase(collection(2)));
+  PosixFileStore files(folder.path());
+  const struct {
+    const char* what;
+    ReportOptions options;
+    std::string sentence;
+    bool terminal = false;
+  } cases[] = {
+      {"terminal", {"A:COINS", ReportKind::Insurance, {}, Paper::A4, "", {}},
+       "vitrine: a PDF is not for the terminal; name a file with -o FILE or send the output to one.\n", true},
+      {"unknown field", {"A:COINS", ReportKind::Listing, "colour=RED", Paper::A4, "", {}},
+       "vitrine: --search takes FIELD=TEXT, where FIELD is name, maker, code, scale or year (such as maker=FORD).\n"},
+      {"no equals sign", {"A:COINS", ReportKind::Listing, "FORD", Paper::A4, "", {}},
+       "vitrine: --search takes FIELD=TEXT, where FIELD is name, maker, code, scale or year (such as maker=FORD).\n"},
+      {"letter outside the PC set", {"A:COINS", ReportKind::Listing, "maker=\u20ac", Paper::A4, "", {}},
+       "vitrine: the search text \"\u20ac\" holds a character that no field can hold, so no piece can match it.\n"},
+      {"search without listing", {"A:COINS", ReportKind::Insurance, "maker=FORD", Paper::A4, "", {}},
+       "vitrine: --search picks the pieces of a --listing.\n"},
+      {"no database", {"B:NONE", ReportKind::Insurance, {}, Paper::A4, "", {}},
+       "vitrine: there is no database B:NONE (no file " + folder.file("B:NONE.DAT").string() + ").\n"},
+      {"unwritable file", {"A:COINS", ReportKind::Insurance, {}, Paper::A4, (folder.path() / "no" / "r.pdf").string(),
+                           {}},
+       "vitrine: cannot write " + (folder.path() / "no" / "r.pdf").string() + ".\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::istringstream in;
+    std::ostringstream out, err;
+    EXPECT_EQ(runReport(c.options, files, CommandEnvironment{folder.path(), in, out, err, c.terminal}), 2);
+    EXPECT_EQ(err.str(), c.sentence);
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
+TEST_F(Report, GoesToStandardOutputAndSaysWhatTheIndexLeavesOut) {
+  // Three pieces, of which the index holds two: the third was added after the sort.
+  testing::DatabaseFiles files = programDatabase(collection(3));
+  files.index = testing::indexBytes("", "") + testing::indexBytes("PIECE 0001", " 1") +
+                testing::indexBytes("PIECE 0002", " 2") + testing::indexBytes("ZZZZZZ", "****");
+  writeDatabase(folder, "A:COINS", files);
+  PosixFileStore store(folder.path());
+  std::istringstream in;
+  std::ostringstream out, err;
+  ReportOptions options;
+  options.database = "A:COINS";
+  EXPECT_EQ(runReport(options, store, CommandEnvironment{folder.path(), in, out, err}), 0);
+  EXPECT_TRUE(out.str().starts_with("%PDF-"));
+  EXPECT_EQ(err.str(),
+            "vitrine: 1 piece has no entry in the name index of A:COINS and is not in the report; sorting the "
+            "database (S on the main menu) adds them.\n");
+}
+
+TEST_F(Report, TheCommandLineTakesItsOptions) {
+  writeDatabase(folder, "A:COINS", programDatabase({{"CAR", "", "FORD", "", "", "15", "10", ""},
+                                                     {"VAN", "", "MATCHBOX", "", "", "35", "20", ""}}));
+  const auto run = [&](std::vector<std::string> args) {
+    std::ostringstream out, err;
+    const int status = runToolCommand(args, folder.path(), out, err);
+    return Document{status, err.str() + out.str().substr(0, 5), folder.path() / "out.pdf"};
+  };
+  const std::string file = (folder.path() / "out.pdf").string();
+  Document doc = run({"report", "--listing", "--search", "maker=MATCHBOX", "--paper", "LETTER", "-o", file, "a:coins"});
+  ASSERT_EQ(doc.status, 0) << doc.err;
+  EXPECT_NE(commandOutput("pdfinfo '" + file + "'").find("(letter)"), std::string::npos);
+  const std::string shown = text(doc);
+  EXPECT_NE(shown.find("VAN"), std::string::npos);
+  EXPECT_EQ(shown.find("CAR"), std::string::npos);
+  EXPECT_NE(shown.find("Manufactured by: \u201cMATCHBOX\u201d"), std::string::npos);
+  // Without -o the document goes to standard output (not a terminal here).
+  EXPECT_EQ(run({"report", "A:COINS"}).err, "%PDF-");
+  const struct {
+    std::vector<std::string> args;
+    std::string sentence;
+  } mistakes[] = {
+      {{"report", "A:COINS", "--search", "maker=FORD"}, "vitrine: --search requires --listing.\n"},
+      {{"report", "A:COINS", "--listing", "--insurance"}, "vitrine: --insurance excludes --listing.\n"},
+      {{"report", "A:COINS", "--paper", "a5"}, "vitrine: --paper: a5 not in {a4,letter}.\n"},
+      {{"report"}, "vitrine: the report command needs a database name, such as A:COINS.\n"},
+      {{"report", "D:COINS"}, "vitrine: the drive must be A, B or C, not D.\n"},
+  };
+  for (const auto& m : mistakes) {
+    SCOPED_TRACE(m.sentence);
+    const Document wrong = run(m.args);
+    EXPECT_EQ(wrong.status, 2);
+    EXPECT_TRUE(wrong.err.starts_with(m.sentence)) << wrong.err;
+  }
+}
+
+}  // namespace
+}  // namespace vitrine
