@@ -32,97 +32,236 @@ std::string expand(const std::string& cap, int a, int b) {
   return text ? std::string(text) : std::string();
 }
 
-bool usable(const TerminalCaps& caps, const std::string& s) {
+bool usable(const TerminalCaps& caps, std::string_view s) {
   if (s.empty()) return false;
-  if (caps.lineFeed == LineFeed::Unusable && s.find('\n') != std::string::npos) return false;
-  if (!caps.crUsable && s.find('\r') != std::string::npos) return false;
+  if (caps.lineFeed == LineFeed::Unusable && s.find('\n') != std::string_view::npos) return false;
+  if (!caps.crUsable && s.find('\r') != std::string_view::npos) return false;
   return true;
 }
 
 /// Bytes on the wire: a translated line feed goes out as two.
-std::size_t cost(const TerminalCaps& caps, const std::string& s) {
+std::size_t cost(const TerminalCaps& caps, std::string_view s) {
   if (caps.lineFeed != LineFeed::NewLine) return s.size();
   return s.size() + static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
 }
 
-bool returnsToColumnOne(const TerminalCaps& caps, const std::string& s) {
-  return caps.lineFeed == LineFeed::NewLine && s.find('\n') != std::string::npos;
+bool returnsToColumnOne(const TerminalCaps& caps, std::string_view s) {
+  return caps.lineFeed == LineFeed::NewLine && s.find('\n') != std::string_view::npos;
 }
 
-std::string repeated(const std::string& s, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += s;
-  return out;
-}
+// ---- The cheapest move ----
 
-struct Step {
-  std::string bytes;
-  int column;  // where the step leaves the cursor's column (0: not known)
+/// One piece of a move: a string written `times` times, or the cells [from, to) of a
+/// row written over as they are.
+struct Part {
+  std::string_view bytes;
+  int times = 1;
+  int row = 0;  // set for cells written over
+  int from = 0, to = 0;
+  std::size_t cost = 0;
 };
 
-/// Ways from row `from` (0: not known) to row `to` that keep the column, or set it to 1.
-std::vector<Step> verticalSteps(const TerminalCaps& caps, int from, int to, int column) {
-  std::vector<Step> steps;
-  if (from == to && from != 0) {
-    steps.push_back({"", column});
-    return steps;
-  }
-  if (from != 0) {
-    const int n = to - from;
-    const std::string& stepCap = n > 0 ? caps.cud : caps.cuu;
-    const std::string& oneCap = n > 0 ? caps.cud1 : caps.cuu1;
-    const int count = n > 0 ? n : -n;
-    if (const std::string s = expand(stepCap, count); usable(caps, s)) steps.push_back({s, column});
-    if (usable(caps, oneCap) && count <= MaxRepeats)
-      steps.push_back({repeated(oneCap, count), returnsToColumnOne(caps, oneCap) ? 1 : column});
-  }
-  if (const std::string s = expand(caps.vpa, to - 1); usable(caps, s)) steps.push_back({s, column});
-  return steps;
-}
+/// A way along one axis: at most two parts, and the column where it leaves the cursor
+/// (0: not known).
+struct Step {
+  std::array<Part, 2> parts{};
+  int size = 0;
+  int column = 0;
+};
 
-/// Ways from column `from` (0: not known) to column `to` on one row.
-std::vector<Step> horizontalSteps(const TerminalCaps& caps, int row, int from, bool wrapPending,
-                                  int to, const Overwrite& overwrite) {
-  std::vector<Step> steps;
-  if (from == to && from != 0 && !wrapPending) {
-    steps.push_back({"", to});
-    return steps;
-  }
-  auto rightFrom = [&](int start, const std::string& prefix) {
-    const int n = to - start;
-    if (overwrite && row != 0)
-      if (auto text = overwrite(row, start, to)) steps.push_back({prefix + *text, to});
-    if (const std::string s = expand(caps.cuf, n); usable(caps, s)) steps.push_back({prefix + s, to});
-    if (usable(caps, caps.cuf1) && n <= MaxRepeats) steps.push_back({prefix + repeated(caps.cuf1, n), to});
-  };
-  if (from != 0 && !wrapPending) {
-    if (to > from) {
-      rightFrom(from, "");
-    } else {
-      const int n = from - to;
-      if (const std::string s = expand(caps.cub, n); usable(caps, s)) steps.push_back({s, to});
-      if (usable(caps, caps.cub1) && n <= MaxRepeats) steps.push_back({repeated(caps.cub1, n), to});
+/// A few steps without a heap: at most seven ways lead along a row, three down a column.
+struct Steps {
+  std::array<Step, 8> items{};
+  std::size_t size = 0;
+  void add(const Step& step) { items[size++] = step; }
+  const Step* begin() const { return items.data(); }
+  const Step* end() const { return items.data() + size; }
+};
+
+/// A whole move: the parts of a step along each axis, in the order they are written.
+struct Way {
+  std::array<Part, 4> parts{};
+  int size = 0;
+  std::size_t cost = 0;
+
+  void append(const Step& step) {
+    for (int i = 0; i < step.size; ++i) {
+      parts[static_cast<std::size_t>(size++)] = step.parts[static_cast<std::size_t>(i)];
+      cost += step.parts[static_cast<std::size_t>(i)].cost;
     }
   }
-  if (usable(caps, caps.cr)) {
-    if (to == 1) steps.push_back({caps.cr, 1});
-    else rightFrom(1, caps.cr);
-  }
-  if (const std::string s = expand(caps.hpa, to - 1); usable(caps, s)) steps.push_back({s, to});
-  return steps;
-}
+};
 
-void keepCheapest(const TerminalCaps& caps, std::optional<std::string>& best, std::string candidate) {
-  if (!best || cost(caps, candidate) < cost(caps, *best)) best = std::move(candidate);
-}
+/// The search for the cheapest move, over the ways the capabilities allow.
+class MoveSearch {
+ public:
+  MoveSearch(const TerminalCaps& caps, MoveStrings& moves, const Overwrite& overwrite)
+      : caps_(caps), moves_(moves), overwrite_(overwrite) {}
+
+  std::optional<Way> cheapest(const CursorSpot& from, int row, int column) const {
+    std::optional<Way> best;
+    // Along the row first (from a pending wrap only a return or an absolute column), then
+    // down or up; or the other way round.
+    for (const Step& h : horizontalSteps(from.row, from.column, from.wrapPending, column))
+      for (const Step& v : verticalSteps(from.row, row, h.column))
+        if (v.column == column) keepCheapest(best, {&h, &v});
+    if (!from.wrapPending)
+      for (const Step& v : verticalSteps(from.row, row, from.column))
+        for (const Step& h : horizontalSteps(row, v.column, false, column)) keepCheapest(best, {&v, &h});
+    if (const std::string_view s = moves_.to(caps_, row, column); usable(caps_, s)) {
+      Step absolute;
+      add(absolute, s);
+      keepCheapest(best, {&absolute});
+    }
+    return best;
+  }
+
+  void write(const Way& way, std::string& out) const {
+    for (int i = 0; i < way.size; ++i) {
+      const Part& part = way.parts[static_cast<std::size_t>(i)];
+      if (part.row != 0) {
+        for (int c = part.from; c < part.to; ++c) out += *overwrite_(part.row, c);
+      } else {
+        for (int k = 0; k < part.times; ++k) out += part.bytes;
+      }
+    }
+  }
+
+ private:
+  static void keepCheapest(std::optional<Way>& best, std::initializer_list<const Step*> steps) {
+    Way way;
+    for (const Step* step : steps) way.append(*step);
+    if (!best || way.cost < best->cost) best = way;
+  }
+
+  void add(Step& step, std::string_view bytes, int times = 1) const {
+    step.parts[static_cast<std::size_t>(step.size++)] = {bytes, times, 0, 0, 0, cost(caps_, bytes) * static_cast<std::size_t>(times)};
+  }
+
+  /// The cost of writing cells [from, to) of a row over as they are, or none.
+  std::optional<std::size_t> overwriteCost(int row, int from, int to) const {
+    std::size_t total = 0;
+    for (int c = from; c < to; ++c) {
+      const std::string* glyph = overwrite_(row, c);
+      if (!glyph) return std::nullopt;
+      total += cost(caps_, *glyph);
+    }
+    return total;
+  }
+
+  /// Ways from row `from` (0: not known) to row `to` that keep the column, or set it to 1.
+  Steps verticalSteps(int from, int to, int column) const {
+    Steps steps;
+    if (from == to && from != 0) {
+      steps.add({{}, 0, column});
+      return steps;
+    }
+    if (from != 0) {
+      const int n = to - from;
+      const std::string& oneCap = n > 0 ? caps_.cud1 : caps_.cuu1;
+      const int count = n > 0 ? n : -n;
+      if (const std::string_view s = n > 0 ? moves_.down(caps_, count) : moves_.up(caps_, count); usable(caps_, s)) {
+        Step step{{}, 0, column};
+        add(step, s);
+        steps.add(step);
+      }
+      if (usable(caps_, oneCap) && count <= MaxRepeats) {
+        Step step{{}, 0, returnsToColumnOne(caps_, oneCap) ? 1 : column};
+        add(step, oneCap, count);
+        steps.add(step);
+      }
+    }
+    if (const std::string_view s = moves_.toRow(caps_, to); usable(caps_, s)) {
+      Step step{{}, 0, column};
+      add(step, s);
+      steps.add(step);
+    }
+    return steps;
+  }
+
+  /// Ways right from column `start` to `to`, after `prefix` (a return, or nothing).
+  void rightFrom(Steps& steps, int row, int start, int to, std::string_view prefix) const {
+    const int n = to - start;
+    const auto begin = [&] {
+      Step step{{}, 0, to};
+      if (!prefix.empty()) add(step, prefix);
+      return step;
+    };
+    if (overwrite_ && row != 0) {
+      if (const auto written = overwriteCost(row, start, to)) {
+        Step step = begin();
+        step.parts[static_cast<std::size_t>(step.size++)] = {{}, 1, row, start, to, *written};
+        steps.add(step);
+      }
+    }
+    if (const std::string_view s = moves_.right(caps_, n); usable(caps_, s)) {
+      Step step = begin();
+      add(step, s);
+      steps.add(step);
+    }
+    if (usable(caps_, caps_.cuf1) && n <= MaxRepeats) {
+      Step step = begin();
+      add(step, caps_.cuf1, n);
+      steps.add(step);
+    }
+  }
+
+  /// Ways from column `from` (0: not known) to column `to` on one row.
+  Steps horizontalSteps(int row, int from, bool wrapPending, int to) const {
+    Steps steps;
+    if (from == to && from != 0 && !wrapPending) {
+      steps.add({{}, 0, to});
+      return steps;
+    }
+    if (from != 0 && !wrapPending) {
+      if (to > from) {
+        rightFrom(steps, row, from, to, {});
+      } else {
+        const int n = from - to;
+        if (const std::string_view s = moves_.left(caps_, n); usable(caps_, s)) {
+          Step step{{}, 0, to};
+          add(step, s);
+          steps.add(step);
+        }
+        if (usable(caps_, caps_.cub1) && n <= MaxRepeats) {
+          Step step{{}, 0, to};
+          add(step, caps_.cub1, n);
+          steps.add(step);
+        }
+      }
+    }
+    if (usable(caps_, caps_.cr)) {
+      if (to == 1) {
+        Step step{{}, 0, 1};
+        add(step, caps_.cr);
+        steps.add(step);
+      } else {
+        rightFrom(steps, row, 1, to, caps_.cr);
+      }
+    }
+    if (const std::string_view s = moves_.toColumn(caps_, to); usable(caps_, s)) {
+      Step step{{}, 0, to};
+      add(step, s);
+      steps.add(step);
+    }
+    return steps;
+  }
+
+  const TerminalCaps& caps_;
+  MoveStrings& moves_;
+  const Overwrite& overwrite_;
+};
 
 // ---- The frame ----
 
 struct Frame {
   const TerminalCaps& caps;
+  MoveStrings& moves;
   DrawnState& drawn;
   const Screen& screen;
-  std::string out;
+  std::string& out;
+  // Writing a cell over as it is already drawn, for a short move right.
+  Overwrite overwrite = [this](int row, int column) { return overwriteCell(row, column); };
 
   std::uint16_t& cell(int row, int column) { return drawn.cells[row - 1][column - 1]; }
   std::uint16_t wanted(int row, int column) const { return canonical(screen.at(row, column)); }
@@ -137,20 +276,16 @@ struct Frame {
            fullWidth() && caps.autoMargin && !caps.eatNewline;
   }
 
-  std::optional<std::string> overwriteText(int row, int from, int to) {
-    std::string text;
-    for (int c = from; c < to; ++c) {
-      if (cell(row, c) != wanted(row, c) || isScrollingCorner(row, c)) return std::nullopt;
-      text += caps.glyphs[wanted(row, c)];
-    }
-    return text;
+  const std::string* overwriteCell(int row, int column) {
+    if (cell(row, column) != wanted(row, column) || isScrollingCorner(row, column)) return nullptr;
+    return &caps.glyphs[wanted(row, column)];
   }
 
   void moveTo(int row, int column) {
     const CursorSpot& at = drawn.cursor;
     if (at.row == row && at.column == column && !at.wrapPending) return;
-    out += cheapestMove(caps, at, row, column,
-                        [this](int r, int from, int to) { return overwriteText(r, from, to); });
+    const MoveSearch search(caps, moves, overwrite);
+    if (const auto way = search.cheapest(at, row, column)) search.write(*way, out);
     drawn.cursor = {row, column, false};
   }
 
@@ -176,11 +311,13 @@ struct Frame {
     drawn.set = true;
   }
 
-  std::string scrollBytes(int lines) const {
-    std::optional<std::string> best;
-    if (const std::string s = expand(caps.indn, lines); usable(caps, s)) keepCheapest(caps, best, s);
-    if (usable(caps, caps.ind)) keepCheapest(caps, best, repeated(caps.ind, lines));
-    return best.value_or(std::string());
+  /// The cheapest scroll by `lines`: a string and how often it is written (0: none).
+  std::pair<std::string_view, int> scrollBytes(int lines) const {
+    std::pair<std::string_view, int> best{{}, 0};
+    if (const std::string_view s = moves.scrollLines(caps, lines); usable(caps, s)) best = {s, 1};
+    if (usable(caps, caps.ind) && (best.second == 0 || cost(caps, caps.ind) * static_cast<std::size_t>(lines) < cost(caps, best.first)))
+      best = {caps.ind, lines};
+    return best;
   }
 
   bool rowBlank(int row, bool inModel) {
@@ -197,17 +334,17 @@ struct Frame {
     }
   }
 
-  void scrollAtBottom(int row, const std::string& scroll) {
+  void scrollAtBottom(int row, std::pair<std::string_view, int> scroll) {
     moveTo(row, drawn.cursor.column >= 1 && drawn.cursor.column <= Screen::Columns ? drawn.cursor.column : 1);
-    out += scroll;
-    if (returnsToColumnOne(caps, scroll)) drawn.cursor.column = 1;
+    for (int i = 0; i < scroll.second; ++i) out += scroll.first;
+    if (returnsToColumnOne(caps, scroll.first)) drawn.cursor.column = 1;
   }
 
   /// Rows 1 to 24 scroll on the terminal too: the whole screen when row 25 is blank and
   /// stays so, else within a scroll region.
   void scrollTextArea(int lines) {
-    const std::string scroll = scrollBytes(lines);
-    if (scroll.empty()) return;
+    const auto scroll = scrollBytes(lines);
+    if (scroll.second == 0) return;
     if (caps.lines == Screen::Rows && rowBlank(Screen::Rows, false) && rowBlank(Screen::Rows, true)) {
       scrollAtBottom(Screen::Rows, scroll);
       shiftDrawn(Screen::Rows, lines);
@@ -271,7 +408,7 @@ struct Frame {
         }
         moveTo(r, c);
         int length = repeatRun(r, c, code);
-        const std::string rep = length > 1 ? expand(caps.rep, caps.glyphs[code][0], length) : "";
+        const std::string_view rep = length > 1 ? moves.repeat(caps, caps.glyphs[code][0], length) : "";
         if (length > 1 && !rep.empty() && cost(caps, rep) < static_cast<std::size_t>(length)) {
           out += rep;
         } else {
@@ -351,30 +488,51 @@ TerminalCaps xtermCaps() {
 
 std::string cheapestMove(const TerminalCaps& caps, const CursorSpot& from, int row, int column,
                          const Overwrite& overwrite) {
-  std::optional<std::string> best;
-  // Along the row first (from a pending wrap only a return or an absolute column), then
-  // down or up; or the other way round.
-  for (const Step& h : horizontalSteps(caps, from.row, from.column, from.wrapPending, column, overwrite))
-    for (const Step& v : verticalSteps(caps, from.row, row, h.column))
-      if (v.column == column) keepCheapest(caps, best, h.bytes + v.bytes);
-  if (!from.wrapPending)
-    for (const Step& v : verticalSteps(caps, from.row, row, from.column))
-      for (const Step& h : horizontalSteps(caps, row, v.column, false, column, overwrite))
-        keepCheapest(caps, best, v.bytes + h.bytes);
-  if (const std::string s = expand(caps.cup, row - 1, column - 1); usable(caps, s)) keepCheapest(caps, best, s);
-  return best.value_or(std::string());
+  MoveStrings moves;
+  const MoveSearch search(caps, moves, overwrite);
+  std::string out;
+  if (const auto way = search.cheapest(from, row, column)) search.write(*way, out);
+  return out;
 }
 
-std::string renderFrame(const TerminalCaps& caps, DrawnState& drawn, const Screen& screen,
-                        std::uint64_t scrolled) {
-  Frame frame{caps, drawn, screen, {}};
-  if (!drawn.set) frame.setUp();
+std::string_view MoveStrings::once(Strings& strings, std::size_t at, const std::string& cap, int a, int b) {
+  if (at >= strings.size()) return {};
+  auto& text = strings[at];
+  if (!text) text = b < 0 ? expand(cap, a) : expand(cap, a, b);
+  return *text;
+}
+
+std::string_view MoveStrings::once(Kind kind, int index, const std::string& cap, int a) {
+  if (index < 0 || index >= Size) return {};
+  return once(simple_, static_cast<std::size_t>(kind * Size + index), cap, a, -1);
+}
+
+std::string_view MoveStrings::to(const TerminalCaps& caps, int row, int column) {
+  if (row < 1 || row > Screen::Rows || column < 1 || column >= Size) return {};
+  return once(to_, static_cast<std::size_t>(row * Size + column), caps.cup, row - 1, column - 1);
+}
+
+std::string_view MoveStrings::repeat(const TerminalCaps& caps, char glyph, int n) {
+  if (glyph < ' ' || glyph > '~' || n < 0 || n >= Size) return {};
+  return once(repeat_, static_cast<std::size_t>((glyph - ' ') * Size + n), caps.rep, glyph, n);
+}
+
+void ScreenRenderer::resize(int lines, int columns) {
+  caps_.lines = lines;
+  caps_.columns = columns;
+  drawn_.forget();
+}
+
+std::string_view ScreenRenderer::frame(const Screen& screen, std::uint64_t scrolled) {
+  out_.clear();
+  Frame frame{caps_, moves_, drawn_, screen, out_};
+  if (!drawn_.set) frame.setUp();
   else if (scrolled > 0 && scrolled < static_cast<std::uint64_t>(Screen::ScrollRows))
     frame.scrollTextArea(static_cast<int>(scrolled));
   frame.clearWhenCheaper();
   frame.drawChanges();
   frame.placeCursor();
-  return std::move(frame.out);
+  return out_;
 }
 
 }  // namespace vitrine
