@@ -67,6 +67,7 @@ struct Step {
   std::array<Part, 2> parts{};
   int size = 0;
   int column = 0;
+  bool columnOne = false;  // a vertical step that also returns to column 1
 };
 
 /// A few steps without a heap: at most seven ways lead along a row, three down a column.
@@ -78,42 +79,73 @@ struct Steps {
   const Step* end() const { return items.data() + size; }
 };
 
+std::size_t costOf(const Step& step) {
+  std::size_t total = 0;
+  for (int i = 0; i < step.size; ++i) total += step.parts[static_cast<std::size_t>(i)].cost;
+  return total;
+}
+
 /// A whole move: the parts of a step along each axis, in the order they are written.
 struct Way {
   std::array<Part, 4> parts{};
   int size = 0;
-  std::size_t cost = 0;
 
   void append(const Step& step) {
-    for (int i = 0; i < step.size; ++i) {
-      parts[static_cast<std::size_t>(size++)] = step.parts[static_cast<std::size_t>(i)];
-      cost += step.parts[static_cast<std::size_t>(i)].cost;
-    }
+    for (int i = 0; i < step.size; ++i) parts[static_cast<std::size_t>(size++)] = step.parts[static_cast<std::size_t>(i)];
   }
 };
 
-/// The search for the cheapest move, over the ways the capabilities allow.
+/// The search for the cheapest move, over the ways the capabilities allow. The first
+/// of the cheapest ways is taken, in this order: along the row and then down or up,
+/// down or up and then along the row, the absolute move.
 class MoveSearch {
  public:
   MoveSearch(const TerminalCaps& caps, MoveStrings& moves, const Overwrite& overwrite)
       : caps_(caps), moves_(moves), overwrite_(overwrite) {}
 
-  std::optional<Way> cheapest(const CursorSpot& from, int row, int column) const {
-    std::optional<Way> best;
-    // Along the row first (from a pending wrap only a return or an absolute column), then
-    // down or up; or the other way round.
+  std::optional<Way> cheapest(const CursorSpot& from, int row, int column) {
+    const std::string_view absolute = moves_.to(caps_, row, column);
+    // No way dearer than the absolute move can be the cheapest.
+    if (usable(caps_, absolute)) limit_ = cost(caps_, absolute);
+    // The vertical steps keep the column, or set it to 1; which column they keep does not
+    // change their bytes.
+    const Steps vertical = verticalSteps(from.row, row, from.column);
+    std::optional<std::pair<std::size_t, Way>> best;
+    const auto consider = [&](const Step& first, const Step& second) {
+      const std::size_t total = costOf(first) + costOf(second);
+      if (best && total >= best->first) return;
+      Way way;
+      way.append(first);
+      way.append(second);
+      best.emplace(total, way);
+    };
+    // Along the row first (from a pending wrap only a return or an absolute column).
     for (const Step& h : horizontalSteps(from.row, from.column, from.wrapPending, column))
-      for (const Step& v : verticalSteps(from.row, row, h.column))
-        if (v.column == column) keepCheapest(best, {&h, &v});
-    if (!from.wrapPending)
-      for (const Step& v : verticalSteps(from.row, row, from.column))
-        for (const Step& h : horizontalSteps(row, v.column, false, column)) keepCheapest(best, {&v, &h});
-    if (const std::string_view s = moves_.to(caps_, row, column); usable(caps_, s)) {
-      Step absolute;
-      add(absolute, s);
-      keepCheapest(best, {&absolute});
+      for (const Step& v : vertical)
+        if ((v.columnOne ? 1 : h.column) == column) consider(h, v);
+    if (!from.wrapPending) {
+      const Steps alongKept = horizontalSteps(row, from.column, false, column);
+      Steps alongFromOne;
+      bool fromOneFound = false;
+      for (const Step& v : vertical) {
+        if (!v.columnOne) {
+          for (const Step& h : alongKept) consider(v, h);
+          continue;
+        }
+        if (!fromOneFound) {
+          alongFromOne = horizontalSteps(row, 1, false, column);
+          fromOneFound = true;
+        }
+        for (const Step& h : alongFromOne) consider(v, h);
+      }
     }
-    return best;
+    if (usable(caps_, absolute)) {
+      Step step;
+      add(step, absolute);
+      consider(step, Step{});
+    }
+    if (!best) return std::nullopt;
+    return best->second;
   }
 
   void write(const Way& way, std::string& out) const {
@@ -128,23 +160,19 @@ class MoveSearch {
   }
 
  private:
-  static void keepCheapest(std::optional<Way>& best, std::initializer_list<const Step*> steps) {
-    Way way;
-    for (const Step* step : steps) way.append(*step);
-    if (!best || way.cost < best->cost) best = way;
-  }
-
   void add(Step& step, std::string_view bytes, int times = 1) const {
     step.parts[static_cast<std::size_t>(step.size++)] = {bytes, times, 0, 0, 0, cost(caps_, bytes) * static_cast<std::size_t>(times)};
   }
 
-  /// The cost of writing cells [from, to) of a row over as they are, or none.
+  /// The cost of writing cells [from, to) of a row over as they are, or none (also when
+  /// it would cost more than the limit).
   std::optional<std::size_t> overwriteCost(int row, int from, int to) const {
     std::size_t total = 0;
     for (int c = from; c < to; ++c) {
       const std::string* glyph = overwrite_(row, c);
       if (!glyph) return std::nullopt;
       total += cost(caps_, *glyph);
+      if (total > limit_) return std::nullopt;
     }
     return total;
   }
@@ -166,7 +194,7 @@ class MoveSearch {
         steps.add(step);
       }
       if (usable(caps_, oneCap) && count <= MaxRepeats) {
-        Step step{{}, 0, returnsToColumnOne(caps_, oneCap) ? 1 : column};
+        Step step{{}, 0, returnsToColumnOne(caps_, oneCap) ? 1 : column, returnsToColumnOne(caps_, oneCap)};
         add(step, oneCap, count);
         steps.add(step);
       }
@@ -250,6 +278,7 @@ class MoveSearch {
   const TerminalCaps& caps_;
   MoveStrings& moves_;
   const Overwrite& overwrite_;
+  std::size_t limit_ = static_cast<std::size_t>(-1);
 };
 
 // ---- The frame ----
@@ -284,7 +313,7 @@ struct Frame {
   void moveTo(int row, int column) {
     const CursorSpot& at = drawn.cursor;
     if (at.row == row && at.column == column && !at.wrapPending) return;
-    const MoveSearch search(caps, moves, overwrite);
+    MoveSearch search(caps, moves, overwrite);
     if (const auto way = search.cheapest(at, row, column)) search.write(*way, out);
     drawn.cursor = {row, column, false};
   }
@@ -489,7 +518,7 @@ TerminalCaps xtermCaps() {
 std::string cheapestMove(const TerminalCaps& caps, const CursorSpot& from, int row, int column,
                          const Overwrite& overwrite) {
   MoveStrings moves;
-  const MoveSearch search(caps, moves, overwrite);
+  MoveSearch search(caps, moves, overwrite);
   std::string out;
   if (const auto way = search.cheapest(from, row, column)) search.write(*way, out);
   return out;
