@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -48,6 +49,8 @@ class Screen {
     ++version_;
   }
 
+  /// The cells of one row.
+  std::span<const std::uint8_t, Columns> cells(int row) const { return cells_[static_cast<std::size_t>(row - 1)]; }
   /// The raw bytes of one row (80 bytes).
   std::string rowBytes(int row) const;
   /// One row as UTF-8 glyphs, trailing blanks kept.

@@ -392,11 +392,15 @@ struct Frame {
   void clearWhenCheaper() {
     if (!usable(caps, caps.clear) || clearedCell() != Blank) return;
     std::size_t changed = 0, nonBlank = 0;
-    for (int r = 1; r <= Screen::Rows; ++r)
-      for (int c = 1; c <= Screen::Columns; ++c) {
-        changed += cell(r, c) != wanted(r, c);
-        nonBlank += wanted(r, c) != Blank;
+    for (int r = 1; r <= Screen::Rows; ++r) {
+      const auto model = screen.cells(r);
+      const auto& shown = drawn.cells[static_cast<std::size_t>(r - 1)];
+      for (std::size_t c = 0; c < Screen::Columns; ++c) {
+        const std::uint16_t code = canonical(model[c]);
+        changed += shown[c] != code ? 1 : 0;
+        nonBlank += code != Blank ? 1 : 0;
       }
+    }
     // Each non-blank cell after a clear costs a glyph, and a move now and then.
     if (changed <= nonBlank + nonBlank / 4 + caps.clear.size()) return;
     out += caps.clear;
@@ -422,8 +426,18 @@ struct Frame {
     drawn.cursor = {Screen::Rows, 0, false};
   }
 
+  /// Whether a row is drawn as the model has it.
+  bool rowDrawn(int row) const {
+    const auto model = screen.cells(row);
+    const auto& shown = drawn.cells[static_cast<std::size_t>(row - 1)];
+    bool same = true;
+    for (std::size_t c = 0; c < Screen::Columns; ++c) same &= shown[c] == canonical(model[c]);
+    return same;
+  }
+
   void drawChanges() {
     for (int r = 1; r <= Screen::Rows; ++r) {
+      if (rowDrawn(r)) continue;
       for (int c = 1; c <= Screen::Columns;) {
         const std::uint16_t code = wanted(r, c);
         if (cell(r, c) == code) {
