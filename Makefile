@@ -2,12 +2,16 @@
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-DEB_PACKAGES := g++ cmake make libncurses-dev libgtest-dev tmux clang libclang-rt-dev
+# What the build needs, and what the tests need besides (GTest, tmux for the terminal
+# scenarios, clang and its runtime for the fuzzers).
+BUILD_PACKAGES := g++ cmake make libncurses-dev
+TEST_PACKAGES := libgtest-dev tmux clang libclang-rt-dev
+DEB_PACKAGES ?= $(BUILD_PACKAGES)
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps configure build run test test-asan fuzz-build fuzz test-fuzz clean
+.PHONY: all deps test-deps configure build run test test-asan fuzz-build fuzz test-fuzz clean
 
 all: build
 
@@ -22,6 +26,9 @@ deps:
 	  else echo "vitrine: missing packages; run as root: apt-get install -y$$missing" >&2; exit 1; fi; \
 	fi
 
+test-deps:
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(BUILD_PACKAGES) $(TEST_PACKAGES)"
+
 $(BUILD)/CMakeCache.txt: | deps
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
 
@@ -33,24 +40,27 @@ build: deps configure
 run: build
 	./$(BUILD)/vitrine
 
-test: build
+# The build again after the test tools are in: it finds GTest and adds the tests.
+test: test-deps configure
+	cmake -S . -B $(BUILD) > /dev/null
+	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-fuzz
 
 # The unit suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
-$(ASAN_BUILD)/CMakeCache.txt: | deps
+$(ASAN_BUILD)/CMakeCache.txt: | test-deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVITRINE_SANITIZE=ON
 
-test-asan: deps $(ASAN_BUILD)/CMakeCache.txt
+test-asan: test-deps $(ASAN_BUILD)/CMakeCache.txt
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
 	cd $(ASAN_BUILD) && ctest -L unit --output-on-failure -j $(JOBS)
 
 # The fuzz targets (tests/fuzz), a clang build of their own.
-$(FUZZ_BUILD)/CMakeCache.txt: | deps
+$(FUZZ_BUILD)/CMakeCache.txt: | test-deps
 	CXX=clang++ cmake -S tests/fuzz -B $(FUZZ_BUILD)
 
-fuzz-build: deps $(FUZZ_BUILD)/CMakeCache.txt
+fuzz-build: test-deps $(FUZZ_BUILD)/CMakeCache.txt
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 # Every fuzz target for FUZZ_SECONDS, from its seed corpus and what earlier runs found.
@@ -79,7 +89,7 @@ package: build
 BENCH_BUILD ?= build-bench
 .PHONY: bench
 bench:
-	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(DEB_PACKAGES) libbenchmark-dev python3"
+	@$(MAKE) --no-print-directory deps DEB_PACKAGES="$(BUILD_PACKAGES) libbenchmark-dev python3"
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVITRINE_BENCH=ON -DVITRINE_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@status=0; \
