@@ -104,6 +104,18 @@ class MoveSearch {
       : caps_(caps), moves_(moves), overwrite_(overwrite) {}
 
   std::optional<Way> cheapest(const CursorSpot& from, int row, int column) {
+    // Every way but a cell written over from here holds a capability of a byte or more:
+    // writing the one cell between over in one byte, the first way tried, is the
+    // cheapest there is.
+    if (overwrite_ && from.row == row && row != 0 && !from.wrapPending && column == from.column + 1 &&
+        from.column != 0) {
+      if (const std::string* glyph = overwrite_(row, from.column); glyph && cost(caps_, *glyph) == 1) {
+        Way way;
+        way.parts[0] = {{}, 1, row, from.column, column, 1};
+        way.size = 1;
+        return way;
+      }
+    }
     const std::string_view absolute = moves_.to(caps_, row, column);
     // No way dearer than the absolute move can be the cheapest.
     if (usable(caps_, absolute)) limit_ = cost(caps_, absolute);
