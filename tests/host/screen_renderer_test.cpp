@@ -268,6 +268,22 @@ TEST(RenderFrame, EchoesAKeyAsItsOneByte) {
   EXPECT_TRUE(rig.matches());
 }
 
+TEST(RenderFrame, WritesShortGapsBetweenChangesOver) {
+  Rig rig;
+  rig.screen.moveTo(20, 10);
+  rig.show();
+  rig.screen.put("AB CD  EF");
+  rig.show();
+  // One blank and two blanks are cheaper written again than moved over.
+  EXPECT_EQ(rig.last, "AB CD  EF");
+  EXPECT_TRUE(rig.matches());
+  rig.screen.moveTo(20, 10);
+  rig.screen.put("ab CD  ef");
+  rig.show();
+  EXPECT_EQ(rig.last, Esc + "[9Dab" + Esc + "[5Cef");  // five cells: moved over
+  EXPECT_TRUE(rig.matches());
+}
+
 TEST(RenderFrame, CursorModesAndShapes) {
   Rig rig;
   rig.show();
