@@ -4,7 +4,6 @@
 #include <curses.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "console/cp437.hpp"
 
