@@ -188,6 +188,16 @@ class MoveSearch {
     return total;
   }
 
+  /// Adds the way of `bytes` written `times` times after `prefix`, when it is usable.
+  void addWay(Steps& steps, int column, std::string_view bytes, int times = 1, std::string_view prefix = {},
+              bool columnOne = false) const {
+    if (!usable(caps_, bytes)) return;
+    Step step{{}, 0, column, columnOne};
+    if (!prefix.empty()) add(step, prefix);
+    add(step, bytes, times);
+    steps.add(step);
+  }
+
   /// Ways from row `from` (0: not known) to row `to` that keep the column, or set it to 1.
   Steps verticalSteps(int from, int to, int column) const {
     Steps steps;
@@ -196,53 +206,29 @@ class MoveSearch {
       return steps;
     }
     if (from != 0) {
-      const int n = to - from;
-      const std::string& oneCap = n > 0 ? caps_.cud1 : caps_.cuu1;
-      const int count = n > 0 ? n : -n;
-      if (const std::string_view s = n > 0 ? moves_.down(caps_, count) : moves_.up(caps_, count); usable(caps_, s)) {
-        Step step{{}, 0, column};
-        add(step, s);
-        steps.add(step);
-      }
-      if (usable(caps_, oneCap) && count <= MaxRepeats) {
-        Step step{{}, 0, returnsToColumnOne(caps_, oneCap) ? 1 : column, returnsToColumnOne(caps_, oneCap)};
-        add(step, oneCap, count);
-        steps.add(step);
-      }
+      const int count = to > from ? to - from : from - to;
+      addWay(steps, column, to > from ? moves_.down(caps_, count) : moves_.up(caps_, count));
+      const std::string& oneCap = to > from ? caps_.cud1 : caps_.cuu1;
+      const bool columnOne = returnsToColumnOne(caps_, oneCap);
+      if (count <= MaxRepeats) addWay(steps, columnOne ? 1 : column, oneCap, count, {}, columnOne);
     }
-    if (const std::string_view s = moves_.toRow(caps_, to); usable(caps_, s)) {
-      Step step{{}, 0, column};
-      add(step, s);
-      steps.add(step);
-    }
+    addWay(steps, column, moves_.toRow(caps_, to));
     return steps;
   }
 
   /// Ways right from column `start` to `to`, after `prefix` (a return, or nothing).
   void rightFrom(Steps& steps, int row, int start, int to, std::string_view prefix) const {
     const int n = to - start;
-    const auto begin = [&] {
-      Step step{{}, 0, to};
-      if (!prefix.empty()) add(step, prefix);
-      return step;
-    };
     if (overwrite_ && row != 0) {
       if (const auto written = overwriteCost(row, start, to)) {
-        Step step = begin();
+        Step step{{}, 0, to};
+        if (!prefix.empty()) add(step, prefix);
         step.parts[static_cast<std::size_t>(step.size++)] = {{}, 1, row, start, to, *written};
         steps.add(step);
       }
     }
-    if (const std::string_view s = moves_.right(caps_, n); usable(caps_, s)) {
-      Step step = begin();
-      add(step, s);
-      steps.add(step);
-    }
-    if (usable(caps_, caps_.cuf1) && n <= MaxRepeats) {
-      Step step = begin();
-      add(step, caps_.cuf1, n);
-      steps.add(step);
-    }
+    addWay(steps, to, moves_.right(caps_, n), 1, prefix);
+    if (n <= MaxRepeats) addWay(steps, to, caps_.cuf1, n, prefix);
   }
 
   /// Ways from column `from` (0: not known) to column `to` on one row.
@@ -256,33 +242,18 @@ class MoveSearch {
       if (to > from) {
         rightFrom(steps, row, from, to, {});
       } else {
-        const int n = from - to;
-        if (const std::string_view s = moves_.left(caps_, n); usable(caps_, s)) {
-          Step step{{}, 0, to};
-          add(step, s);
-          steps.add(step);
-        }
-        if (usable(caps_, caps_.cub1) && n <= MaxRepeats) {
-          Step step{{}, 0, to};
-          add(step, caps_.cub1, n);
-          steps.add(step);
-        }
+        addWay(steps, to, moves_.left(caps_, from - to));
+        if (from - to <= MaxRepeats) addWay(steps, to, caps_.cub1, from - to);
       }
     }
     if (usable(caps_, caps_.cr)) {
       if (to == 1) {
-        Step step{{}, 0, 1};
-        add(step, caps_.cr);
-        steps.add(step);
+        addWay(steps, 1, caps_.cr);
       } else {
         rightFrom(steps, row, 1, to, caps_.cr);
       }
     }
-    if (const std::string_view s = moves_.toColumn(caps_, to); usable(caps_, s)) {
-      Step step{{}, 0, to};
-      add(step, s);
-      steps.add(step);
-    }
+    addWay(steps, to, moves_.toColumn(caps_, to));
     return steps;
   }
 
