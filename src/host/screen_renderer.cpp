@@ -373,15 +373,19 @@ struct Frame {
   /// A clear and the non-blank cells, when that is less than the changed cells.
   void clearWhenCheaper() {
     if (!usable(caps, caps.clear) || clearedCell() != Blank) return;
+    // Counted in plain sums over each row, which the compiler does many cells at a time.
     std::size_t changed = 0, nonBlank = 0;
     for (int r = 1; r <= Screen::Rows; ++r) {
       const auto model = screen.cells(r);
       const auto& shown = drawn.cells[static_cast<std::size_t>(r - 1)];
+      unsigned rowChanged = 0, rowNonBlank = 0;
       for (std::size_t c = 0; c < Screen::Columns; ++c) {
         const std::uint16_t code = canonical(model[c]);
-        changed += shown[c] != code ? 1 : 0;
-        nonBlank += code != Blank ? 1 : 0;
+        rowChanged += shown[c] != code;
+        rowNonBlank += code != Blank;
       }
+      changed += rowChanged;
+      nonBlank += rowNonBlank;
     }
     // Each non-blank cell after a clear costs a glyph, and a move now and then.
     if (changed <= nonBlank + nonBlank / 4 + caps.clear.size()) return;
@@ -412,9 +416,9 @@ struct Frame {
   bool rowDrawn(int row) const {
     const auto model = screen.cells(row);
     const auto& shown = drawn.cells[static_cast<std::size_t>(row - 1)];
-    bool same = true;
-    for (std::size_t c = 0; c < Screen::Columns; ++c) same &= shown[c] == canonical(model[c]);
-    return same;
+    unsigned differences = 0;  // a plain sum, done many cells at a time
+    for (std::size_t c = 0; c < Screen::Columns; ++c) differences |= shown[c] ^ canonical(model[c]);
+    return differences == 0;
   }
 
   void drawChanges() {
