@@ -416,7 +416,7 @@ struct Frame {
   bool rowDrawn(int row) const {
     const auto model = screen.cells(row);
     const auto& shown = drawn.cells[static_cast<std::size_t>(row - 1)];
-    unsigned differences = 0;  // a plain sum, done many cells at a time
+    unsigned differences = 0;  // a plain "or" over the row, done many cells at a time
     for (std::size_t c = 0; c < Screen::Columns; ++c) differences |= shown[c] ^ canonical(model[c]);
     return differences == 0;
   }
