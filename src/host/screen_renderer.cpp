@@ -54,24 +54,25 @@ bool returnsToColumnOne(const TerminalCaps& caps, std::string_view s) {
 /// row written over as they are.
 struct Part {
   std::string_view bytes;
-  int times = 1;
-  int row = 0;  // set for cells written over
-  int from = 0, to = 0;
-  std::size_t cost = 0;
+  int times;
+  int row;  // set for cells written over
+  int from, to;
+  std::size_t cost;
 };
 
 /// A way along one axis: at most two parts, and the column where it leaves the cursor
 /// (0: not known).
 struct Step {
-  std::array<Part, 2> parts{};
-  int size = 0;
-  int column = 0;
-  bool columnOne = false;  // a vertical step that also returns to column 1
+  std::array<Part, 2> parts;
+  int size;
+  int column;
+  bool columnOne;  // a vertical step that also returns to column 1
 };
 
 /// A few steps without a heap: at most seven ways lead along a row, three down a column.
+/// Only the first `size` are set.
 struct Steps {
-  std::array<Step, 8> items{};
+  std::array<Step, 8> items;
   std::size_t size = 0;
   void add(const Step& step) { items[size++] = step; }
   const Step* begin() const { return items.data(); }
@@ -120,7 +121,8 @@ class MoveSearch {
     if (usable(caps_, absolute)) limit_ = cost(caps_, absolute);
     // The vertical steps keep the column, or set it to 1; which column they keep does not
     // change their bytes.
-    const Steps vertical = verticalSteps(from.row, row, from.column);
+    Steps vertical;
+    verticalSteps(vertical, from.row, row, from.column);
     std::optional<std::pair<std::size_t, Way>> best;
     const auto consider = [&](const Step& first, const Step& second) {
       const std::size_t total = costOf(first) + costOf(second);
@@ -131,11 +133,15 @@ class MoveSearch {
       best.emplace(total, way);
     };
     // Along the row first (from a pending wrap only a return or an absolute column).
-    for (const Step& h : horizontalSteps(from.row, from.column, from.wrapPending, column))
+    Steps along;
+    horizontalSteps(along, from.row, from.column, from.wrapPending, column);
+    for (const Step& h : along)
       for (const Step& v : vertical)
         if ((v.columnOne ? 1 : h.column) == column) consider(h, v);
-    if (!from.wrapPending) {
-      const Steps alongKept = horizontalSteps(row, from.column, false, column);
+    // On the same row the vertical step is none, and this order finds the same ways again.
+    if (!from.wrapPending && from.row != row) {
+      Steps alongKept;
+      horizontalSteps(alongKept, row, from.column, false, column);
       Steps alongFromOne;
       bool fromOneFound = false;
       for (const Step& v : vertical) {
@@ -144,16 +150,16 @@ class MoveSearch {
           continue;
         }
         if (!fromOneFound) {
-          alongFromOne = horizontalSteps(row, 1, false, column);
+          horizontalSteps(alongFromOne, row, 1, false, column);
           fromOneFound = true;
         }
         for (const Step& h : alongFromOne) consider(v, h);
       }
     }
     if (usable(caps_, absolute)) {
-      Step step;
+      Step step{{}, 0, column, false};
       add(step, absolute);
-      consider(step, Step{});
+      consider(step, Step{{}, 0, column, false});
     }
     if (!best) return std::nullopt;
     return best->second;
@@ -199,11 +205,10 @@ class MoveSearch {
   }
 
   /// Ways from row `from` (0: not known) to row `to` that keep the column, or set it to 1.
-  Steps verticalSteps(int from, int to, int column) const {
-    Steps steps;
+  void verticalSteps(Steps& steps, int from, int to, int column) const {
     if (from == to && from != 0) {
-      steps.add({{}, 0, column});
-      return steps;
+      steps.add({{}, 0, column, false});
+      return;
     }
     if (from != 0) {
       const int count = to > from ? to - from : from - to;
@@ -213,7 +218,6 @@ class MoveSearch {
       if (count <= MaxRepeats) addWay(steps, columnOne ? 1 : column, oneCap, count, {}, columnOne);
     }
     addWay(steps, column, moves_.toRow(caps_, to));
-    return steps;
   }
 
   /// Ways right from column `start` to `to`, after `prefix` (a return, or nothing).
@@ -221,7 +225,7 @@ class MoveSearch {
     const int n = to - start;
     if (overwrite_ && row != 0) {
       if (const auto written = overwriteCost(row, start, to)) {
-        Step step{{}, 0, to};
+        Step step{{}, 0, to, false};
         if (!prefix.empty()) add(step, prefix);
         step.parts[static_cast<std::size_t>(step.size++)] = {{}, 1, row, start, to, *written};
         steps.add(step);
@@ -232,11 +236,10 @@ class MoveSearch {
   }
 
   /// Ways from column `from` (0: not known) to column `to` on one row.
-  Steps horizontalSteps(int row, int from, bool wrapPending, int to) const {
-    Steps steps;
+  void horizontalSteps(Steps& steps, int row, int from, bool wrapPending, int to) const {
     if (from == to && from != 0 && !wrapPending) {
-      steps.add({{}, 0, to});
-      return steps;
+      steps.add({{}, 0, to, false});
+      return;
     }
     if (from != 0 && !wrapPending) {
       if (to > from) {
@@ -254,7 +257,6 @@ class MoveSearch {
       }
     }
     addWay(steps, to, moves_.toColumn(caps_, to));
-    return steps;
   }
 
   const TerminalCaps& caps_;
