@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""What a user feels: start-up time, key echo latency and the bytes sent to the
-terminal, for build/vitrine and for a bare ncursesw program, in an 80x25 pty.
+"""What a user feels: start-up time, key echo latency, the bytes sent to the terminal
+and the time of a screen-only listing, for build/vitrine beside a bare ncursesw program
+(and, for the listing, beside writing the listing's own bytes), in an 80x25 pty.
 
 Usage: pty_bench.py VITRINE BARE [--runs N]
 Prints each figure beside the bare program's and their ratio, and exits 1 when a
@@ -220,7 +221,9 @@ def measure_echoes(bare, vitrine, keys):
             shutil.rmtree(home, ignore_errors=True)
 
 
-def listing_bytes(vitrine, count):
+def screen_listing(vitrine, count):
+    """A screen-only listing of `count` pieces: (seconds from the hard-copy answer to
+    "PRESS RETURN:", the bytes sent meanwhile)."""
     home = tempfile.mkdtemp(prefix="vitrine-bench-")
     write_database(home, "LIST", count)
     p = Pty([vitrine], environment(home))
@@ -236,12 +239,44 @@ def listing_bytes(vitrine, count):
         p.wait_for(b"HARDCOPY")
         p.drain()
         before = len(p.seen)
+        sent = time.perf_counter()
         p.send(b"N")
-        p.wait_for(b"PRESS RETURN:", timeout=60)
-        return (len(p.seen) - before) / count
+        done = p.wait_for(b"PRESS RETURN:", timeout=120)
+        return done - sent, p.seen[before:]
     finally:
         p.close()
         shutil.rmtree(home, ignore_errors=True)
+
+
+def written_bytes(bare, data):
+    """Seconds that the same terminal takes to receive `data` written at once by a
+    program that does nothing else: the floor of drawing it."""
+    home = tempfile.mkdtemp(prefix="vitrine-bench-")
+    path = os.path.join(home, "frames")
+    with open(path, "wb") as out:
+        out.write(data)
+    p = Pty([bare, "--write", path], environment(home))
+    try:
+        p.wait_for(b"READY")
+        p.drain(0.01)
+        sent = time.perf_counter()
+        p.send(b"x")
+        return p.wait_for(data[-20:], timeout=120) - sent
+    finally:
+        p.close()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def measure_listing(vitrine, bare, count, runs):
+    """Median time of the screen-only listing and of writing its bytes, alternating,
+    and its bytes per piece."""
+    listing, floor, sizes = [], [], []
+    for _ in range(runs):
+        seconds, data = screen_listing(vitrine, count)
+        listing.append(seconds)
+        sizes.append(len(data))
+        floor.append(written_bytes(bare, data))
+    return statistics.median(listing), statistics.median(floor), statistics.median(sizes) / count
 
 
 def main():
@@ -272,9 +307,11 @@ def main():
     figure("bytes per echoed key, form field", form_bytes, bare_bytes, None, "B", 1)
     if name_bytes > 2 or form_bytes > 2:
         missed.append("at most 2 bytes per echoed key")
-    per_piece = listing_bytes(args.vitrine, 200)
-    figure("listing bytes per piece vs changed cells", per_piece, changed_cells_per_piece(200),
+    pieces = 999
+    listing, floor, per_piece = measure_listing(args.vitrine, args.bare, pieces, 5)
+    figure("listing bytes per piece vs changed cells", per_piece, changed_cells_per_piece(pieces),
            1.3, "B", 1)
+    figure(f"screen listing of {pieces} vs writing its bytes", listing, floor, 2.0)
 
     print(f"{'figure':44} {'vitrine':>10} {'baseline':>10} {'ratio':>7}  target")
     for name, mine, theirs, ratio, limit, ok, unit in rows:

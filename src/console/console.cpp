@@ -1,9 +1,7 @@
 #include "console/console.hpp"
 
 #include <algorithm>
-#include <cstring>
 
-#include "console/control_bytes.hpp"
 #include "console/locations.hpp"
 #include "console/numbers.hpp"
 
@@ -71,16 +69,12 @@ namespace {
 constexpr int LineWidth = 80;
 
 /// The items of one print statement on the screen model.
-class ScreenTarget {
+class ScreenLine {
  public:
-  explicit ScreenTarget(Screen& screen) : screen_(screen) {}
+  explicit ScreenLine(Screen& screen) : screen_(screen) {}
 
   int position() const { return screen_.column(); }
-  /// A position the exact one is not beyond; on the screen it is exact.
-  int mostPosition() const { return position(); }
   void write(std::string_view text) { screen_.put(text); }
-  /// Bytes known to hold no code below 32, such as blanks.
-  void writeGlyphs(std::string_view glyphs) { screen_.putGlyphs(glyphs); }
   void lineEnd() { screen_.lineEnd(); }
 
  private:
@@ -88,131 +82,65 @@ class ScreenTarget {
 };
 
 /// The items of one print statement as a line of printer bytes, with the printer's own
-/// count of printable characters: bytes below 32 are not counted, and the printer ends
-/// a line by itself at its 80th character. The count is put off until a position is
-/// asked for or the line's room could run out, so most texts are appended unscanned.
-class PrinterTarget {
+/// count of printable characters: bytes below 32 are sent but not counted, and the
+/// printer ends a line by itself at its 80th character.
+class PrinterLine {
  public:
-  /// `storage` holds the bytes; the line starts empty.
-  PrinterTarget(int printerCount, std::string& storage) : count_(printerCount), storage_(storage) {}
+  explicit PrinterLine(int printerCount) : count_(printerCount) {}
 
-  int position() {
-    settle();
-    return count_ + 1;
-  }
-  /// A position the exact one is not beyond: every byte not yet counted counts.
-  int mostPosition() const { return count_ + static_cast<int>(uncounted()) + 1; }
-
+  int position() const { return count_ + 1; }
   void write(std::string_view text) {
-    if (staysBeforeRoomEnds(text)) return append(text);
-    writeUpToLineEnds(text, true);
-  }
-  void writeGlyphs(std::string_view glyphs) {
-    if (staysBeforeRoomEnds(glyphs)) return append(glyphs);
-    writeUpToLineEnds(glyphs, false);
+    for (const char byte : text) {
+      bytes_ += byte;
+      if (static_cast<unsigned char>(byte) >= 32 && ++count_ == LineWidth) lineEnd();
+    }
   }
   void lineEnd() {
-    append("\r\n");
+    bytes_ += "\r\n";
     count_ = 0;
-    counted_ = size_;
   }
 
-  std::string_view bytes() const { return {storage_.data(), size_}; }
-  int count() {
-    settle();
-    return count_;
-  }
+  const std::string& bytes() const { return bytes_; }
+  int count() const { return count_; }
 
  private:
-  std::size_t uncounted() const { return size_ - counted_; }
-  /// Whether the text ends before the line's room would, however many of the bytes
-  /// not yet counted are printable.
-  bool staysBeforeRoomEnds(std::string_view text) const {
-    return uncounted() + text.size() < static_cast<std::size_t>(LineWidth - count_);
-  }
-
-  void append(std::string_view text) {
-    if (text.empty()) return;  // an empty view may have no bytes to point to
-    if (storage_.size() < size_ + text.size()) growFor(text.size());
-    std::memcpy(storage_.data() + size_, text.data(), text.size());
-    size_ += text.size();
-  }
-  [[gnu::noinline]] void growFor(std::size_t more) { storage_.resize(std::max(2 * storage_.size(), size_ + more)); }
-
-  void settle() {
-    const std::string_view fresh = bytes().substr(counted_);
-    count_ += static_cast<int>(fresh.size() - countBelowSpace(fresh));
-    counted_ = size_;
-  }
-
-  /// A text that may reach the 80th character: the bytes up to the line's room hold at
-  /// most that many printable characters, so the line can only end after the last of
-  /// them.
-  [[gnu::noinline]] void writeUpToLineEnds(std::string_view text, bool mayHoldControls) {
-    settle();
-    while (!text.empty()) {
-      const std::string_view chunk = text.substr(0, static_cast<std::size_t>(LineWidth - count_));
-      const std::size_t controls = mayHoldControls ? countBelowSpace(chunk) : 0;
-      count_ += static_cast<int>(chunk.size() - controls);
-      append(chunk);
-      text.remove_prefix(chunk.size());
-      if (count_ == LineWidth) lineEnd();
-    }
-    counted_ = size_;
-  }
-
+  std::string bytes_;
   int count_;
-  std::string& storage_;  // its first size_ bytes are the line's
-  std::size_t size_ = 0;
-  std::size_t counted_ = 0;  // the bytes that count_ has taken in
 };
 
 /// Whether a text or number of `size` characters is written on the line it is on: it
 /// fits in the room left, or the line is still empty.
-template <class Target>
-bool staysOnLine(Target& out, std::size_t size) {
-  const auto fits = [&](int position) { return static_cast<int>(size) <= LineWidth + 1 - position; };
-  if (fits(out.mostPosition())) return true;
+template <class Line>
+bool staysOnLine(const Line& out, std::size_t size) {
   const int position = out.position();
-  return fits(position) || position == 1;
+  return static_cast<int>(size) <= LineWidth + 1 - position || position == 1;
 }
 
-template <class Target>
-void writeBlanks(Target& out, int n) {
-  static constexpr std::string_view Blanks =
-      "                                                                                ";
-  out.writeGlyphs(Blanks.substr(0, static_cast<std::size_t>(n)));
-}
-
-template <class Target>
-void printItem(Target& out, const PrintItem& item) {
+template <class Line>
+void printItem(Line& out, const PrintItem& item) {
   switch (item.kind) {
     case PrintItem::Kind::Text:
       if (!staysOnLine(out, item.text.size())) out.lineEnd();
       out.write(item.text);
       break;
     case PrintItem::Kind::Number: {
-      const std::string text = numberText(item.value);
-      if (!staysOnLine(out, text.size() + 1)) out.lineEnd();
-      out.writeGlyphs(text);
-      out.writeGlyphs(" ");
+      const std::string text = numberText(item.value) + " ";
+      if (!staysOnLine(out, text.size())) out.lineEnd();
+      out.write(text);
       break;
     }
     case PrintItem::Kind::Formatted:
-      out.writeGlyphs(formatNumber(item.text, item.value));
-      break;
-    case PrintItem::Kind::Written:
-      out.writeGlyphs(item.text);
+      out.write(formatNumber(item.text, item.value));
       break;
     case PrintItem::Kind::Column: {
       // A column beyond the line counts around it, so the blanks always end.
       const int column = item.count < 1 ? 1 : (item.count - 1) % LineWidth + 1;
       if (out.position() > column) out.lineEnd();
-      if (out.position() < column) writeBlanks(out, column - out.position());
+      out.write(std::string(static_cast<std::size_t>(column - out.position()), ' '));
       break;
     }
     case PrintItem::Kind::Blanks:
-      writeBlanks(out, std::max(item.count, 0) % LineWidth);
+      out.write(std::string(static_cast<std::size_t>(std::max(item.count, 0) % LineWidth), ' '));
       break;
     case PrintItem::Kind::Stay:
       break;
@@ -220,8 +148,8 @@ void printItem(Target& out, const PrintItem& item) {
 }
 
 /// Prints the items; the line ends after them unless the last one is `stay`.
-template <class Target>
-void printItems(Target& out, std::span<const PrintItem> items) {
+template <class Line>
+void printItems(Line& out, std::span<const PrintItem> items) {
   for (const auto& item : items) printItem(out, item);
   if (items.empty() || items.back().kind != PrintItem::Kind::Stay) out.lineEnd();
 }
@@ -230,13 +158,13 @@ void printItems(Target& out, std::span<const PrintItem> items) {
 
 void Console::printTo(bool printer, std::span<const PrintItem> items, int location) {
   if (!printer) {
-    ScreenTarget out(screen_);
+    ScreenLine out(screen_);
     printItems(out, items);
     for (int n = screen_.takeBeeps(); n > 0; --n) terminal_.beep();
     terminal_.showSoon(screen_);
     return;
   }
-  PrinterTarget out(printerCount_, printerLine_);
+  PrinterLine out(printerCount_);
   printItems(out, items);
   if (const int code = printer_.send(out.bytes())) {
     raise(code, location);

@@ -17,57 +17,25 @@
 
 namespace vitrine {
 
-/// One item of a print statement. A text item refers to the text it is given, which
-/// outlives the print statement; a temporary string is kept by the item itself.
+/// One item of a print statement: a text, a number, a formatted number, a move to a
+/// column, a run of blanks, or the mark that the line goes on.
 struct PrintItem {
-  enum class Kind { Text, Number, Formatted, Written, Column, Blanks, Stay };
+  enum class Kind { Text, Number, Formatted, Column, Blanks, Stay };
   Kind kind = Kind::Text;
-  std::string_view text;  // Text; the format of Formatted
-  float value = 0;        // Number, Formatted
-  int count = 0;          // Column, Blanks
+  std::string text;  // Text; the format of Formatted
+  float value = 0;   // Number, Formatted
+  int count = 0;     // Column, Blanks
 
   PrintItem(const char* t) : text(t) {}
   PrintItem(std::string_view t) : text(t) {}
-  PrintItem(const std::string& t) : text(t) {}
-  PrintItem(std::string&& t) : owned_(std::move(t)) { text = *owned_; }
+  PrintItem(std::string t) : text(std::move(t)) {}
   PrintItem(Kind k, std::string_view t, float v, int n) : kind(k), text(t), value(v), count(n) {}
-
-  PrintItem(const PrintItem& other) { *this = other; }
-  PrintItem(PrintItem&& other) noexcept { *this = std::move(other); }
-  PrintItem& operator=(const PrintItem& other) {
-    if (this != &other) {
-      kind = other.kind;
-      value = other.value;
-      count = other.count;
-      owned_ = other.owned_;
-      text = owned_ ? std::string_view(*owned_) : other.text;
-    }
-    return *this;
-  }
-  PrintItem& operator=(PrintItem&& other) noexcept {
-    if (this == &other) return *this;
-    kind = other.kind;
-    value = other.value;
-    count = other.count;
-    owned_ = std::move(other.owned_);
-    text = owned_ ? std::string_view(*owned_) : other.text;
-    return *this;
-  }
-  ~PrintItem() = default;
-
- private:
-  // The text of a temporary string; most items refer to their text and need none,
-  // so an item without one builds and drops no string.
-  std::optional<std::string> owned_;
 };
 
 /// A number printed with its sign position and one trailing blank.
 inline PrintItem num(float value) { return {PrintItem::Kind::Number, {}, value, 0}; }
 /// A number under one of the three print formats, without the room test.
 inline PrintItem fmt(std::string_view format, float value) { return {PrintItem::Kind::Formatted, format, value, 0}; }
-/// A text already formatted (as by formatNumber or numberText), written like a
-/// formatted number: without the room test. It holds no code below 32.
-inline PrintItem written(std::string_view text) { return {PrintItem::Kind::Written, text, 0, 0}; }
 /// Moves the print position to column c with blanks (a line end first when past it).
 inline PrintItem col(int column) { return {PrintItem::Kind::Column, {}, 0, column}; }
 /// n blanks (n modulo 80).
@@ -149,7 +117,6 @@ class Console {
   ErrorSink* errors_;
   Screen screen_;
   int printerCount_ = 0;
-  std::string printerLine_;  // room for the bytes of the printer line being built
 };
 
 }  // namespace vitrine

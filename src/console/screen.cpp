@@ -1,9 +1,7 @@
 #include "console/screen.hpp"
 
 #include <algorithm>
-#include <cstring>
 
-#include "console/control_bytes.hpp"
 #include "console/cp437.hpp"
 
 namespace vitrine {
@@ -12,7 +10,6 @@ Screen::Screen() { clear(); }
 
 void Screen::clear() {
   for (auto& line : cells_) line.fill(' ');
-  scrollTop_ = 0;
   row_ = 1;
   column_ = 1;
   ++version_;
@@ -37,59 +34,8 @@ void Screen::put(std::uint8_t code) {
   }
 }
 
-namespace {
-/// The codes with an action of their own, one bit each.
-constexpr std::uint32_t ControlCodes =
-    1u << 7 | 1u << 9 | 1u << 10 | 1u << 12 | 1u << 13 | 1u << 28 | 1u << 29;
-
-bool isControl(char byte) {
-  const auto code = static_cast<std::uint8_t>(byte);
-  return code < 32 && (ControlCodes >> code & 1u) != 0;
-}
-
-/// The length of the run of glyphs that the bytes start with. Most texts hold no code
-/// below 32 at all: a count over them, which needs no search, settles it.
-std::size_t glyphRun(std::string_view bytes) {
-  if (countBelowSpace(bytes) == 0) return bytes.size();
-  return static_cast<std::size_t>(std::find_if(bytes.begin(), bytes.end(), isControl) - bytes.begin());
-}
-}  // namespace
-
-void Screen::putAcrossRows(std::string_view bytes) {
-  while (!bytes.empty()) {
-    // A run of glyphs that stays within the row is copied at once.
-    const auto room = static_cast<std::size_t>(Columns - column_);
-    const std::size_t run = glyphRun(bytes.substr(0, room));
-    if (run == 0) {
-      put(static_cast<std::uint8_t>(bytes.front()));
-      bytes.remove_prefix(1);
-      continue;
-    }
-    std::memcpy(&line(row_)[column_ - 1], bytes.data(), run);
-    column_ += static_cast<int>(run);
-    ++version_;
-    bytes.remove_prefix(run);
-  }
-}
-
-void Screen::putGlyphsAcrossRows(std::string_view glyphs) {
-  while (!glyphs.empty()) {
-    const auto room = static_cast<std::size_t>(Columns - column_);
-    if (room == 0) {
-      putGlyph(static_cast<std::uint8_t>(glyphs.front()));
-      glyphs.remove_prefix(1);
-      continue;
-    }
-    const std::size_t run = std::min(room, glyphs.size());
-    std::memcpy(&line(row_)[column_ - 1], glyphs.data(), run);
-    column_ += static_cast<int>(run);
-    ++version_;
-    glyphs.remove_prefix(run);
-  }
-}
-
 void Screen::putGlyph(std::uint8_t code) {
-  line(row_)[column_ - 1] = code;
+  cells_[row_ - 1][column_ - 1] = code;
   ++version_;
   if (column_ == Columns) {
     lineEnd();
@@ -122,9 +68,9 @@ void Screen::tab() {
 }
 
 void Screen::scrollUp() {
-  // Row 1 goes out of sight and its line comes back blank as row 24.
-  scrollTop_ = (scrollTop_ + 1) % ScrollRows;
-  line(ScrollRows).fill(' ');
+  // Row 1 goes out of sight, rows 2 to 24 move up, and row 24 comes in blank.
+  std::move(cells_.begin() + 1, cells_.begin() + ScrollRows, cells_.begin());
+  cells_[ScrollRows - 1].fill(' ');
   ++scrollCount_;
   ++version_;
 }
@@ -136,7 +82,7 @@ int Screen::takeBeeps() {
 }
 
 std::string Screen::rowBytes(int row) const {
-  const Line& cells = line(row);
+  const Line& cells = cells_[static_cast<std::size_t>(row - 1)];
   return std::string(cells.begin(), cells.end());
 }
 

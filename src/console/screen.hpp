@@ -1,11 +1,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
-#include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
-
-#include "console/control_bytes.hpp"
 
 namespace vitrine {
 
@@ -24,13 +22,7 @@ class Screen {
   /// the line, 12 clears, 28 and 29 move right and left; every other code is a glyph.
   void put(std::uint8_t code);
   void put(std::string_view bytes) {
-    if (!fitsInRow(bytes) || countBelowSpace(bytes) != 0) return putAcrossRows(bytes);
-    copyIntoRow(bytes);
-  }
-  /// put for bytes known to hold no code below 32 (blanks, say): no search for codes.
-  void putGlyphs(std::string_view glyphs) {
-    if (!fitsInRow(glyphs)) return putGlyphsAcrossRows(glyphs);
-    copyIntoRow(glyphs);
+    for (const char byte : bytes) put(static_cast<std::uint8_t>(byte));
   }
   /// Writes a glyph at the cursor and advances, whatever its code (no control actions).
   void putGlyph(std::uint8_t code);
@@ -51,12 +43,14 @@ class Screen {
   bool insertShape() const { return insertShape_; }
   void setInsertShape(bool block) { insertShape_ = block; }
 
-  std::uint8_t at(int row, int column) const { return line(row)[column - 1]; }
+  std::uint8_t at(int row, int column) const { return cells_[row - 1][column - 1]; }
   void set(int row, int column, std::uint8_t code) {
-    line(row)[column - 1] = code;
+    cells_[row - 1][column - 1] = code;
     ++version_;
   }
 
+  /// The cells of one row.
+  std::span<const std::uint8_t, Columns> cells(int row) const { return cells_[static_cast<std::size_t>(row - 1)]; }
   /// The raw bytes of one row (80 bytes).
   std::string rowBytes(int row) const;
   /// One row as UTF-8 glyphs, trailing blanks kept.
@@ -75,28 +69,8 @@ class Screen {
  private:
   using Line = std::array<std::uint8_t, Columns>;
   void tab();
-  /// Most texts are glyphs that end before the row's last column: they are copied at
-  /// once, and the cursor stays on the row.
-  bool fitsInRow(std::string_view bytes) const { return bytes.size() < static_cast<std::size_t>(Columns - column_); }
-  void copyIntoRow(std::string_view glyphs) {
-    if (glyphs.empty()) return;  // an empty view may have no bytes to point to
-    std::memcpy(&line(row_)[static_cast<std::size_t>(column_ - 1)], glyphs.data(), glyphs.size());
-    column_ += static_cast<int>(glyphs.size());
-    ++version_;
-  }
-  void putAcrossRows(std::string_view bytes);
-  void putGlyphsAcrossRows(std::string_view glyphs);
-  /// Rows 1 to 24 scroll by moving where they start: row 1 is line scrollTop_ of them.
-  Line& line(int row) { return cells_[lineIndex(row)]; }
-  const Line& line(int row) const { return cells_[lineIndex(row)]; }
-  std::size_t lineIndex(int row) const {
-    if (row > ScrollRows) return static_cast<std::size_t>(row - 1);
-    const int index = row - 1 + scrollTop_;  // below twice the scrolling rows
-    return static_cast<std::size_t>(index < ScrollRows ? index : index - ScrollRows);
-  }
 
   std::array<Line, Rows> cells_{};
-  int scrollTop_ = 0;
   int row_ = 1;
   int column_ = 1;
   bool cursorVisible_ = false;

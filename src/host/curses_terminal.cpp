@@ -245,7 +245,7 @@ TerminalCaps readCaps() {
 
 /// Sends all the bytes, as one write where the terminal takes them so. A terminal that
 /// has gone away takes nothing more; the next read finds the hang-up.
-void writeAll(const std::string& bytes) {
+void writeAll(std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
@@ -328,7 +328,7 @@ CursesTerminal::CursesTerminal() {
   // ncurses draws its blank screen once; from then on stdscr is never touched, so that
   // reading a key never makes ncurses draw over the program's output.
   refresh();
-  caps_ = readCaps();
+  renderer_ = ScreenRenderer(readCaps());
   redrawWhole();
 }
 
@@ -336,7 +336,7 @@ CursesTerminal::~CursesTerminal() {
   terminalOwned = 0;
   if (terminalUp) {
     // ncurses does not know what the renderer did to the cursor and the colours.
-    writeAll(caps_.sgr0 + capability("Se") + caps_.cnorm);
+    writeAll(renderer_.caps().sgr0 + capability("Se") + renderer_.caps().cnorm);
     endwin();
     terminalUp = 0;
   }
@@ -347,16 +347,14 @@ CursesTerminal::~CursesTerminal() {
 bool CursesTerminal::fits() const { return LINES >= Screen::Rows && COLS >= Screen::Columns; }
 
 void CursesTerminal::draw(const Screen& screen, std::uint64_t scrolled) {
-  const std::string bytes = renderFrame(caps_, drawn_, screen, scrolled);
+  const std::string_view bytes = renderer_.frame(screen, scrolled);
   if (!bytes.empty()) writeAll(bytes);
   shown_ = screen;
   drawnScrolls_ = screen.scrollCount();
 }
 
 void CursesTerminal::redrawWhole() {
-  caps_.lines = LINES;
-  caps_.columns = COLS;
-  drawn_.forget();
+  renderer_.resize(LINES, COLS);
   draw(shown_, 0);
 }
 
@@ -386,8 +384,9 @@ void CursesTerminal::waitUntilItFits() {
   while (!fits()) {
     const std::string request = "Please make the terminal at least 80x25 (it is " +
                                 std::to_string(COLS) + "x" + std::to_string(LINES) + ")";
-    drawn_.forget();
-    writeAll(caps_.sgr0 + caps_.civis + caps_.clear +
+    renderer_.forget();
+    const TerminalCaps& caps = renderer_.caps();
+    writeAll(caps.sgr0 + caps.civis + caps.clear +
              request.substr(0, static_cast<std::size_t>(std::max(COLS, 0))));
     Key key;
     // Keys typed meanwhile are kept for the program.
@@ -399,7 +398,7 @@ void CursesTerminal::waitUntilItFits() {
 void CursesTerminal::settleAfterResize() {
   wnoutrefresh(stdscr);
   doupdate();
-  drawn_.forget();
+  renderer_.forget();
 }
 
 void CursesTerminal::afterResize() {

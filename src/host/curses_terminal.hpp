@@ -58,8 +58,7 @@ class CursesTerminal : public Terminal {
 
   struct screen* session_ = nullptr;
   ExtendedKeys extended_;
-  TerminalCaps caps_;
-  DrawnState drawn_;
+  ScreenRenderer renderer_;
   Screen shown_;  // the model as last drawn, for a whole redraw
   std::uint64_t drawnScrolls_ = 0;
   std::deque<Key> typedAhead_;

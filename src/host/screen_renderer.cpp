@@ -4,7 +4,6 @@
 #include <curses.h>
 
 #include <algorithm>
-#include <vector>
 
 #include "console/cp437.hpp"
 
@@ -32,97 +31,250 @@ std::string expand(const std::string& cap, int a, int b) {
   return text ? std::string(text) : std::string();
 }
 
-bool usable(const TerminalCaps& caps, const std::string& s) {
+bool usable(const TerminalCaps& caps, std::string_view s) {
   if (s.empty()) return false;
-  if (caps.lineFeed == LineFeed::Unusable && s.find('\n') != std::string::npos) return false;
-  if (!caps.crUsable && s.find('\r') != std::string::npos) return false;
+  if (caps.lineFeed == LineFeed::Unusable && s.find('\n') != std::string_view::npos) return false;
+  if (!caps.crUsable && s.find('\r') != std::string_view::npos) return false;
   return true;
 }
 
 /// Bytes on the wire: a translated line feed goes out as two.
-std::size_t cost(const TerminalCaps& caps, const std::string& s) {
+std::size_t cost(const TerminalCaps& caps, std::string_view s) {
   if (caps.lineFeed != LineFeed::NewLine) return s.size();
   return s.size() + static_cast<std::size_t>(std::count(s.begin(), s.end(), '\n'));
 }
 
-bool returnsToColumnOne(const TerminalCaps& caps, const std::string& s) {
-  return caps.lineFeed == LineFeed::NewLine && s.find('\n') != std::string::npos;
+bool returnsToColumnOne(const TerminalCaps& caps, std::string_view s) {
+  return caps.lineFeed == LineFeed::NewLine && s.find('\n') != std::string_view::npos;
 }
 
-std::string repeated(const std::string& s, int times) {
-  std::string out;
-  for (int i = 0; i < times; ++i) out += s;
-  return out;
-}
+// ---- The cheapest move ----
 
-struct Step {
-  std::string bytes;
-  int column;  // where the step leaves the cursor's column (0: not known)
+/// One piece of a move: a string written `times` times, or the cells [from, to) of a
+/// row written over as they are.
+struct Part {
+  std::string_view bytes;
+  int times;
+  int row;  // set for cells written over
+  int from, to;
+  std::size_t cost;
 };
 
-/// Ways from row `from` (0: not known) to row `to` that keep the column, or set it to 1.
-std::vector<Step> verticalSteps(const TerminalCaps& caps, int from, int to, int column) {
-  std::vector<Step> steps;
-  if (from == to && from != 0) {
-    steps.push_back({"", column});
-    return steps;
-  }
-  if (from != 0) {
-    const int n = to - from;
-    const std::string& stepCap = n > 0 ? caps.cud : caps.cuu;
-    const std::string& oneCap = n > 0 ? caps.cud1 : caps.cuu1;
-    const int count = n > 0 ? n : -n;
-    if (const std::string s = expand(stepCap, count); usable(caps, s)) steps.push_back({s, column});
-    if (usable(caps, oneCap) && count <= MaxRepeats)
-      steps.push_back({repeated(oneCap, count), returnsToColumnOne(caps, oneCap) ? 1 : column});
-  }
-  if (const std::string s = expand(caps.vpa, to - 1); usable(caps, s)) steps.push_back({s, column});
-  return steps;
+/// A way along one axis: at most two parts, and the column where it leaves the cursor
+/// (0: not known).
+struct Step {
+  std::array<Part, 2> parts;
+  int size;
+  int column;
+  bool columnOne;  // a vertical step that also returns to column 1
+};
+
+/// A few steps without a heap: at most seven ways lead along a row, three down a column.
+/// Only the first `size` are set.
+struct Steps {
+  std::array<Step, 8> items;
+  std::size_t size = 0;
+  void add(const Step& step) { items[size++] = step; }
+  const Step* begin() const { return items.data(); }
+  const Step* end() const { return items.data() + size; }
+};
+
+std::size_t costOf(const Step& step) {
+  std::size_t total = 0;
+  for (int i = 0; i < step.size; ++i) total += step.parts[static_cast<std::size_t>(i)].cost;
+  return total;
 }
 
-/// Ways from column `from` (0: not known) to column `to` on one row.
-std::vector<Step> horizontalSteps(const TerminalCaps& caps, int row, int from, bool wrapPending,
-                                  int to, const Overwrite& overwrite) {
-  std::vector<Step> steps;
-  if (from == to && from != 0 && !wrapPending) {
-    steps.push_back({"", to});
-    return steps;
+/// A whole move: the parts of a step along each axis, in the order they are written.
+struct Way {
+  std::array<Part, 4> parts{};
+  int size = 0;
+
+  void append(const Step& step) {
+    for (int i = 0; i < step.size; ++i) parts[static_cast<std::size_t>(size++)] = step.parts[static_cast<std::size_t>(i)];
   }
-  auto rightFrom = [&](int start, const std::string& prefix) {
-    const int n = to - start;
-    if (overwrite && row != 0)
-      if (auto text = overwrite(row, start, to)) steps.push_back({prefix + *text, to});
-    if (const std::string s = expand(caps.cuf, n); usable(caps, s)) steps.push_back({prefix + s, to});
-    if (usable(caps, caps.cuf1) && n <= MaxRepeats) steps.push_back({prefix + repeated(caps.cuf1, n), to});
-  };
-  if (from != 0 && !wrapPending) {
-    if (to > from) {
-      rightFrom(from, "");
-    } else {
-      const int n = from - to;
-      if (const std::string s = expand(caps.cub, n); usable(caps, s)) steps.push_back({s, to});
-      if (usable(caps, caps.cub1) && n <= MaxRepeats) steps.push_back({repeated(caps.cub1, n), to});
+};
+
+/// The search for the cheapest move, over the ways the capabilities allow. The first
+/// of the cheapest ways is taken, in this order: along the row and then down or up,
+/// down or up and then along the row, the absolute move.
+class MoveSearch {
+ public:
+  MoveSearch(const TerminalCaps& caps, MoveStrings& moves, const Overwrite& overwrite)
+      : caps_(caps), moves_(moves), overwrite_(overwrite) {}
+
+  std::optional<Way> cheapest(const CursorSpot& from, int row, int column) {
+    // Every way but a cell written over from here holds a capability of a byte or more:
+    // writing the one cell between over in one byte, the first way tried, is the
+    // cheapest there is.
+    if (overwrite_ && from.row == row && row != 0 && !from.wrapPending && column == from.column + 1 &&
+        from.column != 0) {
+      if (const std::string* glyph = overwrite_(row, from.column); glyph && cost(caps_, *glyph) == 1) {
+        Way way;
+        way.parts[0] = {{}, 1, row, from.column, column, 1};
+        way.size = 1;
+        return way;
+      }
+    }
+    const std::string_view absolute = moves_.to(caps_, row, column);
+    // No way dearer than the absolute move can be the cheapest.
+    if (usable(caps_, absolute)) limit_ = cost(caps_, absolute);
+    // The vertical steps keep the column, or set it to 1; which column they keep does not
+    // change their bytes.
+    Steps vertical;
+    verticalSteps(vertical, from.row, row, from.column);
+    std::optional<std::pair<std::size_t, Way>> best;
+    const auto consider = [&](const Step& first, const Step& second) {
+      const std::size_t total = costOf(first) + costOf(second);
+      if (best && total >= best->first) return;
+      Way way;
+      way.append(first);
+      way.append(second);
+      best.emplace(total, way);
+    };
+    // Along the row first (from a pending wrap only a return or an absolute column).
+    Steps along;
+    horizontalSteps(along, from.row, from.column, from.wrapPending, column);
+    for (const Step& h : along)
+      for (const Step& v : vertical)
+        if ((v.columnOne ? 1 : h.column) == column) consider(h, v);
+    // On the same row the vertical step is none, and this order finds the same ways again.
+    if (!from.wrapPending && from.row != row) {
+      Steps alongKept;
+      horizontalSteps(alongKept, row, from.column, false, column);
+      Steps alongFromOne;
+      bool fromOneFound = false;
+      for (const Step& v : vertical) {
+        if (!v.columnOne) {
+          for (const Step& h : alongKept) consider(v, h);
+          continue;
+        }
+        if (!fromOneFound) {
+          horizontalSteps(alongFromOne, row, 1, false, column);
+          fromOneFound = true;
+        }
+        for (const Step& h : alongFromOne) consider(v, h);
+      }
+    }
+    if (usable(caps_, absolute)) {
+      Step step{{}, 0, column, false};
+      add(step, absolute);
+      consider(step, Step{{}, 0, column, false});
+    }
+    if (!best) return std::nullopt;
+    return best->second;
+  }
+
+  void write(const Way& way, std::string& out) const {
+    for (int i = 0; i < way.size; ++i) {
+      const Part& part = way.parts[static_cast<std::size_t>(i)];
+      if (part.row != 0) {
+        for (int c = part.from; c < part.to; ++c) out += *overwrite_(part.row, c);
+      } else {
+        for (int k = 0; k < part.times; ++k) out += part.bytes;
+      }
     }
   }
-  if (usable(caps, caps.cr)) {
-    if (to == 1) steps.push_back({caps.cr, 1});
-    else rightFrom(1, caps.cr);
-  }
-  if (const std::string s = expand(caps.hpa, to - 1); usable(caps, s)) steps.push_back({s, to});
-  return steps;
-}
 
-void keepCheapest(const TerminalCaps& caps, std::optional<std::string>& best, std::string candidate) {
-  if (!best || cost(caps, candidate) < cost(caps, *best)) best = std::move(candidate);
-}
+ private:
+  void add(Step& step, std::string_view bytes, int times = 1) const {
+    step.parts[static_cast<std::size_t>(step.size++)] = {bytes, times, 0, 0, 0, cost(caps_, bytes) * static_cast<std::size_t>(times)};
+  }
+
+  /// The cost of writing cells [from, to) of a row over as they are, or none (also when
+  /// it would cost more than the limit).
+  std::optional<std::size_t> overwriteCost(int row, int from, int to) const {
+    std::size_t total = 0;
+    for (int c = from; c < to; ++c) {
+      const std::string* glyph = overwrite_(row, c);
+      if (!glyph) return std::nullopt;
+      total += cost(caps_, *glyph);
+      if (total > limit_) return std::nullopt;
+    }
+    return total;
+  }
+
+  /// Adds the way of `bytes` written `times` times after `prefix`, when it is usable.
+  void addWay(Steps& steps, int column, std::string_view bytes, int times = 1, std::string_view prefix = {},
+              bool columnOne = false) const {
+    if (!usable(caps_, bytes)) return;
+    Step step{{}, 0, column, columnOne};
+    if (!prefix.empty()) add(step, prefix);
+    add(step, bytes, times);
+    steps.add(step);
+  }
+
+  /// Ways from row `from` (0: not known) to row `to` that keep the column, or set it to 1.
+  void verticalSteps(Steps& steps, int from, int to, int column) const {
+    if (from == to && from != 0) {
+      steps.add({{}, 0, column, false});
+      return;
+    }
+    if (from != 0) {
+      const int count = to > from ? to - from : from - to;
+      addWay(steps, column, to > from ? moves_.down(caps_, count) : moves_.up(caps_, count));
+      const std::string& oneCap = to > from ? caps_.cud1 : caps_.cuu1;
+      const bool columnOne = returnsToColumnOne(caps_, oneCap);
+      if (count <= MaxRepeats) addWay(steps, columnOne ? 1 : column, oneCap, count, {}, columnOne);
+    }
+    addWay(steps, column, moves_.toRow(caps_, to));
+  }
+
+  /// Ways right from column `start` to `to`, after `prefix` (a return, or nothing).
+  void rightFrom(Steps& steps, int row, int start, int to, std::string_view prefix) const {
+    const int n = to - start;
+    if (overwrite_ && row != 0) {
+      if (const auto written = overwriteCost(row, start, to)) {
+        Step step{{}, 0, to, false};
+        if (!prefix.empty()) add(step, prefix);
+        step.parts[static_cast<std::size_t>(step.size++)] = {{}, 1, row, start, to, *written};
+        steps.add(step);
+      }
+    }
+    addWay(steps, to, moves_.right(caps_, n), 1, prefix);
+    if (n <= MaxRepeats) addWay(steps, to, caps_.cuf1, n, prefix);
+  }
+
+  /// Ways from column `from` (0: not known) to column `to` on one row.
+  void horizontalSteps(Steps& steps, int row, int from, bool wrapPending, int to) const {
+    if (from == to && from != 0 && !wrapPending) {
+      steps.add({{}, 0, to, false});
+      return;
+    }
+    if (from != 0 && !wrapPending) {
+      if (to > from) {
+        rightFrom(steps, row, from, to, {});
+      } else {
+        addWay(steps, to, moves_.left(caps_, from - to));
+        if (from - to <= MaxRepeats) addWay(steps, to, caps_.cub1, from - to);
+      }
+    }
+    if (usable(caps_, caps_.cr)) {
+      if (to == 1) {
+        addWay(steps, 1, caps_.cr);
+      } else {
+        rightFrom(steps, row, 1, to, caps_.cr);
+      }
+    }
+    addWay(steps, to, moves_.toColumn(caps_, to));
+  }
+
+  const TerminalCaps& caps_;
+  MoveStrings& moves_;
+  const Overwrite& overwrite_;
+  std::size_t limit_ = static_cast<std::size_t>(-1);
+};
 
 // ---- The frame ----
 
 struct Frame {
   const TerminalCaps& caps;
+  MoveStrings& moves;
   DrawnState& drawn;
   const Screen& screen;
-  std::string out;
+  std::string& out;
+  // Writing a cell over as it is already drawn, for a short move right.
+  Overwrite overwrite = [this](int row, int column) { return overwriteCell(row, column); };
 
   std::uint16_t& cell(int row, int column) { return drawn.cells[row - 1][column - 1]; }
   std::uint16_t wanted(int row, int column) const { return canonical(screen.at(row, column)); }
@@ -137,20 +289,16 @@ struct Frame {
            fullWidth() && caps.autoMargin && !caps.eatNewline;
   }
 
-  std::optional<std::string> overwriteText(int row, int from, int to) {
-    std::string text;
-    for (int c = from; c < to; ++c) {
-      if (cell(row, c) != wanted(row, c) || isScrollingCorner(row, c)) return std::nullopt;
-      text += caps.glyphs[wanted(row, c)];
-    }
-    return text;
+  const std::string* overwriteCell(int row, int column) {
+    if (cell(row, column) != wanted(row, column) || isScrollingCorner(row, column)) return nullptr;
+    return &caps.glyphs[wanted(row, column)];
   }
 
   void moveTo(int row, int column) {
     const CursorSpot& at = drawn.cursor;
     if (at.row == row && at.column == column && !at.wrapPending) return;
-    out += cheapestMove(caps, at, row, column,
-                        [this](int r, int from, int to) { return overwriteText(r, from, to); });
+    MoveSearch search(caps, moves, overwrite);
+    if (const auto way = search.cheapest(at, row, column)) search.write(*way, out);
     drawn.cursor = {row, column, false};
   }
 
@@ -176,11 +324,13 @@ struct Frame {
     drawn.set = true;
   }
 
-  std::string scrollBytes(int lines) const {
-    std::optional<std::string> best;
-    if (const std::string s = expand(caps.indn, lines); usable(caps, s)) keepCheapest(caps, best, s);
-    if (usable(caps, caps.ind)) keepCheapest(caps, best, repeated(caps.ind, lines));
-    return best.value_or(std::string());
+  /// The cheapest scroll by `lines`: a string and how often it is written (0: none).
+  std::pair<std::string_view, int> scrollBytes(int lines) const {
+    std::pair<std::string_view, int> best{{}, 0};
+    if (const std::string_view s = moves.scrollLines(caps, lines); usable(caps, s)) best = {s, 1};
+    if (usable(caps, caps.ind) && (best.second == 0 || cost(caps, caps.ind) * static_cast<std::size_t>(lines) < cost(caps, best.first)))
+      best = {caps.ind, lines};
+    return best;
   }
 
   bool rowBlank(int row, bool inModel) {
@@ -197,17 +347,17 @@ struct Frame {
     }
   }
 
-  void scrollAtBottom(int row, const std::string& scroll) {
+  void scrollAtBottom(int row, std::pair<std::string_view, int> scroll) {
     moveTo(row, drawn.cursor.column >= 1 && drawn.cursor.column <= Screen::Columns ? drawn.cursor.column : 1);
-    out += scroll;
-    if (returnsToColumnOne(caps, scroll)) drawn.cursor.column = 1;
+    for (int i = 0; i < scroll.second; ++i) out += scroll.first;
+    if (returnsToColumnOne(caps, scroll.first)) drawn.cursor.column = 1;
   }
 
   /// Rows 1 to 24 scroll on the terminal too: the whole screen when row 25 is blank and
   /// stays so, else within a scroll region.
   void scrollTextArea(int lines) {
-    const std::string scroll = scrollBytes(lines);
-    if (scroll.empty()) return;
+    const auto scroll = scrollBytes(lines);
+    if (scroll.second == 0) return;
     if (caps.lines == Screen::Rows && rowBlank(Screen::Rows, false) && rowBlank(Screen::Rows, true)) {
       scrollAtBottom(Screen::Rows, scroll);
       shiftDrawn(Screen::Rows, lines);
@@ -225,12 +375,20 @@ struct Frame {
   /// A clear and the non-blank cells, when that is less than the changed cells.
   void clearWhenCheaper() {
     if (!usable(caps, caps.clear) || clearedCell() != Blank) return;
+    // Counted in plain sums over each row, which the compiler does many cells at a time.
     std::size_t changed = 0, nonBlank = 0;
-    for (int r = 1; r <= Screen::Rows; ++r)
-      for (int c = 1; c <= Screen::Columns; ++c) {
-        changed += cell(r, c) != wanted(r, c);
-        nonBlank += wanted(r, c) != Blank;
+    for (int r = 1; r <= Screen::Rows; ++r) {
+      const auto model = screen.cells(r);
+      const auto& shown = drawn.cells[static_cast<std::size_t>(r - 1)];
+      unsigned rowChanged = 0, rowNonBlank = 0;
+      for (std::size_t c = 0; c < Screen::Columns; ++c) {
+        const std::uint16_t code = canonical(model[c]);
+        rowChanged += shown[c] != code;
+        rowNonBlank += code != Blank;
       }
+      changed += rowChanged;
+      nonBlank += rowNonBlank;
+    }
     // Each non-blank cell after a clear costs a glyph, and a move now and then.
     if (changed <= nonBlank + nonBlank / 4 + caps.clear.size()) return;
     out += caps.clear;
@@ -256,8 +414,18 @@ struct Frame {
     drawn.cursor = {Screen::Rows, 0, false};
   }
 
+  /// Whether a row is drawn as the model has it.
+  bool rowDrawn(int row) const {
+    const auto model = screen.cells(row);
+    const auto& shown = drawn.cells[static_cast<std::size_t>(row - 1)];
+    unsigned differences = 0;  // a plain "or" over the row, done many cells at a time
+    for (std::size_t c = 0; c < Screen::Columns; ++c) differences |= shown[c] ^ canonical(model[c]);
+    return differences == 0;
+  }
+
   void drawChanges() {
     for (int r = 1; r <= Screen::Rows; ++r) {
+      if (rowDrawn(r)) continue;
       for (int c = 1; c <= Screen::Columns;) {
         const std::uint16_t code = wanted(r, c);
         if (cell(r, c) == code) {
@@ -271,7 +439,7 @@ struct Frame {
         }
         moveTo(r, c);
         int length = repeatRun(r, c, code);
-        const std::string rep = length > 1 ? expand(caps.rep, caps.glyphs[code][0], length) : "";
+        const std::string_view rep = length > 1 ? moves.repeat(caps, caps.glyphs[code][0], length) : "";
         if (length > 1 && !rep.empty() && cost(caps, rep) < static_cast<std::size_t>(length)) {
           out += rep;
         } else {
@@ -351,30 +519,51 @@ TerminalCaps xtermCaps() {
 
 std::string cheapestMove(const TerminalCaps& caps, const CursorSpot& from, int row, int column,
                          const Overwrite& overwrite) {
-  std::optional<std::string> best;
-  // Along the row first (from a pending wrap only a return or an absolute column), then
-  // down or up; or the other way round.
-  for (const Step& h : horizontalSteps(caps, from.row, from.column, from.wrapPending, column, overwrite))
-    for (const Step& v : verticalSteps(caps, from.row, row, h.column))
-      if (v.column == column) keepCheapest(caps, best, h.bytes + v.bytes);
-  if (!from.wrapPending)
-    for (const Step& v : verticalSteps(caps, from.row, row, from.column))
-      for (const Step& h : horizontalSteps(caps, row, v.column, false, column, overwrite))
-        keepCheapest(caps, best, v.bytes + h.bytes);
-  if (const std::string s = expand(caps.cup, row - 1, column - 1); usable(caps, s)) keepCheapest(caps, best, s);
-  return best.value_or(std::string());
+  MoveStrings moves;
+  MoveSearch search(caps, moves, overwrite);
+  std::string out;
+  if (const auto way = search.cheapest(from, row, column)) search.write(*way, out);
+  return out;
 }
 
-std::string renderFrame(const TerminalCaps& caps, DrawnState& drawn, const Screen& screen,
-                        std::uint64_t scrolled) {
-  Frame frame{caps, drawn, screen, {}};
-  if (!drawn.set) frame.setUp();
+std::string_view MoveStrings::once(Strings& strings, std::size_t at, const std::string& cap, int a, int b) {
+  if (at >= strings.size()) return {};
+  auto& text = strings[at];
+  if (!text) text = b < 0 ? expand(cap, a) : expand(cap, a, b);
+  return *text;
+}
+
+std::string_view MoveStrings::once(Kind kind, int index, const std::string& cap, int a) {
+  if (index < 0 || index >= Size) return {};
+  return once(simple_, static_cast<std::size_t>(kind * Size + index), cap, a, -1);
+}
+
+std::string_view MoveStrings::to(const TerminalCaps& caps, int row, int column) {
+  if (row < 1 || row > Screen::Rows || column < 1 || column >= Size) return {};
+  return once(to_, static_cast<std::size_t>(row * Size + column), caps.cup, row - 1, column - 1);
+}
+
+std::string_view MoveStrings::repeat(const TerminalCaps& caps, char glyph, int n) {
+  if (glyph < ' ' || glyph > '~' || n < 0 || n >= Size) return {};
+  return once(repeat_, static_cast<std::size_t>((glyph - ' ') * Size + n), caps.rep, glyph, n);
+}
+
+void ScreenRenderer::resize(int lines, int columns) {
+  caps_.lines = lines;
+  caps_.columns = columns;
+  drawn_.forget();
+}
+
+std::string_view ScreenRenderer::frame(const Screen& screen, std::uint64_t scrolled) {
+  out_.clear();
+  Frame frame{caps_, moves_, drawn_, screen, out_};
+  if (!drawn_.set) frame.setUp();
   else if (scrolled > 0 && scrolled < static_cast<std::uint64_t>(Screen::ScrollRows))
     frame.scrollTextArea(static_cast<int>(scrolled));
   frame.clearWhenCheaper();
   frame.drawChanges();
   frame.placeCursor();
-  return std::move(frame.out);
+  return out_;
 }
 
 }  // namespace vitrine

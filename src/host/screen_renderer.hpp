@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "console/screen.hpp"
 
@@ -61,18 +63,65 @@ struct DrawnState {
   void forget();
 };
 
-/// The bytes that rewrite cells [from, to) of a row as they already are, or none when
+/// The glyph bytes that rewrite the cell at (row, column) as it already is, or none when
 /// that is not possible; lets a short move right be made by writing over.
-using Overwrite = std::function<std::optional<std::string>(int row, int from, int to)>;
+using Overwrite = std::function<const std::string*(int row, int column)>;
 
 /// The cheapest bytes that move the cursor from `from` to (row, column), and where
 /// they leave it (the target, with no wrap pending).
 std::string cheapestMove(const TerminalCaps& caps, const CursorSpot& from, int row, int column,
                          const Overwrite& overwrite = {});
 
-/// The bytes that bring the terminal from `drawn` to `screen`, whose rows 1 to 24 have
-/// scrolled `scrolled` times since `drawn` was drawn; updates `drawn` to match.
-std::string renderFrame(const TerminalCaps& caps, DrawnState& drawn, const Screen& screen,
-                        std::uint64_t scrolled);
+/// The strings of the cursor moves, scrolls and repeats that take a count or a
+/// position, each worked out from its capability once, when it is first needed. Counts
+/// and positions beyond the screen's 80 columns and 25 rows give none.
+class MoveStrings {
+ public:
+  std::string_view right(const TerminalCaps& caps, int n) { return once(Right, n, caps.cuf, n); }
+  std::string_view left(const TerminalCaps& caps, int n) { return once(Left, n, caps.cub, n); }
+  std::string_view down(const TerminalCaps& caps, int n) { return once(Down, n, caps.cud, n); }
+  std::string_view up(const TerminalCaps& caps, int n) { return once(Up, n, caps.cuu, n); }
+  std::string_view toColumn(const TerminalCaps& caps, int column) { return once(Column, column, caps.hpa, column - 1); }
+  std::string_view toRow(const TerminalCaps& caps, int row) { return once(Row, row, caps.vpa, row - 1); }
+  std::string_view scrollLines(const TerminalCaps& caps, int lines) { return once(Scroll, lines, caps.indn, lines); }
+  std::string_view to(const TerminalCaps& caps, int row, int column);
+  /// `n` copies of a printable ASCII glyph by the repeat capability.
+  std::string_view repeat(const TerminalCaps& caps, char glyph, int n);
+
+ private:
+  static constexpr int Size = Screen::Columns + 1;  // counts and positions 0 to 80
+  enum Kind { Right, Left, Down, Up, Column, Row, Scroll, Kinds };
+  using Strings = std::vector<std::optional<std::string>>;
+
+  std::string_view once(Kind kind, int index, const std::string& cap, int a);
+  static std::string_view once(Strings& strings, std::size_t at, const std::string& cap, int a, int b);
+
+  Strings simple_ = Strings(Kinds * Size);
+  Strings to_ = Strings((Screen::Rows + 1) * Size);
+  Strings repeat_ = Strings(('~' - ' ' + 1) * Size);
+};
+
+/// Draws the screen model on one terminal: its capabilities, their move strings, what
+/// the terminal shows as far as the renderer knows, and the bytes of the last frame.
+class ScreenRenderer {
+ public:
+  explicit ScreenRenderer(TerminalCaps caps = {}) : caps_(std::move(caps)) {}
+
+  const TerminalCaps& caps() const { return caps_; }
+  /// The terminal's size has changed: nothing of what it shows is known any more.
+  void resize(int lines, int columns);
+  /// Nothing known: the next frame sets the terminal up and draws every cell.
+  void forget() { drawn_.forget(); }
+
+  /// The bytes that bring the terminal to `screen`, whose rows 1 to 24 have scrolled
+  /// `scrolled` times since the last frame; valid until the next frame.
+  std::string_view frame(const Screen& screen, std::uint64_t scrolled);
+
+ private:
+  TerminalCaps caps_;
+  MoveStrings moves_;
+  DrawnState drawn_;
+  std::string out_;
+};
 
 }  // namespace vitrine

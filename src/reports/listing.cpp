@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "console/errors.hpp"
-#include "console/numbers.hpp"
 #include "reports/report_steps.hpp"
 #include "reports/locations.hpp"
 #include "reports/reports.hpp"
@@ -17,8 +16,7 @@ namespace {
 constexpr float LinesPerBlock = 5;
 constexpr float LinesPerPage = 55;  // 11 blocks
 
-// The rules under headers and between pieces, kept as constants so that no piece
-// builds one.
+// The rules under headers and between pieces.
 constexpr std::string_view DoubleRule = "==============================================================================";
 constexpr std::string_view SingleRule = "------------------------------------------------------------------------------";
 static_assert(DoubleRule.size() == 78 && SingleRule.size() == 78);
@@ -42,10 +40,9 @@ void showListingHeader(Program& p, const SearchRequest& request) {
   p.con.print({DoubleRule});
 }
 
-void printPieceBlock(Program& p, const ListingState& state, std::string_view fileNumber, std::string_view costText) {
+void printPieceBlock(Program& p, const ListingState& state, int recordNumber) {
   using namespace field;
-  // blanks(1) writes what " " would: a line always has room for one blank.
-  p.con.lprint({label(p, Code), blanks(1), fieldOf(p, Code), col(35), "File# ", written(fileNumber)},
+  p.con.lprint({label(p, Code), blanks(1), fieldOf(p, Code), col(35), "File# ", num(static_cast<float>(recordNumber))},
                loc::ListingBlockCode);
   p.con.lprint({label(p, Name), blanks(1), fieldOf(p, Name), blanks(2), label(p, Description), blanks(1),
                 fieldOf(p, Description)},
@@ -53,8 +50,8 @@ void printPieceBlock(Program& p, const ListingState& state, std::string_view fil
   p.con.lprint({label(p, Maker), blanks(1), fieldOf(p, Maker), blanks(1), label(p, Scale), blanks(1),
                 fieldOf(p, Scale), blanks(2), label(p, Purchased), blanks(1), fieldOf(p, Purchased)},
                loc::ListingBlockMaker);
-  p.con.lprint({blanks(13), label(p, Cost), blanks(1), written(costText), blanks(12), label(p, Value),
-                blanks(1), fmt(p.totalFormat, state.pieceValue)},
+  p.con.lprint({blanks(13), label(p, Cost), blanks(1), fmt(p.moneyFormat, state.pieceCost), blanks(12),
+                label(p, Value), blanks(1), fmt(p.totalFormat, state.pieceValue)},
                loc::ListingBlockAmounts);
   p.con.lprint({SingleRule}, loc::ListingBlockRule);
 }
@@ -117,19 +114,14 @@ void listPiece(Program& p, ListingState& state, int recordNumber) {
   using namespace field;
   state.pieceCost = amountOf(p, Cost, state.pieceCost, loc::ListingPieceCost);
   state.pieceValue = amountOf(p, Value, state.pieceValue, loc::ListingPieceValue);
-  // The file number starts at column 41 on the screen and on the printer, where a number
-  // always has room: it is written as the number item would write it.
-  const std::string fileNumber = numberText(static_cast<float>(recordNumber)) + " ";
-  p.con.print({col(35), "File# ", written(fileNumber)});
-  // The cost shows on the screen and on the printer under the same format.
-  const std::string costText = formatNumber(p.moneyFormat, state.pieceCost);
+  p.con.print({col(35), "File# ", num(static_cast<float>(recordNumber))});
   // Row 2 fills all 80 columns, so the Scale starts the next row within the same print.
   p.con.print({fieldOf(p, Name), blanks(3), fieldOf(p, Description), blanks(1), fieldOf(p, Maker),
                fieldOf(p, Scale), blanks(9), fieldOf(p, Code), blanks(8), fieldOf(p, Purchased), blanks(8),
-               written(costText), blanks(8), fmt(p.moneyFormat, state.pieceValue)});
+               fmt(p.moneyFormat, state.pieceCost), blanks(8), fmt(p.moneyFormat, state.pieceValue)});
   state.totalValue += state.pieceValue;
   state.totalCost += state.pieceCost;
-  if (state.hardCopy) printPieceBlock(p, state, fileNumber, costText);
+  if (state.hardCopy) printPieceBlock(p, state, recordNumber);
 }
 
 ListingEnd listSearchResults(Program& p, const SearchRequest& request, ListingState& state) {

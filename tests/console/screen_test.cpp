@@ -88,28 +88,5 @@ TEST(Screen, GlyphsShowAsUnicode) {
   EXPECT_EQ(s.rowText(1).substr(0, 9), "\u2666\u2591\u2588");
 }
 
-TEST(Screen, GlyphRunsLandAsTheirBytesOneByOne) {
-  struct Case {
-    int row, column;
-    std::string glyphs;
-  };
-  const Case cases[] = {
-      {3, 1, std::string(79, ' ')},  {3, 70, std::string(11, ' ')}, {3, 80, "AB"},
-      {24, 75, std::string(90, 'x')}, {25, 1, std::string(160, ' ')}, {5, 5, ""},
-  };
-  for (const auto& c : cases) {
-    Screen byRun, byByte;
-    byRun.moveTo(c.row, c.column);
-    byByte.moveTo(c.row, c.column);
-    byRun.set(1, 1, 'T');
-    byByte.set(1, 1, 'T');
-    byRun.putGlyphs(c.glyphs);
-    for (const char g : c.glyphs) byByte.put(static_cast<std::uint8_t>(g));
-    EXPECT_EQ(byRun.toString(), byByte.toString()) << c.row << "," << c.column;
-    EXPECT_EQ(byRun.row(), byByte.row()) << c.row << "," << c.column;
-    EXPECT_EQ(byRun.column(), byByte.column()) << c.row << "," << c.column;
-  }
-}
-
 }  // namespace
 }  // namespace vitrine

@@ -10,6 +10,12 @@ piece_record() {
   printf '\0\0\0\0\0\0\0'
 }
 
+# One 30-byte index record: the name in 26 bytes, the record number text in 4.
+index_record() { field "$1" 26; field "$2" 4; }
+
+# N zero bytes.
+zero_bytes() { head -c "$1" /dev/zero; }
+
 # make_database DRIVE NAME COUNT: pieces P1..PCOUNT with an index in name order and a
 # code file, as the program leaves them.
 make_database() {
@@ -26,9 +32,9 @@ make_database() {
     for ((i = 2; i <= 40; i++)); do field "" 8; done
   } >"$VITRINE_HOME/$drive/$name.INF"
   {
-    field "" 30
-    for ((i = 1; i <= count; i++)); do field "P$(printf '%03d' "$i")" 26; field " $i" 4; done
-    field ZZZZZZ 26; field "****" 4
+    index_record "" ""
+    for ((i = 1; i <= count; i++)); do index_record "P$(printf '%03d' "$i")" " $i"; done
+    index_record ZZZZZZ "****"
   } >"$VITRINE_HOME/$drive/$name.KEY"
 }
 

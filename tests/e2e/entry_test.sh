@@ -5,13 +5,14 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 source ./lib.sh
+source ./db_fixture.sh
 
 VITRINE=${1:?usage: entry_test.sh path/to/vitrine}
 
 plus() { printf '%*s' "$1" '' | tr ' ' '+'; }
 
 # Types one field and ends it with Enter once row N shows the text and the marks.
-field() {
+type_field() {
   local row=$1 text=$2 shown=$3 width=$4
   [[ -z "$text" ]] || type_text "$text"
   wait_for_text "$row" "$shown$(plus $((width - ${#shown})))"
@@ -53,13 +54,13 @@ wait_for_text 8 "WRONG$(plus 25)"
 press C-u
 wait_for_text 8 "( 2 )=Description       $(plus 30)"
 wait_for_cursor "8 37 1"
-field 8 "sloop" "SLOOP" 30
-field 9 "revell" "REVELL" 20
-field 10 "kit" "KIT" 8
-field 11 "1:96" "1:96" 8
-field 12 "125.50" "125.50" 10
-field 13 "80" "80" 10
-field 14 "07/85" "07/85" 5
+type_field 8 "sloop" "SLOOP" 30
+type_field 9 "revell" "REVELL" 20
+type_field 10 "kit" "KIT" 8
+type_field 11 "1:96" "1:96" 8
+type_field 12 "125.50" "125.50" 10
+type_field 13 "80" "80" 10
+type_field 14 "07/85" "07/85" 5
 
 wait_for_text 23 "IS THIS CORRECT? ; (Y/N or Quit):"
 type_text y   # small letters only ask again
@@ -73,20 +74,20 @@ wait_for_text 3 "File# -    2"
 wait_for_text 7 "( 1 )=Name              $(plus 26)"
 # The code typed for the first piece is in the left code column now.
 [[ "$(row 3)" == KIT* ]] || fail "code KIT in slot 1: \"$(row 3)\""
-field 7 "anchor" "ANCHOR" 26
-field 8 "iron" "IRON" 30
-field 9 "" "" 20
-field 10 "kit" "KIT" 8
-field 11 "" "" 8
-field 12 "12.5" "12.5" 10
-field 13 "3" "3" 10
-field 14 "01/86" "01/86" 5
+type_field 7 "anchor" "ANCHOR" 26
+type_field 8 "iron" "IRON" 30
+type_field 9 "" "" 20
+type_field 10 "kit" "KIT" 8
+type_field 11 "" "" 8
+type_field 12 "12.5" "12.5" 10
+type_field 13 "3" "3" 10
+type_field 14 "01/86" "01/86" 5
 wait_for_text 23 "IS THIS CORRECT? ; (Y/N or Quit):"
 type_text N
 wait_for_text 23 "ENTER LINE NUMBER TO CHANGE - OR (Q) TO QUIT:"
 type_text 3
 press Enter
-field 9 "smith" "SMITH" 20
+type_field 9 "smith" "SMITH" 20
 wait_for_text 23 "ENTER LINE NUMBER TO CHANGE - OR (Q) TO QUIT:"
 type_text Q
 press Enter
@@ -98,13 +99,9 @@ wait_for_text 24 "YOUR CHOICE:"
 wait_for_text 11 "(4) = CHANGE EXISTING FILE"
 
 # --- The piece file --------------------------------------------------------------
-rec() {
-  printf '%-26s%-30s%-20s%-8s%-8s%-10s%-10s%-5s%s' "$1" "$2" "$3" "$4" "$5" "$6" "$7" "$8" "$9"
-  printf '\0\0\0\0\0\0\0'
-}
 {
-  rec BOAT SLOOP REVELL KIT 1:96 125.50 80 07/85 " 2  "
-  rec ANCHOR IRON SMITH KIT "" 12.5 3 01/86 " 1  "
+  piece_record BOAT SLOOP REVELL KIT 1:96 125.50 80 07/85 " 2  "
+  piece_record ANCHOR IRON SMITH KIT "" 12.5 3 01/86 " 1  "
 } >"$E2E_DIR/expected.dat"
 cmp "$VITRINE_HOME/A/TOYS.DAT" "$E2E_DIR/expected.dat" ||
   fail "TOYS.DAT: $(od -c "$VITRINE_HOME/A/TOYS.DAT" | head -20)"

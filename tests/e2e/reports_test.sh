@@ -5,26 +5,18 @@
 source "$(dirname "$0")/lib.sh"
 program=$1
 
-# Text cut or blank-filled to a width.
-field() { printf '%-*.*s' "$2" "$2" "$1"; }
-
-# One 128-byte piece record: the eight fields, the count text and 7 zero bytes.
-piece() {
-  field "$1" 26; field "$2" 30; field "$3" 20; field "$4" 8; field "$5" 8
-  field "$6" 10; field "$7" 10; field "$8" 5; field "$9" 4
-  printf '\0\0\0\0\0\0\0'
-}
+source "$(dirname "$0")/db_fixture.sh"
 
 mkdir -p "$VITRINE_HOME/A"
 {
-  piece CAR "RED SEDAN" FORD AUTO 1/24 15 10 06/85 " 2"
-  piece VAN "DELIVERY" DODGE TRUCK 1/43 35 20 01/86 " 2"
+  piece_record CAR "RED SEDAN" FORD AUTO 1/24 15 10 06/85 " 2"
+  piece_record VAN "DELIVERY" DODGE TRUCK 1/43 35 20 01/86 " 2"
 } >"$VITRINE_HOME/A/TEST.DAT"
 {
-  field "" 30
-  field CAR 26; field " 1" 4
-  field VAN 26; field " 2" 4
-  field ZZZZZZ 26; field "****" 4
+  index_record "" ""
+  index_record CAR " 1"
+  index_record VAN " 2"
+  index_record ZZZZZZ "****"
 } >"$VITRINE_HOME/A/TEST.KEY"
 
 today=$(date +%m-%d-%Y)

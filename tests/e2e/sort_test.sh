@@ -6,17 +6,12 @@
 source "$(dirname "$0")/lib.sh"
 program=$1
 
-blanks() { printf '%*s' "$1" ''; }
-zero_bytes() { head -c "$1" /dev/zero; }
+source "$(dirname "$0")/db_fixture.sh"
 
-# One piece record: the eight fields blank-filled, the counter text, 7 zero bytes.
-piece() {
-  printf '%-26s%-30s%-20s%-8s%-8s%-10s%-10s%-5s%-4s' "$1" "A MODEL" "MAKER" "SHIP" "1:48" \
-    "10.00" "5" "01/87" "$2"
-  zero_bytes 7
-}
-# One index record: name in 26 bytes, number in 4.
-entry() { printf '%-26s%-4s' "$1" "$2"; }
+blanks() { printf '%*s' "$1" ''; }
+
+# One piece record of a ship with this name and counter text.
+piece() { piece_record "$1" "A MODEL" "MAKER" "SHIP" "1:48" "10.00" "5" "01/87" "$2"; }
 
 drive_prompt="$(blanks 24)DRIVE TO READ AND WRITE TO"
 name_prompt="$(blanks 9)ENTER FILE NAME TO USE: (Up to 8 Char's (No Ext.))"
@@ -28,22 +23,22 @@ mkdir -p "$data"
 blanks 320 >"$data/SHIPS.INF"
 # An index left by an earlier sort of five pieces.
 {
-  entry "" ""
-  for name in A B C D E; do entry "OLD$name" " 9"; done
-  entry ZZZZZZ "****"
+  index_record "" ""
+  for name in A B C D E; do index_record "OLD$name" " 9"; done
+  index_record ZZZZZZ "****"
 } >"$data/SHIPS.KEY"
 { zero_bytes 117; printf ' 0  '; zero_bytes 7; } >"$data/EMPTY.DAT"
 blanks 320 >"$data/EMPTY.INF"
 
 expected="$E2E_DIR/expected.key"
 {
-  entry "" ""
-  entry ANCHOR " 2"
-  entry BOAT " 1"
-  entry CAR " 3"
-  entry ZZZZZZ "****"
-  entry OLDE " 9"
-  entry ZZZZZZ "****"
+  index_record "" ""
+  index_record ANCHOR " 2"
+  index_record BOAT " 1"
+  index_record CAR " 3"
+  index_record ZZZZZZ "****"
+  index_record OLDE " 9"
+  index_record ZZZZZZ "****"
 } >"$expected"
 
 choose() {

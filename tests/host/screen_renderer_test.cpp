@@ -54,10 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"from a pending wrap, left", {5, 80, true}, 5, 78, Esc + "[78G"}));
 
 TEST(CheapestMoveTest, WritesOverCellsWhenThatIsShorter) {
-  const Overwrite overwrite = [](int row, int from, int to) -> std::optional<std::string> {
-    if (row != 3) return std::nullopt;
-    return std::string(static_cast<std::size_t>(to - from), 'x');
-  };
+  static const std::string x = "x";
+  const Overwrite overwrite = [](int row, int) { return row == 3 ? &x : nullptr; };
   EXPECT_EQ(cheapestMove(xtermCaps(), {3, 10}, 3, 12, overwrite), "xx");
   EXPECT_EQ(cheapestMove(xtermCaps(), {3, 10}, 3, 20, overwrite), Esc + "[10C");
   EXPECT_EQ(cheapestMove(xtermCaps(), {3, 50}, 3, 3, overwrite), "\rxx");
@@ -215,21 +213,20 @@ class Emulator {
 
 /// A screen model, what its renderer knows, and the emulated terminal it draws on.
 struct Rig {
-  TerminalCaps caps = xtermCaps();
+  ScreenRenderer renderer{xtermCaps()};
   Screen screen;
-  DrawnState drawn;
   Emulator terminal;
   std::uint64_t drawnScrolls = 0;
   std::string last;
 
   Rig() = default;
-  explicit Rig(TerminalCaps c) : caps(std::move(c)) {
+  explicit Rig(TerminalCaps caps) : renderer(caps) {
     terminal.translateLineFeed = caps.lineFeed == LineFeed::NewLine;
     terminal.eatNewline = caps.eatNewline;
   }
 
   void show() {
-    last = renderFrame(caps, drawn, screen, screen.scrollCount() - drawnScrolls);
+    last = renderer.frame(screen, screen.scrollCount() - drawnScrolls);
     drawnScrolls = screen.scrollCount();
     terminal.feed(last);
   }
@@ -268,6 +265,22 @@ TEST(RenderFrame, EchoesAKeyAsItsOneByte) {
   rig.screen.put('A');
   rig.show();
   EXPECT_EQ(rig.last, "A");
+  EXPECT_TRUE(rig.matches());
+}
+
+TEST(RenderFrame, WritesShortGapsBetweenChangesOver) {
+  Rig rig;
+  rig.screen.moveTo(20, 10);
+  rig.show();
+  rig.screen.put("AB CD  EF");
+  rig.show();
+  // One blank and two blanks are cheaper written again than moved over.
+  EXPECT_EQ(rig.last, "AB CD  EF");
+  EXPECT_TRUE(rig.matches());
+  rig.screen.moveTo(20, 10);
+  rig.screen.put("ab CD  ef");
+  rig.show();
+  EXPECT_EQ(rig.last, Esc + "[9Dab" + Esc + "[5Cef");  // five cells: moved over
   EXPECT_TRUE(rig.matches());
 }
 
