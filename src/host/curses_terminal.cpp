@@ -368,7 +368,7 @@ void CursesTerminal::show(const Screen& screen) {
   lastShow_ = SteadyClock::now();
   if (redrawPending) {
     redrawPending = 0;
-    drawn_.forget();
+    renderer_.forget();
   }
   if (!fits()) waitUntilItFits();
   draw(screen, screen.scrollCount() - drawnScrolls_);
