@@ -360,7 +360,7 @@ void BM_printedListing(benchmark::State& state) {
     ListingState listing;
     listSearchResults(c.program, everything, listing);
     closeAllFiles(c.program);
-    c.con.endPrintJob();
+    c.con.endPrintJob(0);
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -372,7 +372,7 @@ void BM_printedListingFloor(benchmark::State& state) {
   ListingState listing;
   listSearchResults(c.program, everything, listing);
   closeAllFiles(c.program);
-  c.con.endPrintJob();
+  c.con.endPrintJob(0);
   const std::string printed = c.printer.output;
   for (auto _ : state) {
     emptyPrinterFile(c);
