@@ -62,15 +62,11 @@ check_documents() {
       fail "dpkg-parsechangelog does not read version $version from the changelog"
   fi
 
-  # The bash completion lands on another branch; until then its absence is only noted.
   local completion=$usr/share/bash-completion/completions/vitrine
-  if [ -e "$completion" ]; then
-    bash -n "$completion" || fail "the bash completion has syntax errors"
-    bash -c 'source "$1" && complete -p vitrine' _ "$completion" >/dev/null ||
-      fail "the bash completion registers nothing for vitrine"
-  else
-    echo "package_test: note: no bash completion installed" >&2
-  fi
+  [ -f "$completion" ] || fail "no bash completion at $completion"
+  bash -n "$completion" || fail "the bash completion has syntax errors"
+  bash -c 'source "$1" && complete -p vitrine' _ "$completion" >/dev/null ||
+    fail "the bash completion registers nothing for vitrine"
 }
 
 installed_files() { (cd "$1" && find . \( -type f -o -type l \) | sed 's|^\./|/|' | sort); }
