@@ -149,14 +149,6 @@ class Canvas {
     return static_cast<double>(h) / PANGO_SCALE;
   }
 
-  /// The width a one-line text takes.
-  double measure(const std::string& text, const TextStyle& style) {
-    prepare(text, style.size, style, -1);
-    int w = 0, h = 0;
-    lib_.pango_layout_get_size(layout_.get(), &w, &h);
-    return static_cast<double>(w) / PANGO_SCALE;
-  }
-
   void rule(double x1, double y, double x2, double width = 0.5, Rgb colour = RuleGrey) {
     lib_.cairo_set_source_rgb(cr_.get(), colour.r, colour.g, colour.b);
     lib_.cairo_set_line_width(cr_.get(), width);
@@ -295,6 +287,8 @@ std::vector<Page> paginate(const ReportContents& report, std::size_t notes, Pape
   };
   if (notes > 0) {
     y += Gap / 2;
+    // The heading stays with the first note.
+    if (y + 3 * NoteHeight > bottom + 0.01) newPage(false);
     place(Block::NoteHead, 0, 2 * NoteHeight);
     for (std::size_t i = 0; i < notes; ++i) place(Block::Note, i, NoteHeight);
   }
