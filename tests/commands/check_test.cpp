@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "command_run.hpp"
 #include "commands/commands.hpp"
 #include "sort/sort.hpp"
 #include "storage/storage.hpp"
@@ -14,6 +15,9 @@
 
 namespace vitrine {
 namespace {
+
+using testing::Outcome;
+using testing::runCommand;
 
 using testing::DatabaseFiles;
 using testing::indexBytes;
@@ -23,17 +27,8 @@ using testing::TempDataFolder;
 using testing::writeDatabase;
 using testing::zeros;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome check(const std::filesystem::path& folder, const std::string& name) {
-  std::ostringstream out, err;
-  const std::vector<std::string> args{"check", name};
-  const int status = runToolCommand(args, folder, out, err);
-  return {status, out.str(), err.str()};
+Outcome check(const TempDataFolder& folder, const std::string& name) {
+  return runCommand(folder, {"check", name});
 }
 
 // ANCHOR (record 1), BOAT (2) and CAR (3); the index holds the empty entry, ANCHOR,
@@ -228,7 +223,7 @@ TEST(Check, ReportsEachKindOfDamageOnItsOwnLine) {
     writeDatabase(folder, "A:COINS", c.make());
     std::string expected;
     for (const std::string& line : c.lines) expected += line + "\n";
-    const Outcome result = check(folder.path(), "A:COINS");
+    const Outcome result = check(folder, "A:COINS");
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.err, "");
@@ -250,7 +245,7 @@ TEST(Check, FindsNothingInDatabasesAsTheProgramWritesThem) {
     SCOPED_TRACE(c.what);
     TempDataFolder folder;
     writeDatabase(folder, "B:COINS", c.files);
-    const Outcome result = check(folder.path(), "B:COINS");
+    const Outcome result = check(folder, "B:COINS");
     EXPECT_EQ(result.out, "");
     EXPECT_EQ(result.status, 0);
   }
@@ -288,13 +283,13 @@ TEST(Check, FindsNothingInADatabaseThatTheProgramWrote) {
   }
   sortMainFiles(p);
 
-  const Outcome result = check(rig.folder.path(), "A:COINS");
+  const Outcome result = check(rig.folder, "A:COINS");
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
   // The same files with one fault are caught.
   rig.folder.write("A:COINS.INF", rig.folder.read("A:COINS.INF").substr(8));
-  EXPECT_EQ(check(rig.folder.path(), "A:COINS").out, "A:COINS.INF is 312 bytes long, not 320.\n");
+  EXPECT_EQ(check(rig.folder, "A:COINS").out, "A:COINS.INF is 312 bytes long, not 320.\n");
 }
 
 TEST(Check, PiecesTheOldSortLeftOutAreReportedUntilTheSortRuns) {
@@ -303,13 +298,13 @@ TEST(Check, PiecesTheOldSortLeftOutAreReportedUntilTheSortRuns) {
   // The index as the loading that stopped at "'57 CHEVY" left it.
   files.index = indexBytes("", "") + indexBytes("ANCHOR", " 1") + indexBytes("ZZZZZZ", "****");
   writeDatabase(folder, "A:COINS", files);
-  EXPECT_EQ(check(folder.path(), "A:COINS").out, "Pieces 2 to 4 of A:COINS.DAT are not in the name index.\n");
+  EXPECT_EQ(check(folder, "A:COINS").out, "Pieces 2 to 4 of A:COINS.DAT are not in the name index.\n");
 
   PosixFileStore store(folder.path());
   bool changed = false;
   ASSERT_EQ(rebuildNameIndex(store, "A:COINS", changed), 0);
   EXPECT_TRUE(changed);
-  const Outcome after = check(folder.path(), "A:COINS");
+  const Outcome after = check(folder, "A:COINS");
   EXPECT_EQ(after.out, "");
   EXPECT_EQ(after.status, 0);
   EXPECT_EQ(folder.read("A:COINS.KEY"), indexBytes("", "") + indexBytes("'57 CHEVY", " 2") +

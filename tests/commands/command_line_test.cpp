@@ -6,26 +6,22 @@
 #include <string>
 #include <vector>
 
+#include "command_run.hpp"
 #include "commands/commands.hpp"
 #include "support/stored_database.hpp"
 
 namespace vitrine {
 namespace {
 
+using testing::Outcome;
+using testing::runCommand;
+
 using testing::programDatabase;
 using testing::TempDataFolder;
 using testing::writeDatabase;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome run(const TempDataFolder& folder, std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int status = runToolCommand(args, folder.path(), out, err);
-  return {status, out.str(), err.str()};
+Outcome run(const TempDataFolder& folder, const std::vector<std::string>& args) {
+  return runCommand(folder, args);
 }
 
 bool contains(const std::string& text, const std::string& part) {

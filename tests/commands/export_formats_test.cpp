@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "command_run.hpp"
 #include "commands/commands.hpp"
 #include "commands/export_formats.hpp"
 #include "support/stored_database.hpp"
@@ -17,21 +18,15 @@
 namespace vitrine {
 namespace {
 
+using testing::Outcome;
+using testing::runCommand;
+
 using testing::programDatabase;
 using testing::TempDataFolder;
 using testing::writeDatabase;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome run(const TempDataFolder& folder, std::vector<std::string> args, bool terminal = false) {
-  std::ostringstream out, err;
-  std::istringstream in;
-  const int status = runCommandLine(args, CommandEnvironment{folder.path(), in, out, err, terminal});
-  return {status, out.str(), err.str()};
+Outcome run(const TempDataFolder& folder, const std::vector<std::string>& args, bool terminal = false) {
+  return runCommand(folder, args, "", terminal);
 }
 
 std::string readFile(const std::filesystem::path& path) {

@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "command_run.hpp"
 #include "commands/commands.hpp"
 #include "commands/csv_export.hpp"
 #include "support/stored_database.hpp"
 
 namespace vitrine {
 namespace {
+
+using testing::Outcome;
+using testing::runCommand;
 
 using testing::DatabaseFiles;
 using testing::indexBytes;
@@ -24,16 +28,8 @@ using testing::zeros;
 const std::string Header =
     "Name,Description,Manufactured by,Code,Scale,Current Value,Initial Cost,Purchased (mm/yy)\r\n";
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome run(const TempDataFolder& folder, std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int status = runToolCommand(args, folder.path(), out, err);
-  return {status, out.str(), err.str()};
+Outcome run(const TempDataFolder& folder, const std::vector<std::string>& args) {
+  return runCommand(folder, args);
 }
 
 // Commas, quotes, code-page-437 letters above 127 and trailing blanks.

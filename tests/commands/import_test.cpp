@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "command_run.hpp"
 #include "commands/commands.hpp"
 #include "console/ports.hpp"
 #include "support/stored_database.hpp"
@@ -13,22 +14,16 @@
 namespace vitrine {
 namespace {
 
+using testing::Outcome;
+using testing::runCommand;
+
 using testing::DatabaseFiles;
 using testing::programDatabase;
 using testing::TempDataFolder;
 using testing::writeDatabase;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome run(const TempDataFolder& folder, std::vector<std::string> args, const std::string& input = "") {
-  std::ostringstream out, err;
-  std::istringstream in(input);
-  const int status = runCommandLine(args, CommandEnvironment{folder.path(), in, out, err, false});
-  return {status, out.str(), err.str()};
+Outcome run(const TempDataFolder& folder, const std::vector<std::string>& args, const std::string& input = "") {
+  return runCommand(folder, args, input);
 }
 
 Outcome import(const TempDataFolder& folder, const std::string& database, const std::string& csv,

@@ -6,12 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "command_run.hpp"
 #include "commands/commands.hpp"
 #include "host/posix_files.hpp"
 #include "support/stored_database.hpp"
 
 namespace vitrine {
 namespace {
+
+using testing::Outcome;
+using testing::runCommand;
 
 using testing::DatabaseFiles;
 using testing::indexBytes;
@@ -20,16 +24,8 @@ using testing::programDatabase;
 using testing::TempDataFolder;
 using testing::writeDatabase;
 
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome command(const TempDataFolder& folder, std::vector<std::string> args) {
-  std::ostringstream out, err;
-  const int status = runToolCommand(args, folder.path(), out, err);
-  return {status, out.str(), err.str()};
+Outcome command(const TempDataFolder& folder, const std::vector<std::string>& args) {
+  return runCommand(folder, args);
 }
 
 Outcome repair(const TempDataFolder& folder) { return command(folder, {"check", "--repair", "A:COINS"}); }

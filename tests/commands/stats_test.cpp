@@ -6,6 +6,7 @@
 #include <sstream>
 #include <string>
 
+#include "command_run.hpp"
 #include "commands/collection_stats.hpp"
 #include "commands/commands.hpp"
 #include "host/posix_files.hpp"
@@ -13,6 +14,9 @@
 
 namespace vitrine {
 namespace {
+
+using testing::Outcome;
+using testing::runCommand;
 
 using testing::programDatabase;
 using testing::TempDataFolder;
@@ -24,12 +28,6 @@ const std::vector<std::vector<std::string>> SmallTable{
     {"LORRY", "", "FORD", "AUTO", "1/43", "35", "20", "07/86"},
     {"VAN", "", "MATCHBOX", "TRUCK", "1/43", "7", "", "01/85"},
     {"BUS", "", "", "TRUCK", "1/24", "1,250.00", "2", "12/86"},
-};
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
 };
 
 Outcome stats(const TempDataFolder& folder, StatsFormat format) {
