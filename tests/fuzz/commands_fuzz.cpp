@@ -41,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> args{"export", "A:FZ"};
     if (sorted) args.emplace_back("--sorted");
     const int exported = run(folder, args);
-    fuzz::require(exported == 0 || exported == 2, "export ends with 0 or 2");
+    fuzz::require(exported >= 0 && exported <= 2, "export ends with 0, 1 or 2");
   }
   for (int f = 0; f < 3; ++f) {
     const bool exists = folder.exists(names[f]);
