@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "host/loaded_library.hpp"
+
 // The functions that the reports draw with.
 #define VITRINE_PDF_FUNCTIONS(X)                                                                        \
   X(cairo_pdf_surface_create_for_stream) X(cairo_pdf_surface_set_metadata) X(cairo_surface_finish)      \
@@ -27,20 +29,16 @@ class PdfLibrary {
  public:
   /// Loads pangocairo with cairo, pango and gobject under it, and finds every function.
   PdfLibrary();
-  ~PdfLibrary();
-  PdfLibrary(const PdfLibrary&) = delete;
-  PdfLibrary& operator=(const PdfLibrary&) = delete;
 
   /// Empty when the library is usable; otherwise why not.
-  const std::string& problem() const { return problem_; }
+  const std::string& problem() const { return library_.problem(); }
 
 #define VITRINE_PDF_MEMBER(name) decltype(&::name) name = nullptr;
   VITRINE_PDF_FUNCTIONS(VITRINE_PDF_MEMBER)
 #undef VITRINE_PDF_MEMBER
 
  private:
-  void* handle_ = nullptr;
-  std::string problem_;
+  LoadedLibrary library_;
 };
 
 }  // namespace vitrine
