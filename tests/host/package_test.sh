@@ -23,6 +23,8 @@ restore_records() {
 trap restore_records EXIT
 
 fail() { echo "package_test: $*" >&2; exit 1; }
+# Any other command that fails says where.
+trap 'echo "package_test: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 
 version=$(sed -n '1s/^vitrine (\([^)]*\)).*/\1/p' "$src/CHANGELOG")
 [ -n "$version" ] || fail "CHANGELOG does not begin with a version"
@@ -44,7 +46,8 @@ check_documents() {
   local warnings
   warnings=$(gzip -dc "$page" | groff -man -Tutf8 -ww -z 2>&1) || fail "groff failed: $warnings"
   [ -z "$warnings" ] || fail "man page warnings: $warnings"
-  gzip -dc "$page" | grep -q "^\.TH VITRINE 1 \"[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]\" \"vitrine $version\"" ||
+  gzip -dc "$page" >"$tmp/page"
+  grep -q "^\.TH VITRINE 1 \"[0-9]\{4\}-[0-9][0-9]-[0-9][0-9]\" \"vitrine $version\"" "$tmp/page" ||
     fail "the man page's .TH has no date or not version $version"
 
   [ -f "$doc/copyright" ] || fail "no $doc/copyright"
@@ -155,7 +158,8 @@ dpkg-deb -x "$deb" "$tmp/unpacked"
 needed=$(readelf -d -W "$tmp/unpacked/usr/bin/vitrine" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
 [ -n "$needed" ] || fail "the packaged program needs no library at all?"
 for library in $needed; do
-  path=$(ldconfig -p | awk -v l="$library" '$1 == l { print $NF; exit }')
+  # awk reads to the end: leaving early would end ldconfig with SIGPIPE under pipefail.
+  path=$(ldconfig -p | awk -v l="$library" '$1 == l && !found { print $NF; found = 1 }')
   [ -n "$path" ] || fail "$library is not known to ldconfig"
   # dpkg may know the library by its path before or after the /usr merge.
   owner=""
