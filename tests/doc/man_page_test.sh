@@ -40,18 +40,6 @@ examples=$(sed -n '/^\.SH EXAMPLES/,/^\.SH/{/^\.EX/,/^\.EE/p}' "$page" | grep -v
   sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\(dq/"/g' -e 's/\\e/\\/g' -e 's/\\&//g')
 [ -n "$examples" ] || fail "the page has no examples"
 
-# A command that this build has not got yet, or an option that its help does not list,
-# leaves its example for later; it is named so that the gap stays in view.
-runnable() {
-  local command option
-  for command in $(grep -oE 'vitrine [a-z]+' <<<"$1" | cut -d' ' -f2); do
-    grep -qx "$command" <<<"$commands" || return 1
-    for option in $(grep -oE -- '(^| )--[a-z][a-z-]*' <<<"$1" | tr -d ' '); do
-      "$program" "$command" --help 2>&1 | grep -qF -- "$option" || return 1
-    done
-  done
-}
-
 # A fresh home: the data folder is the default one, with a small database A:COINS and
 # a printer file of two pages holding a PC letter.
 home=$tmp/home
@@ -67,10 +55,6 @@ ln -s "$program" "$tmp/bin/vitrine"
 printf 'PAGE 1 \x8e\r\n\x0c\r\nPAGE 2\r\n' >"$data/printer.txt"
 
 while IFS= read -r example; do
-  if ! runnable "$example"; then
-    echo "man_page_test: not run yet (this build lacks its command or option): $example" >&2
-    continue
-  fi
   status=0
   output=$(cd "$tmp/work" && env -u VITRINE_HOME -u XDG_DATA_HOME HOME="$home" PATH="$tmp/bin:$PATH" \
     timeout 60 bash -e -o pipefail -c "$example" </dev/null 2>&1) || status=$?

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The bash completion: commands, options, formats and the databases of the data folder.
-# $1: the completion script.
+# $1: the completion script; $2, when given: the program, whose own help names the
+# commands and options that the completion must offer.
 set -euo pipefail
-script=${1:?usage: completion_test.sh doc/vitrine.bash-completion}
+script=${1:?usage: completion_test.sh doc/vitrine.bash-completion [build/vitrine]}
+program=${2-}
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 mkdir -p "$home/A" "$home/B"
@@ -11,10 +13,11 @@ export VITRINE_HOME=$home
 source "$script"
 failed=0
 
-# Completes the line (the cursor at its end) and compares the sorted candidates.
+# Completes the line (the cursor at its end) and compares the sorted candidates; a
+# third argument stands for the word breaks of bash (its default otherwise).
 expect() {
   local line=$1 want=$2
-  COMP_LINE=$line COMP_POINT=${#line} COMP_WORDBREAKS=$' \t\n"\'@><=;|&(:'
+  COMP_LINE=$line COMP_POINT=${#line} COMP_WORDBREAKS=${3-$' \t\n"\'@><=;|&(:'}
   COMPREPLY=()
   _vitrine
   local got
@@ -25,12 +28,13 @@ expect() {
   fi
 }
 
-expect 'vitrine ' '--help --version check export import report stats'
+expect 'vitrine ' '--help --version -h check export import report stats'
 expect 'vitrine ex' 'export'
 expect 'vitrine export --' '--bom --format --help --sorted'
 expect 'vitrine export --format ' 'csv json xlsx'
 expect 'vitrine export ' 'A:CARS A:COINS B:STAMPS'
 expect 'vitrine check A:C' 'CARS COINS'
+expect 'vitrine check -' '--help --repair -h'
 expect 'vitrine import --' '--dry-run --help'
 expect 'vitrine import B' 'B:STAMPS'
 expect 'vitrine export --sorted --format json A:COINS ' ''
@@ -40,4 +44,34 @@ expect 'vitrine report --listing --search ' 'code= maker= name= scale= year='
 expect 'vitrine report --search maker=FORD --paper letter -o out.pdf A' 'A:CARS A:COINS'
 expect 'vitrine stats --format ' 'json text'
 expect 'vitrine stats B' 'B:STAMPS'
+expect 'vitrine stats --' '--format --help'
+# A value joined to its option by "=", whether or not bash breaks the word there.
+expect 'vitrine export --format=j' 'json'
+expect 'vitrine export --format=j' '--format=json' $' \t\n'
+expect 'vitrine report --paper=' 'a4 letter'
+expect 'vitrine stats --format=' 'json text'
+expect 'vitrine report --listing --search=m' 'maker='
+expect 'vitrine report --listing --search=maker=F' ''
+expect 'vitrine export --format=json ' 'A:CARS A:COINS B:STAMPS'
+
+# Whatever the parser takes, the completion offers: each command of the help, and each
+# option of a command's own help.
+offered() {
+  local line=$1
+  COMP_LINE=$line COMP_POINT=${#line} COMP_WORDBREAKS=$' \t\n"\'@><=;|&(:'
+  COMPREPLY=()
+  _vitrine
+  printf '%s\n' "${COMPREPLY[@]}"
+}
+if [[ -n $program ]]; then
+  commands=$("$program" --help | awk '/^[A-Za-z]/ { listing = ($0 ~ /^Subcommands:/); next } listing && NF { print $1 }')
+  [[ -n $commands ]] || { echo "FAIL: the help lists no commands"; failed=1; }
+  for command in $commands; do
+    grep -qx -- "$command" <(offered 'vitrine ') || { echo "FAIL: the command $command is not offered"; failed=1; }
+    for option in $("$program" "$command" --help | grep -oE -- '(^|[ ,])--?[a-z][a-z-]*' | grep -oE -- '-.*' | sort -u); do
+      grep -qx -- "$option" <(offered "vitrine $command -") ||
+        { echo "FAIL: vitrine $command $option is not offered"; failed=1; }
+    done
+  done
+fi
 exit $failed
