@@ -15,17 +15,26 @@ namespace vitrine {
 
 namespace {
 
+/// Mends what the repair mends, then checks the database again: what the check still
+/// reports is left as it was, and the command says so with status 1.
 int repair(PosixFileStore& files, const StoredDatabase& db, const CommandEnvironment& env) {
   std::vector<std::string> lines;
   const int code = repairDatabase(files, db, lines);
   for (const std::string& line : lines) env.out << line << '\n';
-  if (lines.empty() && code == 0) env.out << db.base << " is whole: nothing to mend, nothing changed.\n";
-  env.out.flush();
-  if (code)
+  if (code) {
+    env.out.flush();
     return failWith(env.err, "the repair of " + db.base + " stopped at error " + std::to_string(code) +
                                  "; the .bak copies hold the files as they were.");
+  }
+  StoredDatabase mended;
+  std::string failedPath;
+  std::vector<std::string> left;
+  if (readStoredDatabase(files, db.base, mended, failedPath) == 0) left = checkDatabase(mended);
+  for (const std::string& line : left) env.out << "Left as it is: " << line << '\n';
+  if (lines.empty() && left.empty()) env.out << db.base << " is whole: nothing to mend, nothing changed.\n";
+  env.out.flush();
   if (!env.out) return failWith(env.err, "the report could not be written.");
-  return exit_status::Done;
+  return left.empty() ? exit_status::Done : exit_status::Reported;
 }
 
 }  // namespace

@@ -112,13 +112,25 @@ TEST(Repair, AWholeDatabaseIsLeftAsItIsWithoutBackups) {
   EXPECT_FALSE(folder.exists("A:COINS.DAT.bak"));
 }
 
+TEST(Repair, WhatItDoesNotMendIsSaidAndNotCalledWhole) {
+  // A short code file is reported by the check; the repair leaves it and says so.
+  TempDataFolder folder;
+  DatabaseFiles files = twoPieces();
+  files.codes.resize(300);
+  writeDatabase(folder, "A:COINS", files);
+  const Outcome result = repair(folder);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "Left as it is: A:COINS.INF is 300 bytes long, not 320.\n");
+  EXPECT_EQ(folder.read("A:COINS.INF"), files.codes);
+}
+
 TEST(Repair, ALoneTornRecordIsFilledToAWholeOne) {
   TempDataFolder folder;
   const std::string torn = pieceBytes({"ANCHOR"}, " 1  ").substr(0, 100);
-  writeDatabase(folder, "A:COINS", {torn, "", ""});
+  writeDatabase(folder, "A:COINS", {torn, std::string(CodeSlots * CodeRecordLength, ' '), ""});
   const Outcome result = repair(folder);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "Kept the files as they were in COINS.DAT.bak.\n"
+  EXPECT_EQ(result.out, "Kept the files as they were in COINS.DAT.bak and COINS.INF.bak.\n"
                         "Filled record 1 of A:COINS.DAT to a whole record: it held 100 bytes.\n"
                         "Set the piece count of A:COINS.DAT to 1 (it was \"\\x00\\x00\\x00\\x00\").\n"
                         "Rebuilt the name index A:COINS.KEY with 1 piece.\n");
