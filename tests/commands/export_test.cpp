@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
-#include "commands/csv_export.hpp"
+#include "commands/export_formats.hpp"
 #include "support/stored_database.hpp"
 
 namespace vitrine {
