@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "commands/command_support.hpp"
-#include "commands/csv_export.hpp"
+#include "commands/stored_database.hpp"
 #include "console/ports.hpp"
 
 namespace vitrine {

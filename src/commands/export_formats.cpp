@@ -102,6 +102,17 @@ ExportSelection selectPieces(const StoredDatabase& db, ExportOrder order) {
   return selection;
 }
 
+std::string csvField(std::string_view text) {
+  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+  std::string quoted = "\"";
+  for (const char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  quoted += '"';
+  return quoted;
+}
+
 std::string csvText(const ExportSelection& selection, bool bom) {
   std::string csv = bom ? ByteOrderMark : std::string();
   for (std::size_t f = 0; f < FixedFieldLabels.size(); ++f) {

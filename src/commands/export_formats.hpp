@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/csv_export.hpp"
+#include "commands/stored_database.hpp"
 #include "host/spreadsheet_file.hpp"
 
 namespace vitrine {
@@ -36,6 +36,8 @@ std::string guardFormula(std::string_view text);
 /// Takes off the apostrophe that guardFormula put before a text.
 std::string unguardFormula(std::string_view text);
 
+/// One CSV field: quoted when it holds a comma, a quote, CR or LF; quotes doubled.
+std::string csvField(std::string_view text);
 /// The header row of the field labels, then one row per piece; CR LF line ends, and the
 /// UTF-8 byte-order mark first when `bom`.
 std::string csvText(const ExportSelection& selection, bool bom);

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/csv_export.hpp"
+#include "commands/stored_database.hpp"
 
 namespace vitrine {
 

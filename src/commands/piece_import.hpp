@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/csv_export.hpp"
+#include "commands/stored_database.hpp"
 #include "commands/csv_reader.hpp"
 
 namespace vitrine {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/csv_export.hpp"
+#include "commands/stored_database.hpp"
 #include "host/posix_files.hpp"
 
 namespace vitrine {

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/csv_export.hpp"
+#include "commands/stored_database.hpp"
 #include "reports/reports.hpp"
 
 namespace vitrine {

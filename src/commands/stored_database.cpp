@@ -1,4 +1,4 @@
-#include "commands/csv_export.hpp"
+#include "commands/stored_database.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -116,17 +116,6 @@ std::string cleanField(const PieceBuffer& record, int number) {
   const auto last = bytes.find_last_not_of(std::string_view(" \0", 2));
   bytes.erase(last == std::string::npos ? 0 : last + 1);
   return cp437ToUtf8(bytes);
-}
-
-std::string csvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
 }
 
 }  // namespace vitrine

@@ -1,11 +1,9 @@
 #pragma once
-// The database files as they lie on the disk, read once and read-only, and the piece
-// file written out as CSV for spreadsheets. The check (integrity_check.hpp) reads the
-// same view.
+// The database files as they lie on the disk, read once and read-only: the view that
+// export, check, import, report and stats read the records through.
 
 #include <cstdint>
 #include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,8 +70,4 @@ IndexList readIndexList(const StoredDatabase& db);
 
 /// A piece field with its trailing blanks and zero bytes removed, as UTF-8.
 std::string cleanField(const PieceBuffer& record, int number);
-/// One CSV field: quoted when it holds a comma, a quote, CR or LF; quotes doubled.
-std::string csvField(std::string_view text);
-
-
 }  // namespace vitrine
