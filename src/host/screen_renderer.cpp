@@ -11,13 +11,13 @@ namespace vitrine {
 
 namespace {
 
-constexpr std::uint16_t Blank = ' ';
+constexpr std::uint8_t Blank = ' ';
 constexpr int LightGrey = 7;
 constexpr int Black = 0;
 // Repeating a one-cell move more often than this is never the cheapest choice.
 constexpr int MaxRepeats = 8;
 
-std::uint16_t canonical(std::uint8_t code) { return code == 0 ? Blank : code; }
+std::uint8_t canonical(std::uint8_t code) { return code == 0 ? Blank : code; }
 
 std::string expand(const std::string& cap, int a) {
   if (cap.empty()) return {};
@@ -275,11 +275,12 @@ struct Frame {
   std::string& out;
   // Writing a cell over as it is already drawn, for a short move right.
   Overwrite overwrite = [this](int row, int column) { return overwriteCell(row, column); };
+  const bool repeats = usable(caps, caps.rep);  // the terminal repeats a glyph
 
-  std::uint16_t& cell(int row, int column) { return drawn.cells[row - 1][column - 1]; }
-  std::uint16_t wanted(int row, int column) const { return canonical(screen.at(row, column)); }
+  std::uint8_t& cell(int row, int column) { return drawn.cells[row - 1][column - 1]; }
+  std::uint8_t wanted(int row, int column) const { return canonical(screen.at(row, column)); }
   bool fullWidth() const { return caps.columns == Screen::Columns; }
-  std::uint16_t clearedCell() const {
+  std::uint8_t clearedCell() const {
     return caps.colour && !caps.backColourErase ? DrawnState::Unknown : Blank;
   }
 
@@ -375,16 +376,17 @@ struct Frame {
   /// A clear and the non-blank cells, when that is less than the changed cells.
   void clearWhenCheaper() {
     if (!usable(caps, caps.clear) || clearedCell() != Blank) return;
-    // Counted in plain sums over each row, which the compiler does many cells at a time.
+    // Counted in plain sums over each row, which the compiler does many cells at a time;
+    // a row's counts (at most 80) fit in a byte.
     std::size_t changed = 0, nonBlank = 0;
     for (int r = 1; r <= Screen::Rows; ++r) {
       const auto model = screen.cells(r);
       const auto& shown = drawn.cells[static_cast<std::size_t>(r - 1)];
-      unsigned rowChanged = 0, rowNonBlank = 0;
+      std::uint8_t rowChanged = 0, rowNonBlank = 0;
       for (std::size_t c = 0; c < Screen::Columns; ++c) {
-        const std::uint16_t code = canonical(model[c]);
-        rowChanged += shown[c] != code;
-        rowNonBlank += code != Blank;
+        const std::uint8_t code = canonical(model[c]);
+        rowChanged = static_cast<std::uint8_t>(rowChanged + (shown[c] != code));
+        rowNonBlank = static_cast<std::uint8_t>(rowNonBlank + (code != Blank));
       }
       changed += rowChanged;
       nonBlank += rowNonBlank;
@@ -397,16 +399,16 @@ struct Frame {
   }
 
   /// How many cells from `column` on take this glyph by one repeat, or 1.
-  int repeatRun(int row, int column, std::uint16_t code) {
+  int repeatRun(int row, int column, std::uint8_t code) {
     const std::string& glyph = caps.glyphs[code];
-    if (!usable(caps, caps.rep) || glyph.size() != 1 || glyph[0] < 0x20 || glyph[0] > 0x7E) return 1;
+    if (!repeats || glyph.size() != 1 || glyph[0] < 0x20 || glyph[0] > 0x7E) return 1;
     int end = column;  // one past the run
     while (end <= Screen::Columns && wanted(row, end) == code && !isScrollingCorner(row, end)) ++end;
     while (end - 1 > column && cell(row, end - 1) == code) --end;  // no need to rewrite the tail
     return end - column;
   }
 
-  void drawCorner(std::uint16_t code) {
+  void drawCorner(std::uint8_t code) {
     cell(Screen::Rows, Screen::Columns) = code;  // drawn, or given up where it cannot be
     if (!usable(caps, caps.rmam) || !usable(caps, caps.smam)) return;
     moveTo(Screen::Rows, Screen::Columns);
@@ -418,8 +420,8 @@ struct Frame {
   bool rowDrawn(int row) const {
     const auto model = screen.cells(row);
     const auto& shown = drawn.cells[static_cast<std::size_t>(row - 1)];
-    unsigned differences = 0;  // a plain "or" over the row, done many cells at a time
-    for (std::size_t c = 0; c < Screen::Columns; ++c) differences |= shown[c] ^ canonical(model[c]);
+    std::uint8_t differences = 0;  // a plain "or" over the row, done many cells at a time
+    for (std::size_t c = 0; c < Screen::Columns; ++c) differences |= static_cast<std::uint8_t>(shown[c] ^ canonical(model[c]));
     return differences == 0;
   }
 
@@ -427,7 +429,7 @@ struct Frame {
     for (int r = 1; r <= Screen::Rows; ++r) {
       if (rowDrawn(r)) continue;
       for (int c = 1; c <= Screen::Columns;) {
-        const std::uint16_t code = wanted(r, c);
+        const std::uint8_t code = wanted(r, c);
         if (cell(r, c) == code) {
           ++c;
           continue;
