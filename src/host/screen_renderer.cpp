@@ -184,6 +184,8 @@ class MoveSearch {
   /// The cost of writing cells [from, to) of a row over as they are, or none (also when
   /// it would cost more than the limit).
   std::optional<std::size_t> overwriteCost(int row, int from, int to) const {
+    // Every glyph takes a byte at least.
+    if (static_cast<std::size_t>(to - from) > limit_) return std::nullopt;
     std::size_t total = 0;
     for (int c = from; c < to; ++c) {
       const std::string* glyph = overwrite_(row, c);
