@@ -74,7 +74,14 @@ struct Step {
 struct Steps {
   std::array<Step, 8> items;
   std::size_t size = 0;
-  void add(const Step& step) { items[size++] = step; }
+  /// A new step at the end, to be filled in place.
+  Step& start(int column, bool columnOne) {
+    Step& step = items[size++];
+    step.size = 0;
+    step.column = column;
+    step.columnOne = columnOne;
+    return step;
+  }
   const Step* begin() const { return items.data(); }
   const Step* end() const { return items.data() + size; }
 };
@@ -200,16 +207,15 @@ class MoveSearch {
   void addWay(Steps& steps, int column, std::string_view bytes, int times = 1, std::string_view prefix = {},
               bool columnOne = false) const {
     if (!usable(caps_, bytes)) return;
-    Step step{{}, 0, column, columnOne};
+    Step& step = steps.start(column, columnOne);
     if (!prefix.empty()) add(step, prefix);
     add(step, bytes, times);
-    steps.add(step);
   }
 
   /// Ways from row `from` (0: not known) to row `to` that keep the column, or set it to 1.
   void verticalSteps(Steps& steps, int from, int to, int column) const {
     if (from == to && from != 0) {
-      steps.add({{}, 0, column, false});
+      steps.start(column, false);
       return;
     }
     if (from != 0) {
@@ -227,10 +233,9 @@ class MoveSearch {
     const int n = to - start;
     if (overwrite_ && row != 0) {
       if (const auto written = overwriteCost(row, start, to)) {
-        Step step{{}, 0, to, false};
+        Step& step = steps.start(to, false);
         if (!prefix.empty()) add(step, prefix);
         step.parts[static_cast<std::size_t>(step.size++)] = {{}, 1, row, start, to, *written};
-        steps.add(step);
       }
     }
     addWay(steps, to, moves_.right(caps_, n), 1, prefix);
@@ -240,7 +245,7 @@ class MoveSearch {
   /// Ways from column `from` (0: not known) to column `to` on one row.
   void horizontalSteps(Steps& steps, int row, int from, bool wrapPending, int to) const {
     if (from == to && from != 0 && !wrapPending) {
-      steps.add({{}, 0, to, false});
+      steps.start(to, false);
       return;
     }
     if (from != 0 && !wrapPending) {
