@@ -188,7 +188,10 @@ std::string Console::pollKey() {
 }
 
 void Console::pause(int count) {
-  terminal_.show(screen_);
+  // Before a pause the frame must be on the terminal; a pause that takes no time holds
+  // nobody up, so its frame may go out together with the next ones.
+  if (clock_.takesTime(count)) terminal_.show(screen_);
+  else terminal_.showBatched(screen_);
   clock_.pause(count);
 }
 

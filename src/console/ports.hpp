@@ -25,6 +25,10 @@ class Terminal {
   /// Like show, but the backend may skip it when it drew very recently; called
   /// during long output so that the terminal keeps up at a bounded rate.
   virtual void showSoon(const Screen& screen) { show(screen); }
+  /// Like show, but the bytes may go out together with those of the frames that
+  /// follow: for a frame that nobody waits on, such as one before a pause of no length.
+  /// They go out at the latest with the next show, a wait for a key or a key poll.
+  virtual void showBatched(const Screen& screen) { show(screen); }
   /// Waits for one key; the screen has been shown just before.
   virtual Key waitKey() = 0;
   /// A key that is waiting, or none at once.
@@ -44,6 +48,8 @@ class Clock {
   virtual ~Clock() = default;
   /// A fixed pause of the given length in milliseconds (scaled by the host setting).
   virtual void pause(int milliseconds) = 0;
+  /// Whether a pause of this length takes any time (a host setting can turn pauses off).
+  virtual bool takesTime(int milliseconds) const { return milliseconds > 0; }
   virtual Date today() = 0;
 };
 

@@ -15,7 +15,7 @@ void Screen::clear() {
   ++version_;
 }
 
-void Screen::put(std::uint8_t code) {
+void Screen::putControlCode(std::uint8_t code) {
   switch (code) {
     case 7: beep(); return;
     case 9: tab(); return;
@@ -31,16 +31,6 @@ void Screen::put(std::uint8_t code) {
       ++version_;
       return;
     default: putGlyph(code);
-  }
-}
-
-void Screen::putGlyph(std::uint8_t code) {
-  cells_[row_ - 1][column_ - 1] = code;
-  ++version_;
-  if (column_ == Columns) {
-    lineEnd();
-  } else {
-    ++column_;
   }
 }
 

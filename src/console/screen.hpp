@@ -20,12 +20,21 @@ class Screen {
 
   /// Writes one byte at the cursor as the screen does: 7 beeps, 9 tabs, 10 and 13 end
   /// the line, 12 clears, 28 and 29 move right and left; every other code is a glyph.
-  void put(std::uint8_t code);
+  /// Defined here, as putGlyph is, so that a text's glyphs are put without a call each.
+  void put(std::uint8_t code) {
+    if (code >= 32) putGlyph(code);
+    else putControlCode(code);
+  }
   void put(std::string_view bytes) {
     for (const char byte : bytes) put(static_cast<std::uint8_t>(byte));
   }
   /// Writes a glyph at the cursor and advances, whatever its code (no control actions).
-  void putGlyph(std::uint8_t code);
+  void putGlyph(std::uint8_t code) {
+    cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] = code;
+    ++version_;
+    if (column_ == Columns) lineEnd();
+    else ++column_;
+  }
   /// Column 1 of the next row, scrolling rows 1 to 24 from row 24 (and from row 25).
   void lineEnd();
   void clear();
@@ -68,6 +77,8 @@ class Screen {
 
  private:
   using Line = std::array<std::uint8_t, Columns>;
+  /// A code below 32: its action, or its glyph where it has none.
+  void putControlCode(std::uint8_t code);
   void tab();
 
   std::array<Line, Rows> cells_{};

@@ -34,8 +34,14 @@ double pauseScaleFromEnvironment() {
   return parsePauseScale(text).value_or(1.0);
 }
 
+double HostClock::scaled(int milliseconds) const {
+  return std::min(static_cast<double>(milliseconds) * scale_, LongestPauseMs);
+}
+
+bool HostClock::takesTime(int milliseconds) const { return scaled(milliseconds) > 0; }
+
 void HostClock::pause(int milliseconds) {
-  const double ms = std::min(static_cast<double>(milliseconds) * scale_, LongestPauseMs);
+  const double ms = scaled(milliseconds);
   if (!(ms > 0)) return;
   const auto nanos = static_cast<long long>(ms * 1e6);
   timespec left{static_cast<time_t>(nanos / 1'000'000'000), static_cast<long>(nanos % 1'000'000'000)};

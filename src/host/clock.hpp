@@ -18,9 +18,13 @@ class HostClock : public Clock {
  public:
   explicit HostClock(double scale = 1.0) : scale_(scale) {}
   void pause(int milliseconds) override;
+  bool takesTime(int milliseconds) const override;
   Date today() override;
 
  private:
+  /// The length in milliseconds that a pause takes.
+  double scaled(int milliseconds) const;
+
   double scale_;
 };
 

@@ -29,6 +29,8 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 constexpr auto ShowInterval = std::chrono::milliseconds(30);
+// Frames that nobody waits on go out together once their bytes reach this size.
+constexpr std::size_t BatchBytes = 16 * 1024;
 constexpr int EscapeDelayMs = 25;
 
 // What a signal handler needs to put the terminal back. Signal handlers can reach
@@ -335,6 +337,7 @@ CursesTerminal::CursesTerminal() {
 CursesTerminal::~CursesTerminal() {
   terminalOwned = 0;
   if (terminalUp) {
+    sendPending();
     // ncurses does not know what the renderer did to the cursor and the colours.
     writeAll(renderer_.caps().sgr0 + capability("Se") + renderer_.caps().cnorm);
     endwin();
@@ -348,14 +351,21 @@ bool CursesTerminal::fits() const { return LINES >= Screen::Rows && COLS >= Scre
 
 void CursesTerminal::draw(const Screen& screen, std::uint64_t scrolled) {
   const std::string_view bytes = renderer_.frame(screen, scrolled);
-  if (!bytes.empty()) writeAll(bytes);
+  if (pending_.empty()) batchStarted_ = SteadyClock::now();
+  pending_ += bytes;
   shown_ = screen;
   drawnScrolls_ = screen.scrollCount();
+}
+
+void CursesTerminal::sendPending() {
+  if (!pending_.empty()) writeAll(pending_);
+  pending_.clear();
 }
 
 void CursesTerminal::redrawWhole() {
   renderer_.resize(LINES, COLS);
   draw(shown_, 0);
+  sendPending();
 }
 
 void CursesTerminal::redrawAfterSuspension() {
@@ -364,23 +374,39 @@ void CursesTerminal::redrawAfterSuspension() {
   else waitUntilItFits();
 }
 
-void CursesTerminal::show(const Screen& screen) {
+void CursesTerminal::drawFrame(const Screen& screen) {
   lastShow_ = SteadyClock::now();
   if (redrawPending) {
+    // What was held back before the suspension is drawn over by the whole frame.
     redrawPending = 0;
+    pending_.clear();
     renderer_.forget();
   }
   if (!fits()) waitUntilItFits();
   draw(screen, screen.scrollCount() - drawnScrolls_);
 }
 
+void CursesTerminal::show(const Screen& screen) {
+  drawFrame(screen);
+  sendPending();
+}
+
+void CursesTerminal::showBatched(const Screen& screen) {
+  drawFrame(screen);
+  if (pending_.size() >= BatchBytes || SteadyClock::now() - batchStarted_ >= ShowInterval) sendPending();
+}
+
 void CursesTerminal::showSoon(const Screen& screen) {
   if (SteadyClock::now() - lastShow_ >= ShowInterval) show(screen);
 }
 
-void CursesTerminal::beep() { ::beep(); }
+void CursesTerminal::beep() {
+  sendPending();  // the bell comes after what was drawn before it
+  ::beep();
+}
 
 void CursesTerminal::waitUntilItFits() {
+  sendPending();
   while (!fits()) {
     const std::string request = "Please make the terminal at least 80x25 (it is " +
                                 std::to_string(COLS) + "x" + std::to_string(LINES) + ")";
@@ -434,6 +460,7 @@ CursesTerminal::Input CursesTerminal::readInput(bool wait, Key& key) {
 }
 
 Key CursesTerminal::waitKey() {
+  sendPending();
   for (;;) {
     if (!typedAhead_.empty()) {
       const Key key = typedAhead_.front();
@@ -449,6 +476,7 @@ Key CursesTerminal::waitKey() {
 }
 
 std::optional<Key> CursesTerminal::pollKey() {
+  sendPending();
   if (!typedAhead_.empty()) {
     const Key key = typedAhead_.front();
     typedAhead_.pop_front();

@@ -36,6 +36,7 @@ class CursesTerminal : public Terminal {
 
   void show(const Screen& screen) override;
   void showSoon(const Screen& screen) override;
+  void showBatched(const Screen& screen) override;
   Key waitKey() override;
   std::optional<Key> pollKey() override;
   void beep() override;
@@ -52,7 +53,12 @@ class CursesTerminal : public Terminal {
   void redrawWhole();
   /// The terminal came back after a suspension: every cell is drawn again.
   void redrawAfterSuspension();
+  /// Draws the frame of `screen` into the bytes to send.
   void draw(const Screen& screen, std::uint64_t scrolled);
+  /// The frame of `screen` after a suspension or a resize has been taken care of.
+  void drawFrame(const Screen& screen);
+  /// Writes the frames' bytes that wait to go out.
+  void sendPending();
   /// Reads one input event; None only when `wait` is false and nothing is there.
   Input readInput(bool wait, Key& key);
 
@@ -63,6 +69,8 @@ class CursesTerminal : public Terminal {
   std::uint64_t drawnScrolls_ = 0;
   std::deque<Key> typedAhead_;
   std::chrono::steady_clock::time_point lastShow_{};
+  std::string pending_;  // drawn frames not written yet
+  std::chrono::steady_clock::time_point batchStarted_{};  // when the first of them was drawn
 };
 
 }  // namespace vitrine

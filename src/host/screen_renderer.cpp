@@ -11,13 +11,13 @@ namespace vitrine {
 
 namespace {
 
-constexpr std::uint16_t Blank = ' ';
+constexpr std::uint8_t Blank = ' ';
 constexpr int LightGrey = 7;
 constexpr int Black = 0;
 // Repeating a one-cell move more often than this is never the cheapest choice.
 constexpr int MaxRepeats = 8;
 
-std::uint16_t canonical(std::uint8_t code) { return code == 0 ? Blank : code; }
+std::uint8_t canonical(std::uint8_t code) { return code == 0 ? Blank : code; }
 
 std::string expand(const std::string& cap, int a) {
   if (cap.empty()) return {};
@@ -74,7 +74,14 @@ struct Step {
 struct Steps {
   std::array<Step, 8> items;
   std::size_t size = 0;
-  void add(const Step& step) { items[size++] = step; }
+  /// A new step at the end, to be filled in place.
+  Step& start(int column, bool columnOne) {
+    Step& step = items[size++];
+    step.size = 0;
+    step.column = column;
+    step.columnOne = columnOne;
+    return step;
+  }
   const Step* begin() const { return items.data(); }
   const Step* end() const { return items.data() + size; }
 };
@@ -184,6 +191,8 @@ class MoveSearch {
   /// The cost of writing cells [from, to) of a row over as they are, or none (also when
   /// it would cost more than the limit).
   std::optional<std::size_t> overwriteCost(int row, int from, int to) const {
+    // Every glyph takes a byte at least.
+    if (static_cast<std::size_t>(to - from) > limit_) return std::nullopt;
     std::size_t total = 0;
     for (int c = from; c < to; ++c) {
       const std::string* glyph = overwrite_(row, c);
@@ -198,16 +207,15 @@ class MoveSearch {
   void addWay(Steps& steps, int column, std::string_view bytes, int times = 1, std::string_view prefix = {},
               bool columnOne = false) const {
     if (!usable(caps_, bytes)) return;
-    Step step{{}, 0, column, columnOne};
+    Step& step = steps.start(column, columnOne);
     if (!prefix.empty()) add(step, prefix);
     add(step, bytes, times);
-    steps.add(step);
   }
 
   /// Ways from row `from` (0: not known) to row `to` that keep the column, or set it to 1.
   void verticalSteps(Steps& steps, int from, int to, int column) const {
     if (from == to && from != 0) {
-      steps.add({{}, 0, column, false});
+      steps.start(column, false);
       return;
     }
     if (from != 0) {
@@ -225,10 +233,9 @@ class MoveSearch {
     const int n = to - start;
     if (overwrite_ && row != 0) {
       if (const auto written = overwriteCost(row, start, to)) {
-        Step step{{}, 0, to, false};
+        Step& step = steps.start(to, false);
         if (!prefix.empty()) add(step, prefix);
         step.parts[static_cast<std::size_t>(step.size++)] = {{}, 1, row, start, to, *written};
-        steps.add(step);
       }
     }
     addWay(steps, to, moves_.right(caps_, n), 1, prefix);
@@ -238,7 +245,7 @@ class MoveSearch {
   /// Ways from column `from` (0: not known) to column `to` on one row.
   void horizontalSteps(Steps& steps, int row, int from, bool wrapPending, int to) const {
     if (from == to && from != 0 && !wrapPending) {
-      steps.add({{}, 0, to, false});
+      steps.start(to, false);
       return;
     }
     if (from != 0 && !wrapPending) {
@@ -275,11 +282,12 @@ struct Frame {
   std::string& out;
   // Writing a cell over as it is already drawn, for a short move right.
   Overwrite overwrite = [this](int row, int column) { return overwriteCell(row, column); };
+  const bool repeats = usable(caps, caps.rep);  // the terminal repeats a glyph
 
-  std::uint16_t& cell(int row, int column) { return drawn.cells[row - 1][column - 1]; }
-  std::uint16_t wanted(int row, int column) const { return canonical(screen.at(row, column)); }
+  std::uint8_t& cell(int row, int column) { return drawn.cells[row - 1][column - 1]; }
+  std::uint8_t wanted(int row, int column) const { return canonical(screen.at(row, column)); }
   bool fullWidth() const { return caps.columns == Screen::Columns; }
-  std::uint16_t clearedCell() const {
+  std::uint8_t clearedCell() const {
     return caps.colour && !caps.backColourErase ? DrawnState::Unknown : Blank;
   }
 
@@ -375,16 +383,17 @@ struct Frame {
   /// A clear and the non-blank cells, when that is less than the changed cells.
   void clearWhenCheaper() {
     if (!usable(caps, caps.clear) || clearedCell() != Blank) return;
-    // Counted in plain sums over each row, which the compiler does many cells at a time.
+    // Counted in plain sums over each row, which the compiler does many cells at a time;
+    // a row's counts (at most 80) fit in a byte.
     std::size_t changed = 0, nonBlank = 0;
     for (int r = 1; r <= Screen::Rows; ++r) {
       const auto model = screen.cells(r);
       const auto& shown = drawn.cells[static_cast<std::size_t>(r - 1)];
-      unsigned rowChanged = 0, rowNonBlank = 0;
+      std::uint8_t rowChanged = 0, rowNonBlank = 0;
       for (std::size_t c = 0; c < Screen::Columns; ++c) {
-        const std::uint16_t code = canonical(model[c]);
-        rowChanged += shown[c] != code;
-        rowNonBlank += code != Blank;
+        const std::uint8_t code = canonical(model[c]);
+        rowChanged = static_cast<std::uint8_t>(rowChanged + (shown[c] != code));
+        rowNonBlank = static_cast<std::uint8_t>(rowNonBlank + (code != Blank));
       }
       changed += rowChanged;
       nonBlank += rowNonBlank;
@@ -397,16 +406,16 @@ struct Frame {
   }
 
   /// How many cells from `column` on take this glyph by one repeat, or 1.
-  int repeatRun(int row, int column, std::uint16_t code) {
+  int repeatRun(int row, int column, std::uint8_t code) {
     const std::string& glyph = caps.glyphs[code];
-    if (!usable(caps, caps.rep) || glyph.size() != 1 || glyph[0] < 0x20 || glyph[0] > 0x7E) return 1;
+    if (!repeats || glyph.size() != 1 || glyph[0] < 0x20 || glyph[0] > 0x7E) return 1;
     int end = column;  // one past the run
     while (end <= Screen::Columns && wanted(row, end) == code && !isScrollingCorner(row, end)) ++end;
     while (end - 1 > column && cell(row, end - 1) == code) --end;  // no need to rewrite the tail
     return end - column;
   }
 
-  void drawCorner(std::uint16_t code) {
+  void drawCorner(std::uint8_t code) {
     cell(Screen::Rows, Screen::Columns) = code;  // drawn, or given up where it cannot be
     if (!usable(caps, caps.rmam) || !usable(caps, caps.smam)) return;
     moveTo(Screen::Rows, Screen::Columns);
@@ -418,8 +427,8 @@ struct Frame {
   bool rowDrawn(int row) const {
     const auto model = screen.cells(row);
     const auto& shown = drawn.cells[static_cast<std::size_t>(row - 1)];
-    unsigned differences = 0;  // a plain "or" over the row, done many cells at a time
-    for (std::size_t c = 0; c < Screen::Columns; ++c) differences |= shown[c] ^ canonical(model[c]);
+    std::uint8_t differences = 0;  // a plain "or" over the row, done many cells at a time
+    for (std::size_t c = 0; c < Screen::Columns; ++c) differences |= static_cast<std::uint8_t>(shown[c] ^ canonical(model[c]));
     return differences == 0;
   }
 
@@ -427,7 +436,7 @@ struct Frame {
     for (int r = 1; r <= Screen::Rows; ++r) {
       if (rowDrawn(r)) continue;
       for (int c = 1; c <= Screen::Columns;) {
-        const std::uint16_t code = wanted(r, c);
+        const std::uint8_t code = wanted(r, c);
         if (cell(r, c) == code) {
           ++c;
           continue;

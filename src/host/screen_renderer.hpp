@@ -53,8 +53,10 @@ struct CursorSpot {
 
 /// What the terminal shows, as far as the renderer knows.
 struct DrawnState {
-  static constexpr std::uint16_t Unknown = 0xFFFF;
-  std::array<std::array<std::uint16_t, Screen::Columns>, Screen::Rows> cells{};
+  // A drawn cell holds its code, a blank as 32; 0, which no drawn cell holds, marks a
+  // cell whose look is not known.
+  static constexpr std::uint8_t Unknown = 0;
+  std::array<std::array<std::uint8_t, Screen::Columns>, Screen::Rows> cells{};
   CursorSpot cursor{};
   int cursorMode = -1;  // 0 hidden, 1 normal, 2 insert block; -1 not known
   bool set = false;     // colours set and screen cleared since the terminal came up

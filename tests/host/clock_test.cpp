@@ -51,6 +51,14 @@ double pauseSeconds(double scale, int ms) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+TEST(HostClock, APauseTakesTimeWhenItsScaledLengthIsAboveZero) {
+  EXPECT_TRUE(HostClock(1.0).takesTime(400));
+  EXPECT_TRUE(HostClock(0.001).takesTime(1));
+  EXPECT_FALSE(HostClock(0.0).takesTime(400));
+  EXPECT_FALSE(HostClock(1.0).takesTime(0));
+  EXPECT_FALSE(HostClock(1.0).takesTime(-10));
+}
+
 TEST(HostClock, PauseLastsTheScaledTime) {
   EXPECT_GE(pauseSeconds(0.5, 200), 0.095);
   EXPECT_LT(pauseSeconds(0.5, 200), 0.5);
