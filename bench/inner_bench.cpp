@@ -7,8 +7,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -190,10 +195,28 @@ void BM_printedListing(benchmark::State& state) {
 }
 BENCHMARK(BM_printedListing)->Apply(fileBound);
 
-/// The floor of the printed listing: the same bytes appended to the same file at once.
+/// The record reads of a listing of every piece, as plain system calls: the count, then
+/// each index entry and the piece it names.
+void readAsTheListingDoes(const std::filesystem::path& drive, int count) {
+  const int pieces = ::open((drive / "BENCH.DAT").c_str(), O_RDONLY | O_CLOEXEC);
+  const int index = ::open((drive / "BENCH.KEY").c_str(), O_RDONLY | O_CLOEXEC);
+  std::array<char, PieceRecordLength> piece{};
+  std::array<char, IndexRecordLength> entry{};
+  benchmark::DoNotOptimize(::pread(pieces, piece.data(), piece.size(), 0));
+  for (int k = 2; k <= count + 1; ++k) {
+    benchmark::DoNotOptimize(::pread(index, entry.data(), entry.size(), (k - 1) * IndexRecordLength));
+    const int n = std::atoi(std::string(entry.data() + IndexNameWidth, IndexNumberWidth).c_str());
+    benchmark::DoNotOptimize(::pread(pieces, piece.data(), piece.size(), off_t{n - 1} * PieceRecordLength));
+  }
+  ::close(pieces);
+  ::close(index);
+}
+
+/// The floor of the printed listing: the same record reads, and the same bytes appended
+/// to the same file at once.
 void BM_printedListingFloor(benchmark::State& state) {
-  PrintingCatalogue pc(static_cast<int>(state.range(0)));
-  pc.c.listEverything(true);
+  const int count = static_cast<int>(state.range(0));
+  PrintingCatalogue pc(count);
   pc.c.terminal.type("Y\r");
   ListingState listing;
   listSearchResults(pc.c.program, searchRequestFor(6, "", pc.c.program.db.fieldLabels), listing);
@@ -201,6 +224,7 @@ void BM_printedListingFloor(benchmark::State& state) {
   const std::string printed = pc.c.printer.output;
   for (auto _ : state) {
     pc.emptyPrinterFile();
+    readAsTheListingDoes(pc.c.folder.path() / "A", count);
     std::ofstream(pc.printerFile(), std::ios::binary | std::ios::app) << printed;
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));
