@@ -90,7 +90,8 @@ void fileBound(benchmark::internal::Benchmark* b) {
   b->UseRealTime()->Unit(benchmark::kMillisecond);
 }
 
-const std::vector<float> NumberSamples{0.0f, 12.5f, -5.0f, 1.0f / 3.0f, 12345678.0f, 1e-7f, 999.99f, 32767.0f};
+const std::vector<float> NumberSamples{0.0f,        12.5f, -5.0f,   1.0f / 3.0f,
+                                       12345678.0f, 1e-7f, 999.99f, 32767.0f};
 
 void BM_numberText(benchmark::State& state) {
   for (auto _ : state)
@@ -104,13 +105,14 @@ void BM_formatNumber(benchmark::State& state) {
   for (auto _ : state)
     for (const char* f : formats)
       for (float x : NumberSamples) benchmark::DoNotOptimize(formatNumber(f, x));
-  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(NumberSamples.size() * formats.size()));
+  state.SetItemsProcessed(state.iterations() *
+                          static_cast<std::int64_t>(NumberSamples.size() * formats.size()));
 }
 BENCHMARK(BM_formatNumber);
 
 void BM_textToNumber(benchmark::State& state) {
-  const std::vector<std::string> texts{"12.50", "  -5", "1234567.89", "3.5E+07", "06/85", "$12.00",
-                                       "                          ", ".0001"};
+  const std::vector<std::string> texts{
+      "12.50", "  -5", "1234567.89", "3.5E+07", "06/85", "$12.00", "                          ", ".0001"};
   for (auto _ : state)
     for (const auto& t : texts) benchmark::DoNotOptimize(textToNumber(t));
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(texts.size()));

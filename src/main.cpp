@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/commands.hpp"
 #include "app/shell.hpp"
+#include "commands/commands.hpp"
 #include "console/console.hpp"
 #include "host/clock.hpp"
 #include "host/curses_terminal.hpp"
@@ -23,8 +23,7 @@ namespace {
 class EndOnError : public vitrine::ErrorSink {
  public:
   void raise(int code, int location) override {
-    throw std::runtime_error("run-time error " + std::to_string(code) + " at " +
-                             std::to_string(location));
+    throw std::runtime_error("run-time error " + std::to_string(code) + " at " + std::to_string(location));
   }
 };
 
@@ -66,8 +65,8 @@ int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty()) {
-      const vitrine::CommandEnvironment env{vitrine::defaultDataFolder(), std::cin, std::cout,
-                                            std::cerr, ::isatty(STDOUT_FILENO) == 1};
+      const vitrine::CommandEnvironment env{vitrine::defaultDataFolder(), std::cin, std::cout, std::cerr,
+                                            ::isatty(STDOUT_FILENO) == 1};
       return vitrine::runCommandLine(args, env);
     }
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {

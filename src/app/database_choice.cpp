@@ -87,12 +87,8 @@ void chooseDatabase(Program& p) {
       }
       setDatabasePaths(p.db, drive, answer);
       switch (lockChosenDatabase(p)) {
-        case LockOutcome::Held:
-          p.con.clearScreen();
-          return;
-        case LockOutcome::InUse:
-          refuseName(p, drive, "THIS DATABASE IS IN USE: CHOOSE ANOTHER NAME:");
-          break;
+        case LockOutcome::Held: p.con.clearScreen(); return;
+        case LockOutcome::InUse: refuseName(p, drive, "THIS DATABASE IS IN USE: CHOOSE ANOTHER NAME:"); break;
         case LockOutcome::NoDatabaseFile:
           refuseName(p, drive, "THIS NAME IS NO DATABASE FILE: CHOOSE ANOTHER NAME:");
           break;

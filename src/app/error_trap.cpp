@@ -14,7 +14,8 @@ using enum ErrorHandling;
 
 #define VITRINE_ERROR_ROW(code, name, message, handling) ErrorMessage{code, message, handling},
 // The rows of the error table, then the one that stands for every other code.
-constexpr std::array ErrorMessageTable{VITRINE_ERROR_TABLE(VITRINE_ERROR_ROW) ErrorMessage{0, "Unprintable error", Report}};
+constexpr std::array ErrorMessageTable{VITRINE_ERROR_TABLE(VITRINE_ERROR_ROW)
+                                           ErrorMessage{0, "Unprintable error", Report}};
 #undef VITRINE_ERROR_ROW
 
 }  // namespace
@@ -27,12 +28,9 @@ const ErrorMessage& errorMessageFor(int code) {
 
 void ErrorTrap::raise(int code, int location) {
   switch (state_) {
-    case State::Ending:
-      return;  // the program is ending anyway; what fails now changes nothing
-    case State::Handling:
-      endUnhandled(code, location);
-    case State::Idle:
-      break;
+    case State::Ending: return;  // the program is ending anyway; what fails now changes nothing
+    case State::Handling: endUnhandled(code, location);
+    case State::Idle: break;
   }
 
   state_ = State::Handling;

@@ -60,10 +60,10 @@ void drawFrame(Console& con, int top, int bottom, int left, int right, char shad
 }
 
 void drawMainMenu(Program& p) {
-  static constexpr const char* Choices[] = {
-      "(1) = ADD NEW PIECE",       "(2) = SEARCH AND HARDCOPYS",   "(3) = INSURANCE REPORT",
-      "(4) = CHANGE EXISTING FILE", "(5) = REVIEW ALL FILES",       "(S) = SORT MAIN FILES",
-      "(G) = GET ANOTHER DATA BASE:", "(Q) = END PROGRAM"};
+  static constexpr const char* Choices[] = {"(1) = ADD NEW PIECE",          "(2) = SEARCH AND HARDCOPYS",
+                                            "(3) = INSURANCE REPORT",       "(4) = CHANGE EXISTING FILE",
+                                            "(5) = REVIEW ALL FILES",       "(S) = SORT MAIN FILES",
+                                            "(G) = GET ANOTHER DATA BASE:", "(Q) = END PROGRAM"};
   p.con.clearScreen();
   int row = 5;
   for (const char* choice : Choices) {

@@ -67,8 +67,8 @@ double shownNumber(const std::string& text) {
 }
 
 std::size_t displayWidth(const std::string& utf8) {
-  return static_cast<std::size_t>(
-      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(
+      utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string percentCell(const GroupFigures& group) {
@@ -81,7 +81,8 @@ struct TextRow {
 };
 
 TextRow textRow(const std::string& name, const GroupFigures& group) {
-  return {name, std::to_string(group.pieces), moneyText(group.cost), moneyText(group.value), percentCell(group)};
+  return {name, std::to_string(group.pieces), moneyText(group.cost), moneyText(group.value),
+          percentCell(group)};
 }
 
 std::string padLeft(const std::string& text, std::size_t width) {
@@ -100,7 +101,8 @@ nlohmann::ordered_json jsonFigures(const GroupFigures& group) {
   figures["total_cost"] = shownNumber(moneyText(group.cost));
   figures["total_value"] = shownNumber(moneyText(group.value));
   const auto percent = group.appreciationPercent();
-  figures["appreciation_percent"] = percent ? nlohmann::ordered_json(shownNumber(percentText(*percent))) : nlohmann::ordered_json();
+  figures["appreciation_percent"] =
+      percent ? nlohmann::ordered_json(shownNumber(percentText(*percent))) : nlohmann::ordered_json();
   return figures;
 }
 
@@ -140,7 +142,8 @@ std::string statsText(const CollectionStats& stats) {
                     textRow("Whole collection", stats.whole)});
   for (std::size_t g = 0; g < Groupings.size(); ++g) {
     std::vector<TextRow> table{{Info[g].heading, "Pieces", "Total cost", "Total value", "Appreciation"}};
-    for (const GroupFigures& group : stats.groups[g]) table.push_back(textRow(group.name.empty() ? "(none)" : group.name, group));
+    for (const GroupFigures& group : stats.groups[g])
+      table.push_back(textRow(group.name.empty() ? "(none)" : group.name, group));
     tables.push_back(std::move(table));
   }
   std::array<std::size_t, 5> w{};
@@ -154,8 +157,8 @@ std::string statsText(const CollectionStats& stats) {
   for (const auto& table : tables) {
     if (!text.empty()) text += '\n';
     for (const TextRow& row : table) {
-      text += padRight(row.name, w[0]) + "  " + padLeft(row.pieces, w[1]) + "  " + padLeft(row.cost, w[2]) + "  " +
-              padLeft(row.value, w[3]) + "  " + padLeft(row.percent, w[4]);
+      text += padRight(row.name, w[0]) + "  " + padLeft(row.pieces, w[1]) + "  " + padLeft(row.cost, w[2]) +
+              "  " + padLeft(row.value, w[3]) + "  " + padLeft(row.percent, w[4]);
       while (!text.empty() && text.back() == ' ') text.pop_back();
       text += '\n';
     }
@@ -164,7 +167,8 @@ std::string statsText(const CollectionStats& stats) {
     text += "\n" + std::to_string(stats.unreadAmounts) +
             (stats.unreadAmounts == 1 ? " amount does" : " amounts do") +
             " not read fully as a number; the figures count " + (stats.unreadAmounts == 1 ? "it" : "each") +
-            " up to the first character\nthat cannot belong to a number, as the listing does (vitrine report marks them).\n";
+            " up to the first character\nthat cannot belong to a number, as the listing does (vitrine report "
+            "marks them).\n";
   }
   return text;
 }

@@ -24,7 +24,8 @@ std::string databaseArgument(const std::string& command, std::string_view arg) {
                      "such as A:COINS.");
   }
   const char drive = static_cast<char>(arg[0] >= 'a' && arg[0] <= 'z' ? arg[0] - 'a' + 'A' : arg[0]);
-  if (drive < 'A' || drive > 'C') throw UsageError("the drive must be A, B or C, not " + std::string(1, arg[0]) + ".");
+  if (drive < 'A' || drive > 'C')
+    throw UsageError("the drive must be A, B or C, not " + std::string(1, arg[0]) + ".");
   const std::string_view name = arg.substr(2);
   if (name.find('.') != std::string_view::npos)
     throw UsageError("give the database name without an extension, such as A:COINS.");

@@ -23,19 +23,19 @@ struct CommandEntry {
 // Every command, in the order --help lists them. A new command is one line here and a
 // definition beside the others (command_set.hpp).
 constexpr std::array Commands{
-    CommandEntry{"export", "write the pieces as CSV, JSON or a spreadsheet",
-                 "one database name", defineExportCommand},
-    CommandEntry{"check", "report what is damaged in a database", "one database name",
-                 defineCheckCommand},
-    CommandEntry{"import", "add the pieces of a CSV file to a database",
-                 "a database name and a file", defineImportCommand},
-    CommandEntry{"report", "write a PDF of the insurance report or a listing",
-                 "one database name", defineReportCommand},
-    CommandEntry{"stats", "show the figures by maker, code, scale and year",
-                 "one database name", defineStatsCommand},
+    CommandEntry{"export", "write the pieces as CSV, JSON or a spreadsheet", "one database name",
+                 defineExportCommand},
+    CommandEntry{"check", "report what is damaged in a database", "one database name", defineCheckCommand},
+    CommandEntry{"import", "add the pieces of a CSV file to a database", "a database name and a file",
+                 defineImportCommand},
+    CommandEntry{"report", "write a PDF of the insurance report or a listing", "one database name",
+                 defineReportCommand},
+    CommandEntry{"stats", "show the figures by maker, code, scale and year", "one database name",
+                 defineStatsCommand},
 };
 
-constexpr const char* Footer = R"(Without arguments vitrine runs the catalogue on a terminal of at least 80x25;
+constexpr const char* Footer =
+    R"(Without arguments vitrine runs the catalogue on a terminal of at least 80x25;
 a command works on the database files without the screen.
 Settings:
   VITRINE_HOME         data folder (else $XDG_DATA_HOME/vitrine,
@@ -104,7 +104,8 @@ std::string straySentence(const CommandEntry& entry, const std::string& arg) {
 /// What a command says when one of its arguments is missing, by the argument's name.
 std::string missingSentence(const std::string& command, const std::string& argument) {
   if (argument == "DATABASE") return "the " + command + " command needs a database name, such as A:COINS.";
-  if (argument == "FILE") return "the " + command + " command needs a file to read: a CSV file, or - for standard input.";
+  if (argument == "FILE")
+    return "the " + command + " command needs a file to read: a CSV file, or - for standard input.";
   return "the " + command + " command needs " + argument + ".";
 }
 
@@ -127,8 +128,7 @@ std::string parseSentence(const CLI::ParseError& error, const CLI::App* command)
 int usageMistake(const CommandEnvironment& env, const CLI::App& app, const std::string& sentence) {
   failWith(env.err, sentence);
   const std::string name = app.get_parent() ? "vitrine " + app.get_name() : "vitrine";
-  env.err << CLI::Formatter().make_usage(&app, name) << "Run \"" << name
-          << " --help\" for more.\n";
+  env.err << CLI::Formatter().make_usage(&app, name) << "Run \"" << name << " --help\" for more.\n";
   return exit_status::Failed;
 }
 

@@ -39,7 +39,8 @@ bool exportBytes(const ExportRequest& request, const ExportSelection& selection,
 int deliver(const ExportRequest& request, const ExportSelection& selection, const CommandEnvironment& env) {
   std::string problem;
   if (request.format == "xlsx" && !request.output.empty()) {
-    if (!writeSpreadsheet(sheetOf(selection), request.output, problem)) return failWith(env.err, problem + ".");
+    if (!writeSpreadsheet(sheetOf(selection), request.output, problem))
+      return failWith(env.err, problem + ".");
     return exit_status::Done;
   }
   std::string bytes;
@@ -94,8 +95,10 @@ CommandRun defineExportCommand(CLI::App& command) {
   command.add_flag("--sorted", request->sorted, "in the order of the name index, as the listings show them");
   command.add_option("--format", request->format, "csv (the default), json or xlsx")->type_name("FORMAT");
   command.add_flag("--bom", request->bom, "put a UTF-8 byte-order mark before the CSV");
-  command.add_option("-o", request->output, "write to FILE, not to standard output (needed for "
-                                                     "xlsx when standard output is a terminal)")
+  command
+      .add_option("-o", request->output,
+                  "write to FILE, not to standard output (needed for "
+                  "xlsx when standard output is a terminal)")
       ->type_name("FILE");
   return [request](const CommandEnvironment& env) { return runExport(*request, env); };
 }

@@ -15,9 +15,8 @@ namespace {
 const std::string ByteOrderMark = "\xEF\xBB\xBF";
 
 /// The keys of the JSON objects, in field order.
-const std::array<const char*, FieldCount> JsonKeys{
-    "name", "description", "manufactured_by", "code", "scale", "current_value", "initial_cost",
-    "purchased"};
+const std::array<const char*, FieldCount> JsonKeys{"name",  "description",   "manufactured_by", "code",
+                                                   "scale", "current_value", "initial_cost",    "purchased"};
 
 std::string records(std::uint64_t n) { return std::to_string(n) + (n == 1 ? " record" : " records"); }
 std::string pieces(int n) { return std::to_string(n) + (n == 1 || n == -1 ? " piece" : " pieces"); }
@@ -57,8 +56,8 @@ double cellNumber(std::string_view text) {
 }
 
 std::size_t characters(std::string_view utf8) {
-  return static_cast<std::size_t>(
-      std::count_if(utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(
+      utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 bool beginsFormula(std::string_view text) {
@@ -93,8 +92,9 @@ ExportSelection selectPieces(const StoredDatabase& db, ExportOrder order) {
     if (!entry.piece || *entry.piece < 1) {
       selection.problems.push_back(where + " names no piece; it is not written.");
     } else if (static_cast<std::uint64_t>(*entry.piece) > whole) {
-      selection.problems.push_back(where + " points to piece " + std::to_string(*entry.piece) + ", beyond the " +
-                                   records(whole) + " of " + db.piecePath() + "; it is not written.");
+      selection.problems.push_back(where + " points to piece " + std::to_string(*entry.piece) +
+                                   ", beyond the " + records(whole) + " of " + db.piecePath() +
+                                   "; it is not written.");
     } else {
       selection.pieces.push_back({*entry.piece, storedPiece(db, *entry.piece)});
     }
@@ -137,7 +137,8 @@ std::string jsonText(const ExportSelection& selection) {
   for (const ExportedPiece& piece : selection.pieces) {
     nlohmann::ordered_json object;
     object["record"] = piece.record;
-    for (int f = 1; f <= FieldCount; ++f) object[JsonKeys[static_cast<std::size_t>(f - 1)]] = cleanField(piece.bytes, f);
+    for (int f = 1; f <= FieldCount; ++f)
+      object[JsonKeys[static_cast<std::size_t>(f - 1)]] = cleanField(piece.bytes, f);
     pieces.push_back(std::move(object));
   }
   return pieces.dump(2) + "\n";
@@ -147,7 +148,8 @@ Sheet sheetOf(const ExportSelection& selection) {
   constexpr double Room = 2, Narrowest = 8, Widest = 50, AmountWidth = 12;
   Sheet sheet;
   sheet.header.assign(FixedFieldLabels.begin(), FixedFieldLabels.end());
-  for (const std::string& label : sheet.header) sheet.widths.push_back(static_cast<double>(characters(label)));
+  for (const std::string& label : sheet.header)
+    sheet.widths.push_back(static_cast<double>(characters(label)));
   for (const ExportedPiece& piece : selection.pieces) {
     std::vector<SheetCell>& row = sheet.rows.emplace_back();
     for (int f = 1; f <= FieldCount; ++f) {

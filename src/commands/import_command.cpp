@@ -35,7 +35,8 @@ bool readInput(const ImportRequest& request, const CommandEnvironment& env, std:
 }
 
 /// The database as it lies on the disk; a missing piece file is a new database.
-int readCurrent(FileStore& files, const std::string& name, const CommandEnvironment& env, StoredDatabase& db) {
+int readCurrent(FileStore& files, const std::string& name, const CommandEnvironment& env,
+                StoredDatabase& db) {
   std::string failedPath;
   const int code = readStoredDatabase(files, name, db, failedPath);
   if (code == err::FileNotFound && failedPath == name + ".DAT") {
@@ -64,14 +65,14 @@ std::string summary(const std::string& name, const ImportPlan& plan, bool dryRun
   return text + (dryRun ? ". Nothing was written." : ".");
 }
 
-int replaceFile(FileStore& files, const std::string& path, const std::string& bytes, const CommandEnvironment& env,
-                const std::string& name) {
+int replaceFile(FileStore& files, const std::string& path, const std::string& bytes,
+                const CommandEnvironment& env, const std::string& name) {
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
   if (int code = files.replace(path, {data, bytes.size()})) {
     std::filesystem::path host;
     PosixFileStore(env.dataFolder).hostFile(path, host);
-    return failWith(env.err, "cannot write " + host.string() + " (error " + std::to_string(code) +
-                                 "); " + name + " is as it was before this file.");
+    return failWith(env.err, "cannot write " + host.string() + " (error " + std::to_string(code) + "); " +
+                                 name + " is as it was before this file.");
   }
   return 0;
 }
@@ -80,7 +81,8 @@ int runImport(const ImportRequest& request, const CommandEnvironment& env) {
   const std::string name = databaseArgument("import", request.database);
   std::string text;
   if (!readInput(request, env, text))
-    return failWith(env.err, "cannot read " + (request.file == "-" ? std::string("standard input") : request.file) + ".");
+    return failWith(
+        env.err, "cannot read " + (request.file == "-" ? std::string("standard input") : request.file) + ".");
   const CsvText csv = readCsv(text);
 
   PosixFileStore files(env.dataFolder);
@@ -119,13 +121,18 @@ int runImport(const ImportRequest& request, const CommandEnvironment& env) {
 
 CommandRun defineImportCommand(CLI::App& command) {
   auto request = std::make_shared<ImportRequest>();
-  command.add_option("DATABASE", request->database, "the database, as a drive and a name: A:COINS; made when new")
+  command
+      .add_option("DATABASE", request->database,
+                  "the database, as a drive and a name: A:COINS; made when new")
       ->type_name("")
       ->required();
-  command.add_option("FILE", request->file, "the CSV file, with a header row of the column names; - for standard input")
+  command
+      .add_option("FILE", request->file,
+                  "the CSV file, with a header row of the column names; - for standard input")
       ->type_name("")
       ->required();
-  command.add_flag("--dry-run", request->dryRun, "check the rows and tell what would be added, writing nothing");
+  command.add_flag("--dry-run", request->dryRun,
+                   "check the rows and tell what would be added, writing nothing");
   return [request](const CommandEnvironment& env) { return runImport(*request, env); };
 }
 

@@ -74,8 +74,8 @@ void checkPieceFile(const StoredDatabase& db, std::vector<std::string>& lines) {
   } else if (*count > HighestCount) {
     lines.push_back(path + " holds the piece count " + std::to_string(*count) + ", above 999.");
   } else if (text != countFieldText(*count)) {
-    lines.push_back(path + " holds the piece count as " + quoted(text) +
-                    ", not as the program writes it (" + quoted(countFieldText(*count)) + ").");
+    lines.push_back(path + " holds the piece count as " + quoted(text) + ", not as the program writes it (" +
+                    quoted(countFieldText(*count)) + ").");
   }
   const std::uint64_t expected =
       std::uint64_t{PieceRecordLength} * static_cast<std::uint64_t>(std::max<int>(1, *count));
@@ -151,8 +151,7 @@ void checkIndexFile(const StoredDatabase& db, std::vector<std::string>& lines) {
       list.endRecord == 2 && endName == FreshMarkerName && endNumber == FreshMarkerNumber;
   // The end entry stands behind the last piece, whatever the pieces' names.
   if (!endEntry && !freshMarker) {
-    lines.push_back(path + " ends at entry " + std::to_string(list.endRecord) +
-                    " without its end entry.");
+    lines.push_back(path + " ends at entry " + std::to_string(list.endRecord) + " without its end entry.");
   }
 
   for (int first = 1; first <= count;) {

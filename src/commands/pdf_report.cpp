@@ -27,7 +27,7 @@ PageSize sizeOf(Paper paper) { return paper == Paper::A4 ? PageSize{595.28, 841.
 
 constexpr double Margin = 42;
 constexpr double TopMargin = 38;
-constexpr double HeaderHeight = 46;     // title, database and date, then a rule
+constexpr double HeaderHeight = 46;      // title, database and date, then a rule
 constexpr double ColumnHeadHeight = 24;  // the captions of the table
 constexpr double RowHeight = 24;         // two lines of text
 constexpr double FootHeight = 40;        // "Page N of M" and the bottom margin
@@ -184,7 +184,7 @@ class Canvas {
       lib_.pango_layout_set_width(layout_.get(), static_cast<int>(width * PANGO_SCALE));
       lib_.pango_layout_set_wrap(layout_.get(), PANGO_WRAP_WORD_CHAR);
       lib_.pango_layout_set_alignment(layout_.get(),
-                                 style.align == Align::Right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+                                      style.align == Align::Right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
     } else {
       lib_.pango_layout_set_width(layout_.get(), -1);
       lib_.pango_layout_set_alignment(layout_.get(), PANGO_ALIGN_LEFT);
@@ -245,7 +245,8 @@ std::string titleOf(const ReportContents& report) {
 
 std::string selectionOf(const ReportContents& report) {
   const SearchRequest& r = report.request;
-  if (report.kind == ReportKind::Insurance || r.matchMode == MatchMode::AllPieces) return "All pieces in name order";
+  if (report.kind == ReportKind::Insurance || r.matchMode == MatchMode::AllPieces)
+    return "All pieces in name order";
   const std::string text = "\u201c" + cp437ToUtf8(r.searchText) + "\u201d";
   if (r.matchMode == MatchMode::PurchaseYear) return r.searchLabel + ": year ending in " + text;
   return r.searchLabel + ": " + text;
@@ -308,7 +309,10 @@ std::vector<Page> paginate(const ReportContents& report, std::size_t notes, Pape
 class ReportDrawing {
  public:
   ReportDrawing(Canvas& canvas, const ReportContents& report, Paper paper, const Date& prepared)
-      : c_(canvas), report_(report), size_(sizeOf(paper)), prepared_(preparedText(prepared)),
+      : c_(canvas),
+        report_(report),
+        size_(sizeOf(paper)),
+        prepared_(preparedText(prepared)),
         notes_(amountNotes(report)) {
     const double textWidth = size_.width - 2 * Margin;
     double total = 0;
@@ -348,7 +352,8 @@ class ReportDrawing {
     c_.text(titleOf(report_), Margin, TopMargin, width, {13, true});
     c_.text(prepared_, Margin, TopMargin + 4, width, {9, false, Ink, Align::Right});
     c_.text("Database " + report_.database, Margin, TopMargin + 21, width / 2, {9});
-    c_.text(selectionOf(report_), Margin + width / 2, TopMargin + 21, width / 2, {9, false, Ink, Align::Right});
+    c_.text(selectionOf(report_), Margin + width / 2, TopMargin + 21, width / 2,
+            {9, false, Ink, Align::Right});
     c_.rule(Margin, TopMargin + HeaderHeight - 8, right(), 1.0, Ink);
   }
 
@@ -384,10 +389,11 @@ class ReportDrawing {
   }
 
   void drawNoPieces() {
-    const char* text = report_.pieceCount <= 0 ? "The database holds no piece."
-                       : report_.request.matchMode == MatchMode::AllPieces
-                           ? "The name index holds no piece: the database has not been sorted since pieces were added."
-                           : "No piece matches.";
+    const char* text =
+        report_.pieceCount <= 0 ? "The database holds no piece."
+        : report_.request.matchMode == MatchMode::AllPieces
+            ? "The name index holds no piece: the database has not been sorted since pieces were added."
+            : "No piece matches.";
     c_.text(text, Margin + CellPadding, tableTop() + 4, right() - Margin, {});
   }
 
@@ -395,8 +401,8 @@ class ReportDrawing {
     c_.text("* The stored text of these amounts does not read fully as a number. The totals count each "
             "as the program does,",
             Margin, y, right() - Margin, {SmallSize});
-    c_.text("  reading it up to the first character that cannot belong to a number:", Margin,
-            y + NoteHeight, right() - Margin, {SmallSize});
+    c_.text("  reading it up to the first character that cannot belong to a number:", Margin, y + NoteHeight,
+            right() - Margin, {SmallSize});
   }
 
   void drawNote(std::size_t i, double y) {
@@ -404,8 +410,8 @@ class ReportDrawing {
   }
 
   /// Label and value pairs, the values right-aligned at one edge.
-  void figures(const std::vector<std::pair<std::string, std::string>>& rows, double x, double y,
-               double width, double step) {
+  void figures(const std::vector<std::pair<std::string, std::string>>& rows, double x, double y, double width,
+               double step) {
     for (const auto& [label, value] : rows) {
       c_.text(label, x, y, width * 0.6, {9.5});
       c_.text(value, x + width * 0.6, y, width * 0.4, {9.5, true, Ink, Align::Right});
@@ -470,11 +476,13 @@ class ReportDrawing {
       std::string name = m.maker.empty() ? "(no maker given)" : m.maker;
       if (m.makers > 1) name = "All other makers (" + std::to_string(m.makers) + ")";
       c_.text(name, Margin + CellPadding, y + 1, makerW - CellPadding, {BodySize});
-      c_.text(std::to_string(m.pieces), Margin + makerW, y + 1, piecesW, {BodySize, false, Ink, Align::Right});
-      c_.text(moneyText(m.value), Margin + makerW + piecesW, y + 1, valueW, {BodySize, false, Ink, Align::Right});
+      c_.text(std::to_string(m.pieces), Margin + makerW, y + 1, piecesW,
+              {BodySize, false, Ink, Align::Right});
+      c_.text(moneyText(m.value), Margin + makerW + piecesW, y + 1, valueW,
+              {BodySize, false, Ink, Align::Right});
       if (total > 0) {
-        c_.text(percentText(m.value * 100.0f / total) + " %", Margin + makerW + piecesW + valueW, y + 1, shareW,
-                {BodySize, false, Ink, Align::Right});
+        c_.text(percentText(m.value * 100.0f / total) + " %", Margin + makerW + piecesW + valueW, y + 1,
+                shareW, {BodySize, false, Ink, Align::Right});
       }
       if (largest > 0 && m.value > 0) c_.box(barX, y + 2, barW * (m.value / largest), step - 5, Bar);
       c_.rule(Margin, y + step - 1.5, right(), 0.3);
@@ -517,15 +525,15 @@ class ReportDrawing {
 void warnOfOmissions(const ReportContents& report, std::ostream& err) {
   if (report.unindexed > 0) {
     err << "vitrine: " << report.unindexed << (report.unindexed == 1 ? " piece has" : " pieces have")
-        << " no entry in the name index of " << report.database
-        << " and " << (report.unindexed == 1 ? "is" : "are")
+        << " no entry in the name index of " << report.database << " and "
+        << (report.unindexed == 1 ? "is" : "are")
         << " not in the report; sorting the database (S on the main menu) adds them.\n";
   }
   if (report.strayEntries > 0) {
     err << "vitrine: " << report.strayEntries << " name index "
-        << (report.strayEntries == 1 ? "entry names" : "entries name")
-        << " no piece of the piece file and " << (report.strayEntries == 1 ? "was" : "were")
-        << " passed over; vitrine check " << report.database << " tells more.\n";
+        << (report.strayEntries == 1 ? "entry names" : "entries name") << " no piece of the piece file and "
+        << (report.strayEntries == 1 ? "was" : "were") << " passed over; vitrine check " << report.database
+        << " tells more.\n";
   }
 }
 

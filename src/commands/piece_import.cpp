@@ -67,7 +67,8 @@ std::vector<int> matchHeader(const CsvRecord& header, std::vector<std::string>& 
       if (lowered(label) == lowered(FixedFieldLabels[static_cast<std::size_t>(f - 1)])) field = f;
     const std::string where = "line " + std::to_string(header.line) + ": ";
     if (field == 0) {
-      problems.push_back(where + "the column \"" + label + "\" is none of Name, Description, Manufactured by, "
+      problems.push_back(where + "the column \"" + label +
+                         "\" is none of Name, Description, Manufactured by, "
                          "Code, Scale, Current Value, Initial Cost, Purchased (mm/yy).");
     } else if (seen[static_cast<std::size_t>(field - 1)]) {
       problems.push_back(where + "the column \"" + label + "\" comes twice.");
@@ -120,7 +121,8 @@ CodeTableSlots loadCodes(const StoredDatabase& db) {
 
 std::string savedCodes(const CodeTableSlots& table, const StoredDatabase& db) {
   std::string bytes;
-  for (const std::string& slot : table.slots) bytes += CodeTableSlots::padded(slot).substr(0, CodeRecordLength);
+  for (const std::string& slot : table.slots)
+    bytes += CodeTableSlots::padded(slot).substr(0, CodeRecordLength);
   // The program never shortens the file.
   if (db.codes.bytes.size() > bytes.size()) bytes += asText(db.codes.bytes).substr(bytes.size());
   return bytes;
@@ -156,7 +158,8 @@ CheckedRow checkRow(const CsvRecord& record, const std::vector<int>& columns, Co
       if (refused == 0xFFFD) {
         problems.push_back(where + "bytes that are not UTF-8.");
       } else if (refused < 0x20 || refused == 0x7F) {
-        problems.push_back(where + "a control character (" + codePoint(refused) + ") that no field can hold.");
+        problems.push_back(where + "a control character (" + codePoint(refused) +
+                           ") that no field can hold.");
       } else {
         problems.push_back(where + "the character \"" + utf8Of(refused) + "\" (" + codePoint(refused) +
                            ") is not one a field can hold.");
@@ -228,10 +231,12 @@ std::vector<std::string> damageBeforeAdding(const StoredDatabase& db) {
     damage.push_back(db.piecePath() + " holds its piece count in a form the program does not write.");
     return damage;
   }
-  const std::uint64_t expected = std::uint64_t{PieceRecordLength} * static_cast<std::uint64_t>(std::max<int>(1, *count));
+  const std::uint64_t expected =
+      std::uint64_t{PieceRecordLength} * static_cast<std::uint64_t>(std::max<int>(1, *count));
   if (db.pieces.size != expected) {
-    damage.push_back(db.piecePath() + " is " + std::to_string(db.pieces.size) + " bytes long, but a count of " +
-                     std::to_string(*count) + " needs " + std::to_string(expected) + ".");
+    damage.push_back(db.piecePath() + " is " + std::to_string(db.pieces.size) +
+                     " bytes long, but a count of " + std::to_string(*count) + " needs " +
+                     std::to_string(expected) + ".");
   }
   return damage;
 }
@@ -243,7 +248,8 @@ ImportPlan planImport(const CsvText& csv, const StoredDatabase& db) {
     return plan;
   }
   if (csv.records.empty()) {
-    plan.problems.push_back("line 1: the file is empty; its first line must name the columns, as export writes them.");
+    plan.problems.push_back(
+        "line 1: the file is empty; its first line must name the columns, as export writes them.");
     return plan;
   }
   const std::vector<int> columns = matchHeader(csv.records.front(), plan.problems);
@@ -254,13 +260,15 @@ ImportPlan planImport(const CsvText& csv, const StoredDatabase& db) {
   CodeTableSlots codes = loadCodes(db);
   const CodeTableSlots before = codes;
   std::vector<CheckedRow> rows;
-  for (std::size_t r = 1; r < csv.records.size(); ++r) rows.push_back(checkRow(csv.records[r], columns, codes, plan.problems));
+  for (std::size_t r = 1; r < csv.records.size(); ++r)
+    rows.push_back(checkRow(csv.records[r], columns, codes, plan.problems));
 
   const int total = count + static_cast<int>(rows.size());
   if (total > HighestCount) {
     const std::size_t first = static_cast<std::size_t>(std::max(0, HighestCount - count));
-    plan.problems.push_back("lines " + std::to_string(rows[first].line) + " to " + std::to_string(rows.back().line) +
-                            ": pieces " + std::to_string(HighestCount + 1) + " to " + std::to_string(total) +
+    plan.problems.push_back("lines " + std::to_string(rows[first].line) + " to " +
+                            std::to_string(rows.back().line) + ": pieces " +
+                            std::to_string(HighestCount + 1) + " to " + std::to_string(total) +
                             " would be more than the 999 that a database can count.");
   }
   if (!plan.problems.empty()) return plan;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/stored_database.hpp"
 #include "commands/csv_reader.hpp"
+#include "commands/stored_database.hpp"
 
 namespace vitrine {
 

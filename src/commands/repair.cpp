@@ -18,7 +18,7 @@ namespace {
 struct PieceFilePlan {
   std::uint64_t size = 0;  // the length it is to have
   int count = 0;
-  std::string countText;   // as it is to be stored
+  std::string countText;  // as it is to be stored
 };
 
 bool fieldsEmpty(const PieceBuffer& record) {
@@ -89,7 +89,9 @@ int backUpAll(PosixFileStore& files, const StoredDatabase& db, std::vector<std::
   const struct {
     std::string path;
     bool exists;
-  } parts[] = {{db.piecePath(), db.pieces.exists}, {db.codePath(), db.codes.exists}, {db.indexPath(), db.index.exists}};
+  } parts[] = {{db.piecePath(), db.pieces.exists},
+               {db.codePath(), db.codes.exists},
+               {db.indexPath(), db.index.exists}};
   for (const auto& part : parts) {
     if (!part.exists) continue;
     std::string name;
@@ -142,8 +144,8 @@ int repairDatabase(PosixFileStore& files, const StoredDatabase& db, std::vector<
     lines.push_back("Cut the torn last record of " + dat + ": " + std::to_string(db.pieces.size - plan.size) +
                     " bytes after record " + std::to_string(plan.size / PieceRecordLength) + ".");
   } else if (sizeChanges) {
-    lines.push_back("Filled record 1 of " + dat + " to a whole record: it held " + std::to_string(db.pieces.size) +
-                    " bytes.");
+    lines.push_back("Filled record 1 of " + dat + " to a whole record: it held " +
+                    std::to_string(db.pieces.size) + " bytes.");
   }
   if (db.pieces.size / PieceRecordLength > MostPieces) {
     lines.push_back(dat + " holds " + std::to_string(db.pieces.size / PieceRecordLength) +

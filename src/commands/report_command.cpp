@@ -33,14 +33,16 @@ CommandRun defineReportCommand(CLI::App& command) {
   command.add_option("DATABASE", request->database, "the database, as a drive and a name: A:COINS")
       ->type_name("")
       ->required();
-  CLI::Option* insurance = command.add_flag("--insurance", request->insurance, "every piece with its values, a summary and the "
-                                                           "value by maker (the default)");
+  CLI::Option* insurance = command.add_flag("--insurance", request->insurance,
+                                            "every piece with its values, a summary and the "
+                                            "value by maker (the default)");
   CLI::Option* listing =
       command.add_flag("--listing", request->listing, "the search listing with its totals");
   insurance->excludes(listing);
-  command.add_option("--search", request->search,
-                     "with --listing, the pieces whose field is TEXT as the search menu finds them; FIELD is "
-                     "name, maker, code, scale or year")
+  command
+      .add_option("--search", request->search,
+                  "with --listing, the pieces whose field is TEXT as the search menu finds them; FIELD is "
+                  "name, maker, code, scale or year")
       ->type_name("FIELD=TEXT")
       ->needs(listing);
   command.add_option("--paper", request->paper, "the paper size (a4 by default)")

@@ -16,7 +16,8 @@ constexpr std::string_view TotalFormat = "$$,###,###.##";
 constexpr std::string_view PercentFormat = "####.#";
 
 bool isBlank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\0' || c == '\t' || c == '\n'; });
+  return std::all_of(text.begin(), text.end(),
+                     [](char c) { return c == ' ' || c == '\0' || c == '\t' || c == '\n'; });
 }
 
 std::string trimmedUtf8(std::string_view bytes) {
@@ -129,7 +130,8 @@ std::optional<SearchRequest> searchRequestFromOption(std::string_view option, st
                  [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
   const auto* found = std::find(std::begin(SearchFieldNames), std::end(SearchFieldNames), name);
   if (equals == std::string_view::npos || found == std::end(SearchFieldNames)) {
-    problem = "--search takes FIELD=TEXT, where FIELD is name, maker, code, scale or year (such as maker=FORD).";
+    problem =
+        "--search takes FIELD=TEXT, where FIELD is name, maker, code, scale or year (such as maker=FORD).";
     return std::nullopt;
   }
   const auto text = toPcLetters(option.substr(equals + 1));
@@ -172,7 +174,8 @@ ReportContents gatherReport(const StoredDatabase& db, ReportKind kind, const Sea
     totals.totalCost += piece.cost.counted;
   }
   totals.appreciationValue = totals.totalValue - totals.totalCost;
-  if (totals.totalCost != 0) totals.appreciationPercent = appreciationPercentOf(totals.appreciationValue, totals.totalCost);
+  if (totals.totalCost != 0)
+    totals.appreciationPercent = appreciationPercentOf(totals.appreciationValue, totals.totalCost);
   report.byMaker = valueByMaker(report.pieces);
   return report;
 }

@@ -19,7 +19,7 @@ enum class ReportKind { Insurance, Listing };
 /// text does not read fully as a number (empty when it does, or when it is blank).
 struct ReportAmount {
   float counted = 0;
-  std::string unread;  // UTF-8, trailing blanks removed
+  std::string unread;     // UTF-8, trailing blanks removed
   bool overflow = false;  // beyond single precision: counted as 0
 };
 
@@ -52,7 +52,7 @@ inline constexpr std::size_t LargestMakersShown = 10;
 
 struct ReportContents {
   ReportKind kind = ReportKind::Insurance;
-  std::string database;  // "A:COINS"
+  std::string database;   // "A:COINS"
   SearchRequest request;  // the listing's selection (all pieces for the insurance report)
   std::vector<ReportPiece> pieces;
   ReportTotals totals;

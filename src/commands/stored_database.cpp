@@ -49,17 +49,15 @@ std::optional<std::int16_t> storedInteger(std::string_view text) {
 
 }  // namespace
 
-int readStoredDatabase(FileStore& files, std::string_view base, StoredDatabase& db,
-                       std::string& failedPath) {
+int readStoredDatabase(FileStore& files, std::string_view base, StoredDatabase& db, std::string& failedPath) {
   db = StoredDatabase{};
   db.base = std::string(base);
   const struct {
     std::string path;
     bool required;
     StoredFile& file;
-  } parts[] = {{db.piecePath(), true, db.pieces},
-               {db.codePath(), false, db.codes},
-               {db.indexPath(), false, db.index}};
+  } parts[] = {
+      {db.piecePath(), true, db.pieces}, {db.codePath(), false, db.codes}, {db.indexPath(), false, db.index}};
   for (const auto& part : parts) {
     if (int rc = readStoredFile(files, part.path, part.required, part.file)) {
       failedPath = part.path;
@@ -80,14 +78,12 @@ std::optional<std::int16_t> storedPieceCount(const StoredDatabase& db) {
 
 PieceBuffer storedPiece(const StoredDatabase& db, int n) {
   if (n < 1) return PieceBuffer{};
-  return recordAt<PieceRecordLength>(db.pieces,
-                                     static_cast<std::uint64_t>(n - 1) * PieceRecordLength);
+  return recordAt<PieceRecordLength>(db.pieces, static_cast<std::uint64_t>(n - 1) * PieceRecordLength);
 }
 
 IndexBuffer storedIndexRecord(const StoredDatabase& db, int k) {
   if (k < 1) return IndexBuffer{};
-  return recordAt<IndexRecordLength>(db.index,
-                                     static_cast<std::uint64_t>(k - 1) * IndexRecordLength);
+  return recordAt<IndexRecordLength>(db.index, static_cast<std::uint64_t>(k - 1) * IndexRecordLength);
 }
 
 IndexList readIndexList(const StoredDatabase& db) {
@@ -97,8 +93,7 @@ IndexList readIndexList(const StoredDatabase& db) {
   for (int k = 2;; ++k) {
     const IndexBuffer record = storedIndexRecord(db, k);
     IndexListEntry entry{k, bytesText(record.data(), IndexNameWidth),
-                         bytesText(record.data() + IndexNameWidth, IndexNumberWidth),
-                         std::nullopt};
+                         bytesText(record.data() + IndexNameWidth, IndexNumberWidth), std::nullopt};
     entry.piece = storedInteger(entry.number);
     const bool ends = entry.number.front() == '*' || (entry.piece && *entry.piece == 0);
     if (ends) {

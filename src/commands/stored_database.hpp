@@ -38,8 +38,7 @@ struct StoredDatabase {
 /// Reads the files of the database `base` ("A:COINS") through `openReadOnly`.
 /// Returns 0, or the error code of the first file that cannot be read, whose
 /// drive-form path is then in `failedPath`.
-int readStoredDatabase(FileStore& files, std::string_view base, StoredDatabase& db,
-                       std::string& failedPath);
+int readStoredDatabase(FileStore& files, std::string_view base, StoredDatabase& db, std::string& failedPath);
 
 /// The piece count as the program reads it: the 4 counter bytes of record 1 through the
 /// text-to-number conversion, rounded. Empty when that overflows.
@@ -53,9 +52,9 @@ IndexBuffer storedIndexRecord(const StoredDatabase& db, int k);
 
 /// One entry of the name index as the listings read it.
 struct IndexListEntry {
-  int record = 0;                 // index record number, from 2
-  std::string name;               // the 26 name bytes
-  std::string number;             // the 4 number bytes
+  int record = 0;                     // index record number, from 2
+  std::string name;                   // the 26 name bytes
+  std::string number;                 // the 4 number bytes
   std::optional<std::int16_t> piece;  // the number's value; empty when it overflows
 };
 

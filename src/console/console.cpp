@@ -7,8 +7,7 @@
 
 namespace vitrine {
 
-Console::Console(Terminal& terminal, Clock& clock, PrinterPort& printer, FileStore& files,
-                 ErrorSink& errors)
+Console::Console(Terminal& terminal, Clock& clock, PrinterPort& printer, FileStore& files, ErrorSink& errors)
     : terminal_(terminal), clock_(clock), printer_(printer), files_(files), errors_(&errors) {}
 
 void Console::clearScreen() { screen_.clear(); }
@@ -40,7 +39,9 @@ void Console::showCursor(bool visible) { screen_.setCursorVisible(visible); }
 
 namespace {
 /// The items of a print statement without copying them.
-std::span<const PrintItem> itemsOf(std::initializer_list<PrintItem> items) { return {items.begin(), items.size()}; }
+std::span<const PrintItem> itemsOf(std::initializer_list<PrintItem> items) {
+  return {items.begin(), items.size()};
+}
 }  // namespace
 
 void Console::print(std::initializer_list<PrintItem> items) { printTo(false, itemsOf(items), 0); }
@@ -56,9 +57,7 @@ void Console::lprint(std::initializer_list<PrintItem> items, int location) {
   printTo(true, itemsOf(items), location);
 }
 
-void Console::lprint(const std::vector<PrintItem>& items, int location) {
-  printTo(true, items, location);
-}
+void Console::lprint(const std::vector<PrintItem>& items, int location) { printTo(true, items, location); }
 
 void Console::endPrintJob(int location) {
   if (const int code = printer_.endJob()) raise(code, location);
@@ -129,9 +128,7 @@ void printItem(Line& out, const PrintItem& item) {
       out.write(text);
       break;
     }
-    case PrintItem::Kind::Formatted:
-      out.write(formatNumber(item.text, item.value));
-      break;
+    case PrintItem::Kind::Formatted: out.write(formatNumber(item.text, item.value)); break;
     case PrintItem::Kind::Column: {
       // A column beyond the line counts around it, so the blanks always end.
       const int column = item.count < 1 ? 1 : (item.count - 1) % LineWidth + 1;
@@ -142,8 +139,7 @@ void printItem(Line& out, const PrintItem& item) {
     case PrintItem::Kind::Blanks:
       out.write(std::string(static_cast<std::size_t>(std::max(item.count, 0) % LineWidth), ' '));
       break;
-    case PrintItem::Kind::Stay:
-      break;
+    case PrintItem::Kind::Stay: break;
   }
 }
 
@@ -190,8 +186,10 @@ std::string Console::pollKey() {
 void Console::pause(int count) {
   // Before a pause the frame must be on the terminal; a pause that takes no time holds
   // nobody up, so its frame may go out together with the next ones.
-  if (clock_.takesTime(count)) terminal_.show(screen_);
-  else terminal_.showBatched(screen_);
+  if (clock_.takesTime(count))
+    terminal_.show(screen_);
+  else
+    terminal_.showBatched(screen_);
   clock_.pause(count);
 }
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "console/errors.hpp"
-#include "console/screen.hpp"
 #include "console/ports.hpp"
+#include "console/screen.hpp"
 
 namespace vitrine {
 
@@ -35,7 +35,9 @@ struct PrintItem {
 /// A number printed with its sign position and one trailing blank.
 inline PrintItem num(float value) { return {PrintItem::Kind::Number, {}, value, 0}; }
 /// A number under one of the three print formats, without the room test.
-inline PrintItem fmt(std::string_view format, float value) { return {PrintItem::Kind::Formatted, format, value, 0}; }
+inline PrintItem fmt(std::string_view format, float value) {
+  return {PrintItem::Kind::Formatted, format, value, 0};
+}
 /// Moves the print position to column c with blanks (a line end first when past it).
 inline PrintItem col(int column) { return {PrintItem::Kind::Column, {}, 0, column}; }
 /// n blanks (n modulo 80).

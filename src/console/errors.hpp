@@ -1,5 +1,6 @@
 #pragma once
-// Run-time error codes, their messages and handling, and the seam through which every failing action reports one.
+// Run-time error codes, their messages and handling, and the seam through which every failing action reports
+// one.
 
 #include <string>
 
@@ -13,27 +14,27 @@ enum class ErrorHandling {
 };
 
 /// The one table of the run-time errors: code, name, message and the trap's handling.
-#define VITRINE_ERROR_TABLE(X)                                              \
-  X(5, IllegalFunctionCall, "Illegal function call", ImproperInput)         \
-  X(6, Overflow, "Overflow", Report)                                        \
-  X(7, OutOfMemory, "Out of memory", Report)                                \
-  X(11, DivisionByZero, "Division by zero", PassOver)                       \
-  X(14, OutOfStringSpace, "Out of string space", Report)                    \
-  X(24, DeviceTimeout, "Device Timeout", Report)                            \
-  X(25, DeviceFault, "Device Fault", Report)                                \
-  X(27, OutOfPaper, "Out of Paper", Report)                                 \
-  X(52, BadFileNumber, "Bad file number", Report)                           \
-  X(53, FileNotFound, "File not found", PassOver)                           \
-  X(54, BadFileMode, "Bad file mode", ImproperInput)                        \
-  X(55, FileAlreadyOpen, "File already open", Report)                       \
-  X(57, DeviceIOError, "Device I/O Error", Report)                          \
-  X(61, DiskFull, "Disk full", ImproperInput)                               \
-  X(63, BadRecordNumber, "Bad record number", Report)                       \
-  X(64, BadFileName, "Bad file name", Report)                               \
-  X(67, TooManyFiles, "Too many files", Report)                             \
-  X(68, DeviceUnavailable, "Device Unavailable", Report)                    \
-  X(70, DiskWriteProtect, "Disk Write Protect", Report)                     \
-  X(71, DiskNotReady, "Disk not Ready", Report)                             \
+#define VITRINE_ERROR_TABLE(X)                                      \
+  X(5, IllegalFunctionCall, "Illegal function call", ImproperInput) \
+  X(6, Overflow, "Overflow", Report)                                \
+  X(7, OutOfMemory, "Out of memory", Report)                        \
+  X(11, DivisionByZero, "Division by zero", PassOver)               \
+  X(14, OutOfStringSpace, "Out of string space", Report)            \
+  X(24, DeviceTimeout, "Device Timeout", Report)                    \
+  X(25, DeviceFault, "Device Fault", Report)                        \
+  X(27, OutOfPaper, "Out of Paper", Report)                         \
+  X(52, BadFileNumber, "Bad file number", Report)                   \
+  X(53, FileNotFound, "File not found", PassOver)                   \
+  X(54, BadFileMode, "Bad file mode", ImproperInput)                \
+  X(55, FileAlreadyOpen, "File already open", Report)               \
+  X(57, DeviceIOError, "Device I/O Error", Report)                  \
+  X(61, DiskFull, "Disk full", ImproperInput)                       \
+  X(63, BadRecordNumber, "Bad record number", Report)               \
+  X(64, BadFileName, "Bad file name", Report)                       \
+  X(67, TooManyFiles, "Too many files", Report)                     \
+  X(68, DeviceUnavailable, "Device Unavailable", Report)            \
+  X(70, DiskWriteProtect, "Disk Write Protect", Report)             \
+  X(71, DiskNotReady, "Disk not Ready", Report)                     \
   X(72, DiskMediaError, "Disk Media Error", Report)
 
 namespace err {

@@ -36,8 +36,19 @@ constexpr std::uint8_t CtrlBackspace = 127;
 
 /// What the editor does with one key.
 enum class Action {
-  Type, Tab, Backspace, Delete, Left, Right, End, EraseToEnd, ToggleInsert, Restart,
-  Beep, Break, Enter
+  Type,
+  Tab,
+  Backspace,
+  Delete,
+  Left,
+  Right,
+  End,
+  EraseToEnd,
+  ToggleInsert,
+  Restart,
+  Beep,
+  Break,
+  Enter
 };
 
 Action actionOf(Key key) {

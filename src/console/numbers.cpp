@@ -186,7 +186,8 @@ Picture readPicture(std::string_view format) {
 std::string plainFormatted(const std::string& digits, bool negative, const Picture& p) {
   const auto places = static_cast<std::size_t>(p.decimals);
   // Zeros in front where the value has no whole digit or fewer digits than decimals.
-  const std::string padded = std::string(digits.size() < places + 1 ? places + 1 - digits.size() : 0, '0') + digits;
+  const std::string padded =
+      std::string(digits.size() < places + 1 ? places + 1 - digits.size() : 0, '0') + digits;
   const std::string whole = padded.substr(0, padded.size() - places);
   std::string text = negative ? "-" : "";
   if (p.dollar) text += '$';
@@ -350,7 +351,8 @@ DecimalExpansion decimalExpansion(float value) {
   out.scale = k;
   std::array<char, 80> text{};  // "0." and 53 places for the smallest float; 39 digits for the largest
   const auto end = std::to_chars(text.data(), text.data() + text.size(), magnitude, std::chars_format::fixed,
-                                 std::max(k, 0)).ptr;
+                                 std::max(k, 0))
+                       .ptr;
   std::string digits(text.data(), end);
   std::erase(digits, '.');
   out.digits = roundedToEven(digits, static_cast<std::size_t>(std::max(-k, 0)));

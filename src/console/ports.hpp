@@ -106,8 +106,7 @@ class FileStore {
   /// without waiting, through a descriptor of its own. 0 with `lock` set; DatabaseInUse
   /// when another program holds it; else the code of why the piece file could not be
   /// opened for it. With `create` a missing piece file is made (empty), else it is 53.
-  virtual int lockDatabase(std::string_view piecePath, bool create,
-                           std::unique_ptr<DatabaseLock>& lock) = 0;
+  virtual int lockDatabase(std::string_view piecePath, bool create, std::unique_ptr<DatabaseLock>& lock) = 0;
   /// Replaces the whole file by `bytes` at once: they go to a temporary file in the
   /// same folder, which is flushed to the disk and renamed over the file, so that a
   /// program killed meanwhile leaves the old file or the new one, never a mix.

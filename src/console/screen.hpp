@@ -22,8 +22,10 @@ class Screen {
   /// the line, 12 clears, 28 and 29 move right and left; every other code is a glyph.
   /// Defined here, as putGlyph is, so that a text's glyphs are put without a call each.
   void put(std::uint8_t code) {
-    if (code >= 32) putGlyph(code);
-    else putControlCode(code);
+    if (code >= 32)
+      putGlyph(code);
+    else
+      putControlCode(code);
   }
   void put(std::string_view bytes) {
     for (const char byte : bytes) put(static_cast<std::uint8_t>(byte));
@@ -32,8 +34,10 @@ class Screen {
   void putGlyph(std::uint8_t code) {
     cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] = code;
     ++version_;
-    if (column_ == Columns) lineEnd();
-    else ++column_;
+    if (column_ == Columns)
+      lineEnd();
+    else
+      ++column_;
   }
   /// Column 1 of the next row, scrolling rows 1 to 24 from row 24 (and from row 25).
   void lineEnd();
@@ -59,7 +63,9 @@ class Screen {
   }
 
   /// The cells of one row.
-  std::span<const std::uint8_t, Columns> cells(int row) const { return cells_[static_cast<std::size_t>(row - 1)]; }
+  std::span<const std::uint8_t, Columns> cells(int row) const {
+    return cells_[static_cast<std::size_t>(row - 1)];
+  }
   /// The raw bytes of one row (80 bytes).
   std::string rowBytes(int row) const;
   /// One row as UTF-8 glyphs, trailing blanks kept.

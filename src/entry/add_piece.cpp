@@ -20,8 +20,7 @@ void refuseFullDatabase(Program& p, bool pieceTyped) {
   closeAllFiles(p);
   p.con.clearScreen();
   p.con.printAt(12, 19, {"DATA BASE IS FULL: 999 PIECES IS THE LIMIT:"}, loc::AddFullMessage);
-  if (pieceTyped)
-    p.con.printAt(14, 19, {"THIS PIECE WAS NOT WRITTEN TO DISK:"}, loc::AddFullMessage);
+  if (pieceTyped) p.con.printAt(14, 19, {"THIS PIECE WAS NOT WRITTEN TO DISK:"}, loc::AddFullMessage);
   p.con.printAt(20, 40, {"PRESS RETURN:", stay}, loc::AddFullPress);
   p.menuKey = p.con.readKey();
   sortAfterQuit(p);
@@ -33,8 +32,7 @@ void refuseDamagedFile(Program& p, bool pieceTyped) {
   closeAllFiles(p);
   p.con.clearScreen();
   p.con.printAt(12, 19, {"THE PIECE FILE IS DAMAGED: NO PIECE CAN BE ADDED:"}, loc::AddDamagedMessage);
-  if (pieceTyped)
-    p.con.printAt(14, 19, {"THIS PIECE WAS NOT WRITTEN TO DISK:"}, loc::AddDamagedMessage);
+  if (pieceTyped) p.con.printAt(14, 19, {"THIS PIECE WAS NOT WRITTEN TO DISK:"}, loc::AddDamagedMessage);
   p.con.printAt(16, 19, {"TO MEND IT RUN: vitrine check --repair ", p.db.driveSpec, p.db.databaseName},
                 loc::AddDamagedMessage);
   p.con.printAt(20, 40, {"PRESS RETURN:", stay}, loc::AddDamagedPress);

@@ -26,8 +26,7 @@ std::optional<int> typedPieceNumber(Program& p, const std::string& text) {
 
 std::string askPieceNumber(Program& p) {
   p.con.clearScreen();
-  p.con.printAt(8, 25, {"FILES START AT #1 AND END AT #", num(p.db.pieceCount)},
-                loc::ChangeRange);
+  p.con.printAt(8, 25, {"FILES START AT #1 AND END AT #", num(p.db.pieceCount)}, loc::ChangeRange);
   p.con.printAt(10, 30, {"ENTER (Q) TO QUIT:"}, loc::ChangeQuitHint);
   p.con.setCursorShown(12, 30, loc::ChangeNumberPrompt);
   p.con.print({"FILE # TO EDIT = ", stay});

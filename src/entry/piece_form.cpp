@@ -23,8 +23,7 @@ void drawBox(Program& p) {
   const std::string edge = repeat(BoxWidth, Shade);
   const std::string side = repeat(2, Shade);
   p.con.printAt(BoxTop, BoxLeft, {edge}, loc::FormTopEdge);
-  for (int row = BoxTop + 1; row <= BoxBottom; ++row)
-    p.con.printAt(row, BoxLeft, {side}, loc::FormLeftEdge);
+  for (int row = BoxTop + 1; row <= BoxBottom; ++row) p.con.printAt(row, BoxLeft, {side}, loc::FormLeftEdge);
   p.con.printAt(BoxBottom, BoxLeft, {edge}, loc::FormBottomEdge);
   for (int row = BoxBottom; row >= BoxTop + 1; --row)
     p.con.printAt(row, BoxRight, {side}, loc::FormRightEdge);
@@ -33,8 +32,7 @@ void drawBox(Program& p) {
 void drawCaptions(Program& p) {
   for (int n = 1; n <= FieldCount; ++n)
     p.con.printAt(FormFirstRow + n, CaptionColumn,
-                  {"(", num(static_cast<float>(n)), ")=", p.db.fieldLabels[n - 1]},
-                  loc::FormCaption);
+                  {"(", num(static_cast<float>(n)), ")=", p.db.fieldLabels[n - 1]}, loc::FormCaption);
 }
 
 }  // namespace
@@ -42,17 +40,14 @@ void drawCaptions(Program& p) {
 void drawPieceForm(Program& p) {
   drawBox(p);
   drawCaptions(p);
-  p.con.printAt(3, 10, {"Todays Date:", p.con.dateText(), blanks(23), "File# - "},
-                loc::FormDateLine);
-  p.con.printAt(BoxTop, 30, {blanks(3), p.db.pieceFilePath, blanks(4)},
-                loc::FormDatabaseName);
+  p.con.printAt(3, 10, {"Todays Date:", p.con.dateText(), blanks(23), "File# - "}, loc::FormDateLine);
+  p.con.printAt(BoxTop, 30, {blanks(3), p.db.pieceFilePath, blanks(4)}, loc::FormDatabaseName);
   showCodes(p);
 }
 
 void showPieceValues(Program& p) {
   for (int n = 1; n <= FieldCount; ++n)
-    p.con.printAt(FormFirstRow + n, FormValueColumn, {p.db.workingPiece[n - 1]},
-                  loc::FormValue);
+    p.con.printAt(FormFirstRow + n, FormValueColumn, {p.db.workingPiece[n - 1]}, loc::FormValue);
 }
 
 void showPieceNumber(Program& p, int number) {

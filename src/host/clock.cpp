@@ -21,8 +21,8 @@ std::optional<double> parsePauseScale(std::string_view text) {
   if (text.empty()) return std::nullopt;
   double value = 0;
   // from_chars ignores the locale, so the decimal point is always "."
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                         std::chars_format::fixed);
+  const auto [end, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   if (!std::isfinite(value) || value < 0) return std::nullopt;
   return value;

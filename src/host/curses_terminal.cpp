@@ -13,10 +13,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cwchar>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <stdexcept>
 #include <string>
 
@@ -132,8 +132,10 @@ void installSignalHandlers() {
   for (int s : CrashSignals) {
     struct sigaction current {};
     ::sigaction(s, nullptr, &current);
-    if (current.sa_handler == SIG_DFL && !(current.sa_flags & SA_SIGINFO)) installSignal(s);
-    else previousActions[s] = current;
+    if (current.sa_handler == SIG_DFL && !(current.sa_flags & SA_SIGINFO))
+      installSignal(s);
+    else
+      previousActions[s] = current;
   }
 }
 
@@ -161,7 +163,8 @@ void saveTerminalSequences() {
   for (const char* name : {"sgr0", "Se", "cnorm", "rmkx", "rmcup"})
     appendCapability(saved.reset, sizeof saved.reset, saved.resetLength, name);
   saved.enterLength = 0;
-  for (const char* name : {"smcup", "smkx"}) appendCapability(saved.enter, sizeof saved.enter, saved.enterLength, name);
+  for (const char* name : {"smcup", "smkx"})
+    appendCapability(saved.enter, sizeof saved.enter, saved.enterLength, name);
 }
 
 int extendedKeyCode(const char* name) {
@@ -293,11 +296,11 @@ namespace {
 void useUtf8Locale() {
   std::setlocale(LC_ALL, "");
   if (std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
-  if (std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0) return;
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0)
+    return;
   std::setlocale(LC_CTYPE, "");
-  constexpr char Notice[] =
-      "vitrine: the locale is not UTF-8 and the system has no C.UTF-8, so frames and "
-      "accented letters show as \"?\"; set LANG to a UTF-8 locale to see them\n";
+  constexpr char Notice[] = "vitrine: the locale is not UTF-8 and the system has no C.UTF-8, so frames and "
+                            "accented letters show as \"?\"; set LANG to a UTF-8 locale to see them\n";
   writeRawTo(STDERR_FILENO, Notice, sizeof Notice - 1);
 }
 
@@ -321,8 +324,8 @@ CursesTerminal::CursesTerminal() {
   intrflush(stdscr, FALSE);
   keypad(stdscr, TRUE);
   set_escdelay(EscapeDelayMs);
-  extended_ = ExtendedKeys{extendedKeyCode("kEND5"), extendedKeyCode("kHOM5"),
-                           extendedKeyCode("kLFT5"), extendedKeyCode("kRIT5")};
+  extended_ = ExtendedKeys{extendedKeyCode("kEND5"), extendedKeyCode("kHOM5"), extendedKeyCode("kLFT5"),
+                           extendedKeyCode("kRIT5")};
   saveTerminalSequences();
   saved.haveProgramModes = ::tcgetattr(STDIN_FILENO, &saved.programModes) == 0;
   terminalUp = 1;
@@ -370,8 +373,10 @@ void CursesTerminal::redrawWhole() {
 
 void CursesTerminal::redrawAfterSuspension() {
   redrawPending = 0;
-  if (fits()) redrawWhole();
-  else waitUntilItFits();
+  if (fits())
+    redrawWhole();
+  else
+    waitUntilItFits();
 }
 
 void CursesTerminal::drawFrame(const Screen& screen) {
@@ -408,8 +413,8 @@ void CursesTerminal::beep() {
 void CursesTerminal::waitUntilItFits() {
   sendPending();
   while (!fits()) {
-    const std::string request = "Please make the terminal at least 80x25 (it is " +
-                                std::to_string(COLS) + "x" + std::to_string(LINES) + ")";
+    const std::string request = "Please make the terminal at least 80x25 (it is " + std::to_string(COLS) +
+                                "x" + std::to_string(LINES) + ")";
     renderer_.forget();
     const TerminalCaps& caps = renderer_.caps();
     writeAll(caps.sgr0 + caps.civis + caps.clear +
@@ -428,8 +433,10 @@ void CursesTerminal::settleAfterResize() {
 }
 
 void CursesTerminal::afterResize() {
-  if (fits()) redrawWhole();
-  else waitUntilItFits();
+  if (fits())
+    redrawWhole();
+  else
+    waitUntilItFits();
 }
 
 CursesTerminal::Input CursesTerminal::readInput(bool wait, Key& key) {
@@ -452,7 +459,8 @@ CursesTerminal::Input CursesTerminal::readInput(bool wait, Key& key) {
     ::kill(0, SIGTSTP);
     return Input::Other;
   }
-  const TerminalInput input = kind == KEY_CODE_YES ? TerminalInput::keyCode(ch) : TerminalInput::character(ch);
+  const TerminalInput input =
+      kind == KEY_CODE_YES ? TerminalInput::keyCode(ch) : TerminalInput::character(ch);
   const auto decoded = decodeKey(input, extended_);
   if (!decoded) return Input::Other;
   key = *decoded;

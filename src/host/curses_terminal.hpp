@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "host/key_decoder.hpp"
 #include "console/ports.hpp"
+#include "host/key_decoder.hpp"
 #include "host/screen_renderer.hpp"
 
 struct screen;  // the ncurses session
@@ -69,7 +69,7 @@ class CursesTerminal : public Terminal {
   std::uint64_t drawnScrolls_ = 0;
   std::deque<Key> typedAhead_;
   std::chrono::steady_clock::time_point lastShow_{};
-  std::string pending_;  // drawn frames not written yet
+  std::string pending_;                                   // drawn frames not written yet
   std::chrono::steady_clock::time_point batchStarted_{};  // when the first of them was drawn
 };
 

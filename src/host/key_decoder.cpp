@@ -28,12 +28,24 @@ std::optional<Key> characterKey(std::uint32_t c) {
 
 std::optional<std::uint8_t> namedScanCode(int k) {
   static constexpr std::array<std::pair<int, std::uint8_t>, 18> Table{{
-      {KEY_IC, scan::Ins},       {KEY_DC, scan::Del},         {KEY_HOME, scan::Home},
-      {KEY_END, scan::End},      {KEY_PPAGE, scan::PageUp},   {KEY_NPAGE, scan::PageDown},
-      {KEY_UP, scan::Up},        {KEY_DOWN, scan::Down},      {KEY_LEFT, scan::Left},
-      {KEY_RIGHT, scan::Right},  {KEY_A1, scan::Home},        {KEY_C1, scan::End},
-      {KEY_A3, scan::PageUp},    {KEY_C3, scan::PageDown},    {KEY_BTAB, 15},
-      {KEY_F(11), 133},          {KEY_F(12), 134},            {KEY_FIND, scan::Home},
+      {KEY_IC, scan::Ins},
+      {KEY_DC, scan::Del},
+      {KEY_HOME, scan::Home},
+      {KEY_END, scan::End},
+      {KEY_PPAGE, scan::PageUp},
+      {KEY_NPAGE, scan::PageDown},
+      {KEY_UP, scan::Up},
+      {KEY_DOWN, scan::Down},
+      {KEY_LEFT, scan::Left},
+      {KEY_RIGHT, scan::Right},
+      {KEY_A1, scan::Home},
+      {KEY_C1, scan::End},
+      {KEY_A3, scan::PageUp},
+      {KEY_C3, scan::PageDown},
+      {KEY_BTAB, 15},
+      {KEY_F(11), 133},
+      {KEY_F(12), 134},
+      {KEY_FIND, scan::Home},
   }};
   for (const auto& [keyCode, scanCode] : Table)
     if (keyCode == k) return scanCode;

@@ -94,12 +94,13 @@ class PosixRecordFile : public RecordFile {
 
     std::size_t done = 0;
     while (done < data.size()) {
-      const ssize_t n = ::pwrite(fd_, data.data() + done, data.size() - done,
-                                 static_cast<off_t>(offset + done));
+      const ssize_t n =
+          ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
       if (n < 0) {
         if (errno == EINTR) continue;
         const int code = errorCodeForErrno(errno);
-        undo(offset, std::span(old).first(held), done, held < data.size() ? std::optional(before) : std::nullopt);
+        undo(offset, std::span(old).first(held), done,
+             held < data.size() ? std::optional(before) : std::nullopt);
         return code;
       }
       done += static_cast<std::size_t>(n);
@@ -222,8 +223,8 @@ void syncFolder(const fs::path& folder) {
 int PosixFileStore::hostPath(std::string_view path, fs::path& out) const {
   if (path.size() < 3 || path[1] != ':' || !validDrive(path[0])) return err::BadFileName;
   const std::string_view name = path.substr(2);
-  if (name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos ||
-      name == "." || name == "..")
+  if (name.find('/') != std::string_view::npos || name.find('\0') != std::string_view::npos || name == "." ||
+      name == "..")
     return err::BadFileName;
   out = root_ / std::string(1, path[0]) / std::string(name);
   return 0;
@@ -256,8 +257,7 @@ int PosixFileStore::flushFile(const fs::path& host) const {
   return code;
 }
 
-int PosixFileStore::openWith(std::string_view path, bool writable,
-                             std::unique_ptr<RecordFile>& file) {
+int PosixFileStore::openWith(std::string_view path, bool writable, std::unique_ptr<RecordFile>& file) {
   fs::path host;
   if (int rc = hostFile(path, host)) return rc;
   if (writable)

@@ -25,8 +25,7 @@ class PosixFileStore : public FileStore {
   int open(std::string_view path, std::unique_ptr<RecordFile>& file) override;
   int openReadOnly(std::string_view path, std::unique_ptr<RecordFile>& file) override;
   int list(char drive, std::string_view extension, std::vector<std::string>& names) override;
-  int lockDatabase(std::string_view piecePath, bool create,
-                   std::unique_ptr<DatabaseLock>& lock) override;
+  int lockDatabase(std::string_view piecePath, bool create, std::unique_ptr<DatabaseLock>& lock) override;
   int replace(std::string_view path, std::span<const std::uint8_t> bytes) override;
 
   const std::filesystem::path& root() const { return root_; }

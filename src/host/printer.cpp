@@ -35,8 +35,8 @@ std::optional<PrinterCharset> parsePrinterCharset(std::string_view text) {
 std::optional<std::chrono::milliseconds> parsePrinterTimeout(std::string_view text) {
   double seconds = 0;
   // from_chars ignores the locale, so the decimal point is always "."
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), seconds,
-                                         std::chars_format::fixed);
+  const auto [end, ec] =
+      std::from_chars(text.data(), text.data() + text.size(), seconds, std::chars_format::fixed);
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   constexpr double LongestSeconds = 24.0 * 3600;
   if (!std::isfinite(seconds) || seconds <= 0 || seconds > LongestSeconds) return std::nullopt;
@@ -114,8 +114,7 @@ class SigpipeGuard {
     if (null > STDERR_FILENO) ::close(null);
   }
   // Ignored and caught signals go back to their defaults for the command.
-  for (int s : {SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT})
-    ::signal(s, SIG_DFL);
+  for (int s : {SIGPIPE, SIGXFSZ, SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGTSTP, SIGCONT}) ::signal(s, SIG_DFL);
   sigset_t none;
   sigemptyset(&none);
   ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -124,7 +123,8 @@ class SigpipeGuard {
 }
 
 void sleepFor(std::chrono::microseconds length) {
-  timespec left{static_cast<time_t>(length.count() / 1'000'000), static_cast<long>(length.count() % 1'000'000) * 1000};
+  timespec left{static_cast<time_t>(length.count() / 1'000'000),
+                static_cast<long>(length.count() % 1'000'000) * 1000};
   while (nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }
@@ -205,8 +205,10 @@ void HostPrinter::hold(std::string_view bytes) {
   }
   for (const char c : bytes) {
     const auto code = static_cast<std::uint8_t>(c);
-    if (code < ' ') held_ += c;
-    else held_ += cp437Utf8(code);
+    if (code < ' ')
+      held_ += c;
+    else
+      held_ += cp437Utf8(code);
   }
 }
 
@@ -238,7 +240,8 @@ int HostPrinter::writeBounded(std::string_view bytes) {
     if (waited) sleepFor(std::chrono::milliseconds(1));
     waited = true;
     pollfd out{fd_, POLLOUT, 0};
-    if (::poll(&out, 1, static_cast<int>(std::min<long long>(left.count() + 1, 60'000))) < 0 && errno != EINTR)
+    if (::poll(&out, 1, static_cast<int>(std::min<long long>(left.count() + 1, 60'000))) < 0 &&
+        errno != EINTR)
       return err::DeviceFault;
   }
   return 0;

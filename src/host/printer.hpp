@@ -3,12 +3,12 @@
 // command that each print job is piped to. No printer can hold the program up: the
 // open does not block, and every write and the wait for a command are bounded.
 
+#include <sys/types.h>
 #include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 #include "console/ports.hpp"
 

@@ -98,7 +98,8 @@ struct Way {
   int size = 0;
 
   void append(const Step& step) {
-    for (int i = 0; i < step.size; ++i) parts[static_cast<std::size_t>(size++)] = step.parts[static_cast<std::size_t>(i)];
+    for (int i = 0; i < step.size; ++i)
+      parts[static_cast<std::size_t>(size++)] = step.parts[static_cast<std::size_t>(i)];
   }
 };
 
@@ -185,7 +186,8 @@ class MoveSearch {
 
  private:
   void add(Step& step, std::string_view bytes, int times = 1) const {
-    step.parts[static_cast<std::size_t>(step.size++)] = {bytes, times, 0, 0, 0, cost(caps_, bytes) * static_cast<std::size_t>(times)};
+    step.parts[static_cast<std::size_t>(step.size++)] = {
+        bytes, times, 0, 0, 0, cost(caps_, bytes) * static_cast<std::size_t>(times)};
   }
 
   /// The cost of writing cells [from, to) of a row over as they are, or none (also when
@@ -293,8 +295,8 @@ struct Frame {
 
   /// The bottom-right cell of a terminal that would scroll when it is written.
   bool isScrollingCorner(int row, int column) const {
-    return row == Screen::Rows && column == Screen::Columns && caps.lines == Screen::Rows &&
-           fullWidth() && caps.autoMargin && !caps.eatNewline;
+    return row == Screen::Rows && column == Screen::Columns && caps.lines == Screen::Rows && fullWidth() &&
+           caps.autoMargin && !caps.eatNewline;
   }
 
   const std::string* overwriteCell(int row, int column) {
@@ -312,10 +314,14 @@ struct Frame {
 
   /// Where the cursor is after a glyph was written at `column`.
   void advancePast(int row, int column) {
-    if (column < Screen::Columns || !fullWidth()) drawn.cursor = {row, column + 1, false};
-    else if (!caps.autoMargin) drawn.cursor = {row, column, false};
-    else if (caps.eatNewline) drawn.cursor = {row, column, true};
-    else drawn.cursor = {row + 1, 1, false};
+    if (column < Screen::Columns || !fullWidth())
+      drawn.cursor = {row, column + 1, false};
+    else if (!caps.autoMargin)
+      drawn.cursor = {row, column, false};
+    else if (caps.eatNewline)
+      drawn.cursor = {row, column, true};
+    else
+      drawn.cursor = {row + 1, 1, false};
   }
 
   void setUp() {
@@ -336,7 +342,8 @@ struct Frame {
   std::pair<std::string_view, int> scrollBytes(int lines) const {
     std::pair<std::string_view, int> best{{}, 0};
     if (const std::string_view s = moves.scrollLines(caps, lines); usable(caps, s)) best = {s, 1};
-    if (usable(caps, caps.ind) && (best.second == 0 || cost(caps, caps.ind) * static_cast<std::size_t>(lines) < cost(caps, best.first)))
+    if (usable(caps, caps.ind) &&
+        (best.second == 0 || cost(caps, caps.ind) * static_cast<std::size_t>(lines) < cost(caps, best.first)))
       best = {caps.ind, lines};
     return best;
   }
@@ -350,8 +357,10 @@ struct Frame {
   /// Moves rows [1, last] of what is drawn up by `lines`; the rows that come in are cleared.
   void shiftDrawn(int last, int lines) {
     for (int r = 1; r <= last; ++r) {
-      if (r + lines <= last) drawn.cells[r - 1] = drawn.cells[r + lines - 1];
-      else drawn.cells[r - 1].fill(clearedCell());
+      if (r + lines <= last)
+        drawn.cells[r - 1] = drawn.cells[r + lines - 1];
+      else
+        drawn.cells[r - 1].fill(clearedCell());
     }
   }
 
@@ -428,7 +437,8 @@ struct Frame {
     const auto model = screen.cells(row);
     const auto& shown = drawn.cells[static_cast<std::size_t>(row - 1)];
     std::uint8_t differences = 0;  // a plain "or" over the row, done many cells at a time
-    for (std::size_t c = 0; c < Screen::Columns; ++c) differences |= static_cast<std::uint8_t>(shown[c] ^ canonical(model[c]));
+    for (std::size_t c = 0; c < Screen::Columns; ++c)
+      differences |= static_cast<std::uint8_t>(shown[c] ^ canonical(model[c]));
     return differences == 0;
   }
 
@@ -566,7 +576,8 @@ void ScreenRenderer::resize(int lines, int columns) {
 std::string_view ScreenRenderer::frame(const Screen& screen, std::uint64_t scrolled) {
   out_.clear();
   Frame frame{caps_, moves_, drawn_, screen, out_};
-  if (!drawn_.set) frame.setUp();
+  if (!drawn_.set)
+    frame.setUp();
   else if (scrolled > 0 && scrolled < static_cast<std::uint64_t>(Screen::ScrollRows))
     frame.scrollTextArea(static_cast<int>(scrolled));
   frame.clearWhenCheaper();

@@ -28,11 +28,11 @@ struct TerminalCaps {
   std::string csr, ind, indn, rep, clear;
   std::string civis, cnorm, cvvis, cursorShape;  // cursorShape: the Ss extension
   std::string sgr0, setaf, setab, rmam, smam;
-  bool autoMargin = false;        // am: writing the last column wraps
-  bool eatNewline = false;        // xenl: ... only when the next glyph comes
-  bool backColourErase = false;   // bce: cleared cells take the current background
-  bool colour = false;            // draw light grey on black
-  bool crUsable = true;           // the tty passes CR through
+  bool autoMargin = false;       // am: writing the last column wraps
+  bool eatNewline = false;       // xenl: ... only when the next glyph comes
+  bool backColourErase = false;  // bce: cleared cells take the current background
+  bool colour = false;           // draw light grey on black
+  bool crUsable = true;          // the tty passes CR through
   LineFeed lineFeed = LineFeed::Down;
   int lines = Screen::Rows;  // the terminal's size: at least the screen's
   int columns = Screen::Columns;
@@ -83,9 +83,13 @@ class MoveStrings {
   std::string_view left(const TerminalCaps& caps, int n) { return once(Left, n, caps.cub, n); }
   std::string_view down(const TerminalCaps& caps, int n) { return once(Down, n, caps.cud, n); }
   std::string_view up(const TerminalCaps& caps, int n) { return once(Up, n, caps.cuu, n); }
-  std::string_view toColumn(const TerminalCaps& caps, int column) { return once(Column, column, caps.hpa, column - 1); }
+  std::string_view toColumn(const TerminalCaps& caps, int column) {
+    return once(Column, column, caps.hpa, column - 1);
+  }
   std::string_view toRow(const TerminalCaps& caps, int row) { return once(Row, row, caps.vpa, row - 1); }
-  std::string_view scrollLines(const TerminalCaps& caps, int lines) { return once(Scroll, lines, caps.indn, lines); }
+  std::string_view scrollLines(const TerminalCaps& caps, int lines) {
+    return once(Scroll, lines, caps.indn, lines);
+  }
   std::string_view to(const TerminalCaps& caps, int row, int column);
   /// `n` copies of a printable ASCII glyph by the repeat capability.
   std::string_view repeat(const TerminalCaps& caps, char glyph, int n);

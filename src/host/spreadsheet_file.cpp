@@ -15,11 +15,11 @@ namespace vitrine {
 namespace {
 
 // The functions of libxlsxwriter that the workbook needs.
-#define VITRINE_XLSX_FUNCTIONS(X)                                                                 \
-  X(workbook_new) X(workbook_add_worksheet) X(workbook_add_format) X(format_set_bold)             \
-  X(format_set_num_format) X(worksheet_write_string) X(worksheet_write_number)                    \
-  X(worksheet_freeze_panes) X(worksheet_autofilter) X(worksheet_set_column) X(workbook_close)     \
-  X(lxw_strerror)
+#define VITRINE_XLSX_FUNCTIONS(X)                                                                           \
+  X(workbook_new)                                                                                           \
+  X(workbook_add_worksheet) X(workbook_add_format) X(format_set_bold) X(format_set_num_format)              \
+      X(worksheet_write_string) X(worksheet_write_number) X(worksheet_freeze_panes) X(worksheet_autofilter) \
+          X(worksheet_set_column) X(workbook_close) X(lxw_strerror)
 
 /// libxlsxwriter, loaded when a workbook is written, with the functions it needs.
 class XlsxLibrary {
@@ -71,7 +71,8 @@ lxw_error fillSheet(const XlsxLibrary& lib, lxw_workbook* book, const Sheet& she
   }
   lib.worksheet_freeze_panes(ws, 1, 0);
   if (columns > 0) {
-    if (lxw_error e = lib.worksheet_autofilter(ws, 0, 0, static_cast<lxw_row_t>(sheet.rows.size()), columns - 1))
+    if (lxw_error e =
+            lib.worksheet_autofilter(ws, 0, 0, static_cast<lxw_row_t>(sheet.rows.size()), columns - 1))
       return e;
   }
   return LXW_NO_ERROR;
@@ -94,7 +95,8 @@ bool writeSpreadsheet(const Sheet& sheet, const std::filesystem::path& file, std
   // Closing writes the file and frees the workbook, whether or not it was filled.
   const lxw_error closed = lib.workbook_close(book);
   if (filled || closed) {
-    problem = std::string("cannot write ") + file.string() + ": " + lib.lxw_strerror(filled ? filled : closed);
+    problem =
+        std::string("cannot write ") + file.string() + ": " + lib.lxw_strerror(filled ? filled : closed);
     return false;
   }
   return true;

@@ -10,14 +10,14 @@
 namespace vitrine {
 
 struct SheetCell {
-  std::string text;               // UTF-8; a text cell unless `number` is set
-  std::optional<double> number;   // a number cell with two decimals
+  std::string text;              // UTF-8; a text cell unless `number` is set
+  std::optional<double> number;  // a number cell with two decimals
 };
 
 struct Sheet {
-  std::vector<std::string> header;          // bold, kept in view, with an autofilter
+  std::vector<std::string> header;  // bold, kept in view, with an autofilter
   std::vector<std::vector<SheetCell>> rows;
-  std::vector<double> widths;               // one per column, in characters
+  std::vector<double> widths;  // one per column, in characters
 };
 
 /// Writes `sheet` to `file`; on failure returns false with the reason in `problem`.

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "reports/report_steps.hpp"
 #include "reports/locations.hpp"
+#include "reports/report_steps.hpp"
 #include "reports/reports.hpp"
 #include "storage/storage.hpp"
 
@@ -17,7 +17,9 @@ const std::string& label(const Program& p, int fieldNumber) {
   return p.db.fieldLabels[static_cast<std::size_t>(fieldNumber - 1)];
 }
 
-std::string_view fieldOf(const Program& p, int fieldNumber) { return pieceFieldText(p.db.pieceBuffer, fieldNumber); }
+std::string_view fieldOf(const Program& p, int fieldNumber) {
+  return pieceFieldText(p.db.pieceBuffer, fieldNumber);
+}
 
 /// The printer warning; false when the user cancels with a capital Q.
 bool confirmPrinterReady(Program& p) {

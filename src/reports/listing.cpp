@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "console/errors.hpp"
-#include "reports/report_steps.hpp"
 #include "reports/locations.hpp"
+#include "reports/report_steps.hpp"
 #include "reports/reports.hpp"
 #include "storage/storage.hpp"
 
@@ -17,15 +17,19 @@ constexpr float LinesPerBlock = 5;
 constexpr float LinesPerPage = 55;  // 11 blocks
 
 // The rules under headers and between pieces.
-constexpr std::string_view DoubleRule = "==============================================================================";
-constexpr std::string_view SingleRule = "------------------------------------------------------------------------------";
+constexpr std::string_view DoubleRule =
+    "==============================================================================";
+constexpr std::string_view SingleRule =
+    "------------------------------------------------------------------------------";
 static_assert(DoubleRule.size() == 78 && SingleRule.size() == 78);
 
 const std::string& label(const Program& p, int fieldNumber) {
   return p.db.fieldLabels[static_cast<std::size_t>(fieldNumber - 1)];
 }
 
-std::string_view fieldOf(const Program& p, int fieldNumber) { return pieceFieldText(p.db.pieceBuffer, fieldNumber); }
+std::string_view fieldOf(const Program& p, int fieldNumber) {
+  return pieceFieldText(p.db.pieceBuffer, fieldNumber);
+}
 
 bool askForHardCopy(Program& p) {
   p.con.clearScreen();
@@ -42,8 +46,9 @@ void showListingHeader(Program& p, const SearchRequest& request) {
 
 void printPieceBlock(Program& p, const ListingState& state, int recordNumber) {
   using namespace field;
-  p.con.lprint({label(p, Code), blanks(1), fieldOf(p, Code), col(35), "File# ", num(static_cast<float>(recordNumber))},
-               loc::ListingBlockCode);
+  p.con.lprint(
+      {label(p, Code), blanks(1), fieldOf(p, Code), col(35), "File# ", num(static_cast<float>(recordNumber))},
+      loc::ListingBlockCode);
   p.con.lprint({label(p, Name), blanks(1), fieldOf(p, Name), blanks(2), label(p, Description), blanks(1),
                 fieldOf(p, Description)},
                loc::ListingBlockName);
@@ -87,14 +92,14 @@ void showAndPrintTotals(Program& p, ListingState& state) {
   if (state.hardCopy) {
     p.con.lprint({col(43), "APPRECIATION VALUE:  ", fmt(p.totalFormat, state.appreciationValue)},
                  loc::ListingAppreciation);
-    p.con.lprint({col(5), "TOTAL # PCS. = ", num(state.pieceTotal), col(42), "APPRECIATION PERCENT:       ",
-                  fmt(p.percentFormat, state.appreciationPercent), " %"},
+    p.con.lprint({col(5), "TOTAL # PCS. = ", num(state.pieceTotal), col(42),
+                  "APPRECIATION PERCENT:       ", fmt(p.percentFormat, state.appreciationPercent), " %"},
                  loc::ListingPiecesPercent);
     for (int i = 0; i < 3; ++i) p.con.lprint(std::vector<PrintItem>{}, loc::ListingTrailingLines);
   }
   p.con.print({col(43), "APPRECIATION VALUE: ", fmt(p.totalFormat, state.appreciationValue)});
-  p.con.print({col(5), " TOTAL # PCS. = ", num(state.pieceTotal), col(42), "APPRECIATION PERCENT:      ",
-               fmt(p.percentFormat, state.appreciationPercent), " %"});
+  p.con.print({col(5), " TOTAL # PCS. = ", num(state.pieceTotal), col(42),
+               "APPRECIATION PERCENT:      ", fmt(p.percentFormat, state.appreciationPercent), " %"});
 }
 
 }  // namespace
@@ -104,8 +109,8 @@ float appreciationPercentOf(float appreciationValue, float totalCost) {
 }
 
 void printListingHeader(Program& p, const SearchRequest& request, const ListingState& state) {
-  p.con.lprint({"PAGE: ", num(state.pageNumber), col(20), request.searchLabel, " ", request.searchText, col(55),
-                "Report Date: ", p.con.dateText()},
+  p.con.lprint({"PAGE: ", num(state.pageNumber), col(20), request.searchLabel, " ", request.searchText,
+                col(55), "Report Date: ", p.con.dateText()},
                loc::ListingHeaderTitle);
   p.con.lprint({DoubleRule}, loc::ListingHeaderRule);
 }

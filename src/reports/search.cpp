@@ -20,10 +20,8 @@ struct SearchChoice {
 
 /// Choices 1 to 5: the field searched and how.
 constexpr SearchChoice FieldChoices[] = {
-    {field::Name, MatchMode::WholeField},
-    {field::Maker, MatchMode::WholeField},
-    {field::Code, MatchMode::WholeField},
-    {field::Scale, MatchMode::WholeField},
+    {field::Name, MatchMode::WholeField},        {field::Maker, MatchMode::WholeField},
+    {field::Code, MatchMode::WholeField},        {field::Scale, MatchMode::WholeField},
     {field::Purchased, MatchMode::PurchaseYear},
 };
 
@@ -46,8 +44,8 @@ void drawSearchMenu(Program& p) {
   p.con.printAt(2, 34, {"SEARCH MENU:"});
   int row = 5;
   for (int choice = 1; choice < AllPiecesChoice; ++choice, row += 2) {
-    p.con.printAt(row, 25, {"(" + std::to_string(choice) + ") = ",
-                            labelOf(p, FieldChoices[choice - 1].fieldNumber)});
+    p.con.printAt(row, 25,
+                  {"(" + std::to_string(choice) + ") = ", labelOf(p, FieldChoices[choice - 1].fieldNumber)});
   }
   p.con.printAt(15, 25, {"(6) = Print All Files:"});
   p.con.printAt(17, 25, {"(Q) = Return To Main Menu:"});
@@ -97,21 +95,20 @@ SearchRequest searchRequestFor(int choice, std::string_view text,
   } else {
     // One blank fewer than the width: an empty text gives a key that no field equals.
     const int width = widthOf(c.fieldNumber);
-    request.searchKey = (std::string(text) + repeat(width - 1, ' ')).substr(0, static_cast<std::size_t>(width));
+    request.searchKey =
+        (std::string(text) + repeat(width - 1, ' ')).substr(0, static_cast<std::size_t>(width));
   }
   return request;
 }
 
 bool pieceMatches(const SearchRequest& request, const PieceBuffer& piece) {
   switch (request.matchMode) {
-    case MatchMode::WholeField:
-      return pieceFieldText(piece, request.fieldNumber) == request.searchKey;
+    case MatchMode::WholeField: return pieceFieldText(piece, request.fieldNumber) == request.searchKey;
     case MatchMode::PurchaseYear: {
       const std::string_view purchased = pieceFieldText(piece, field::Purchased);
       return purchased.size() >= 2 && purchased.substr(purchased.size() - 2) == request.searchKey;
     }
-    case MatchMode::AllPieces:
-      return true;
+    case MatchMode::AllPieces: return true;
   }
   return false;
 }

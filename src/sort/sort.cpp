@@ -75,7 +75,8 @@ void sortIndexEntries(std::vector<SortEntry>& table) {
 std::vector<IndexBuffer> indexRecords(const std::vector<SortEntry>& table) {
   std::vector<IndexBuffer> records;
   records.reserve(table.size());
-  for (std::size_t k = 1; k < table.size(); ++k) records.push_back(indexRecord(table[k].name, table[k].number));
+  for (std::size_t k = 1; k < table.size(); ++k)
+    records.push_back(indexRecord(table[k].name, table[k].number));
   return records;
 }
 

@@ -33,13 +33,13 @@ inline constexpr int IndexNumberWidth = 4;
 
 /// Field numbers, 1-based as on the form.
 namespace field {
-inline constexpr int Name = 1, Description = 2, Maker = 3, Code = 4, Scale = 5, Value = 6,
-                     Cost = 7, Purchased = 8;
+inline constexpr int Name = 1, Description = 2, Maker = 3, Code = 4, Scale = 5, Value = 6, Cost = 7,
+                     Purchased = 8;
 }
 
 inline const std::array<std::string, FieldCount> FixedFieldLabels{
-    "Name", "Description", "Manufactured by", "Code", "Scale", "Current Value", "Initial Cost",
-    "Purchased (mm/yy)"};
+    "Name",  "Description",   "Manufactured by", "Code",
+    "Scale", "Current Value", "Initial Cost",    "Purchased (mm/yy)"};
 
 using PieceBuffer = std::array<std::uint8_t, PieceRecordLength>;
 using IndexBuffer = std::array<std::uint8_t, IndexRecordLength>;

@@ -11,9 +11,7 @@ namespace vitrine {
 
 namespace {
 
-std::span<std::uint8_t> nameField(IndexBuffer& buffer) {
-  return std::span(buffer).first(IndexNameWidth);
-}
+std::span<std::uint8_t> nameField(IndexBuffer& buffer) { return std::span(buffer).first(IndexNameWidth); }
 
 std::span<std::uint8_t> numberField(IndexBuffer& buffer) {
   return std::span(buffer).subspan(IndexNameWidth, IndexNumberWidth);
@@ -32,8 +30,7 @@ std::string indexEntryNumber(const IndexBuffer& buffer) {
 }
 
 void openIndexFile(Program& p) {
-  if (records::open(p, p.db.files.index, p.db.indexFilePath, loc::OpenIndexFile))
-    p.db.indexBuffer.fill(0);
+  if (records::open(p, p.db.files.index, p.db.indexFilePath, loc::OpenIndexFile)) p.db.indexBuffer.fill(0);
   records::requireOpen(p, indexFile(p), loc::LayOutIndexRecord);
   if (const auto bytes = records::length(p, indexFile(p), loc::IndexFileLength); bytes && *bytes == 0) {
     // The fresh end marker: zero bytes for the name, "*" for the number.
@@ -54,7 +51,8 @@ std::vector<std::uint8_t> indexFileImage(std::span<const IndexBuffer> records,
   std::vector<std::uint8_t> image;
   image.reserve(std::max(records.size() * IndexRecordLength, old.size()));
   for (const IndexBuffer& record : records) image.insert(image.end(), record.begin(), record.end());
-  if (old.size() > image.size()) image.insert(image.end(), old.begin() + static_cast<std::ptrdiff_t>(image.size()), old.end());
+  if (old.size() > image.size())
+    image.insert(image.end(), old.begin() + static_cast<std::ptrdiff_t>(image.size()), old.end());
   return image;
 }
 
@@ -77,8 +75,8 @@ int readWholeFile(FileStore& files, const std::string& path, std::vector<std::ui
 
 }  // namespace
 
-int replaceIndexFile(FileStore& files, const std::string& indexPath,
-                     std::span<const IndexBuffer> records, bool& changed) {
+int replaceIndexFile(FileStore& files, const std::string& indexPath, std::span<const IndexBuffer> records,
+                     bool& changed) {
   changed = false;
   std::vector<std::uint8_t> old;
   if (const int code = readWholeFile(files, indexPath, old)) return code;

@@ -60,7 +60,9 @@ bool pieceFileDamaged(Program& p) {
   return damaged;
 }
 
-std::string pieceField(const PieceBuffer& buffer, int number) { return std::string(pieceFieldText(buffer, number)); }
+std::string pieceField(const PieceBuffer& buffer, int number) {
+  return std::string(pieceFieldText(buffer, number));
+}
 
 std::string_view pieceFieldText(const PieceBuffer& buffer, int number) {
   // The stored bytes are the field's characters, one byte each.
@@ -70,8 +72,7 @@ std::string_view pieceFieldText(const PieceBuffer& buffer, int number) {
 
 void openPieceFile(Program& p) {
   p.db.singleFieldMode = false;
-  if (records::open(p, p.db.files.piece, p.db.pieceFilePath, loc::OpenPieceFile))
-    p.db.pieceBuffer.fill(0);
+  if (records::open(p, p.db.files.piece, p.db.pieceFilePath, loc::OpenPieceFile)) p.db.pieceBuffer.fill(0);
   // The record layout needs an open file.
   records::requireOpen(p, pieceFile(p), loc::LayOutPieceRecord);
   refreshPieceCount(p);

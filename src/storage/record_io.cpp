@@ -66,8 +66,7 @@ bool read(Program& p, RecordFile* file, int n, std::span<std::uint8_t> buffer, i
   return true;
 }
 
-bool write(Program& p, RecordFile* file, int n, std::span<const std::uint8_t> buffer,
-           int location) {
+bool write(Program& p, RecordFile* file, int n, std::span<const std::uint8_t> buffer, int location) {
   if (const int code = accessError(file, n)) {
     p.con.raise(code, location);
     return false;
@@ -85,8 +84,6 @@ void setField(std::span<std::uint8_t> field, std::string_view text) {
   for (std::size_t i = 0; i < count; ++i) field[i] = static_cast<std::uint8_t>(text[i]);
 }
 
-std::string fieldText(std::span<const std::uint8_t> field) {
-  return std::string(field.begin(), field.end());
-}
+std::string fieldText(std::span<const std::uint8_t> field) { return std::string(field.begin(), field.end()); }
 
 }  // namespace vitrine::records

@@ -30,8 +30,7 @@ std::optional<std::uint64_t> length(Program& p, RecordFile* file, int location);
 bool read(Program& p, RecordFile* file, int n, std::span<std::uint8_t> buffer, int location);
 
 /// Writes `buffer` as record n, with the same errors as read. True when written.
-bool write(Program& p, RecordFile* file, int n, std::span<const std::uint8_t> buffer,
-           int location);
+bool write(Program& p, RecordFile* file, int n, std::span<const std::uint8_t> buffer, int location);
 
 /// Sets a field of a record buffer: `text` left-justified, blank-filled, cut to width.
 void setField(std::span<std::uint8_t> field, std::string_view text);

@@ -66,8 +66,8 @@ std::vector<std::uint8_t> indexFileImage(std::span<const IndexBuffer> records,
 /// Writes the index file anew with `records` from record 1 on, at once (a kill leaves
 /// the old index or the new one); `changed` tells whether its bytes changed (when not,
 /// nothing is written). 0 or an error code.
-int replaceIndexFile(FileStore& files, const std::string& indexPath,
-                     std::span<const IndexBuffer> records, bool& changed);
+int replaceIndexFile(FileStore& files, const std::string& indexPath, std::span<const IndexBuffer> records,
+                     bool& changed);
 /// The same for the chosen database, with a failure raised.
 void replaceIndexFile(Program& p, std::span<const IndexBuffer> records);
 /// The name (26 bytes) and number (4 bytes) fields of the index buffer.

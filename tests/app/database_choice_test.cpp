@@ -91,8 +91,12 @@ TEST(DatabaseChoice, NamesAreTakenAsTypedAndCutToEightCharacters) {
     std::string name;
   };
   const std::vector<Case> cases{
-      {"COINS", "COINS"},          {"LONGNAME1.X", "LONGNAME"}, {"ABCDEFGHIJ", "ABCDEFGH"},
-      {"ABCDEFGH.DAT", "ABCDEFGH"}, {"coins", "coins"},         {" my set", " my set"},
+      {"COINS", "COINS"},
+      {"LONGNAME1.X", "LONGNAME"},
+      {"ABCDEFGHIJ", "ABCDEFGH"},
+      {"ABCDEFGH.DAT", "ABCDEFGH"},
+      {"coins", "coins"},
+      {" my set", " my set"},
       {"A", "A"},
   };
   for (const auto& c : cases) {

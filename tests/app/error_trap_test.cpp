@@ -126,9 +126,8 @@ TEST(ErrorTrap, AnErrorWhileHandlingOneEndsTheProgramWithItsMessage) {
     int closeCode;
     std::string message;
   };
-  const std::vector<Case> cases{{err::DeviceIOError, "Device I/O Error"},
-                                {err::DiskFull, "Disk full"},
-                                {99, "Unprintable error"}};
+  const std::vector<Case> cases{
+      {err::DeviceIOError, "Device I/O Error"}, {err::DiskFull, "Disk full"}, {99, "Unprintable error"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.closeCode);
     TrapRig rig;

@@ -57,9 +57,8 @@ TEST(MainMenu, TitleStandsOverTheInnerFrameForAShortName) {
 
 // Keys that are no choice leave the menu as it is and ask again at the same place.
 TEST(MainMenu, KeysThatAreNoChoiceAreIgnored) {
-  const std::vector<Key> keys{charKey('g'), charKey('0'), charKey('6'), charKey('9'),
-                              charKey('\r'), charKey(' '), charKey('x'), charKey('.'),
-                              specialKey(scan::F1), charKey(27)};
+  const std::vector<Key> keys{charKey('g'), charKey('0'), charKey('6'), charKey('9'),         charKey('\r'),
+                              charKey(' '), charKey('x'), charKey('.'), specialKey(scan::F1), charKey(27)};
   for (const Key key : keys) {
     SCOPED_TRACE(int(key.code));
     MenuRig rig;

@@ -76,7 +76,9 @@ TEST(Check, ReportsEachKindOfDamageOnItsOwnLine) {
        },
        {"A:COINS.DAT is 256 bytes long, but a count of 3 needs 384."}},
       {"empty piece file",
-       [] { return DatabaseFiles{"", threePieces().codes, ""}; },
+       [] {
+         return DatabaseFiles{"", threePieces().codes, ""};
+       },
        {"A:COINS.DAT is empty; it lacks even its first record."}},
       {"count without its leading blank",
        [] {
@@ -238,8 +240,9 @@ TEST(Check, FindsNothingInDatabasesAsTheProgramWritesThem) {
       {"three pieces, sorted", threePieces()},
       {"one piece, sorted", programDatabase({{"X"}})},
       {"new, never listed", programDatabase({})},
-      {"new, listed once", {programDatabase({}).pieces, programDatabase({}).codes,
-                            zeros(IndexRecordLength) + zeros(IndexNameWidth) + "*   "}},
+      {"new, listed once",
+       {programDatabase({}).pieces, programDatabase({}).codes,
+        zeros(IndexRecordLength) + zeros(IndexNameWidth) + "*   "}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -47,7 +47,8 @@ TEST(CommandLine, EachCommandHasItsOwnHelp) {
     std::vector<std::string> args;
     std::vector<std::string> parts;
   } cases[] = {
-      {{"export", "--help"}, {"Usage: vitrine export [OPTIONS] DATABASE", "--sorted", "--format", "--bom", "-o"}},
+      {{"export", "--help"},
+       {"Usage: vitrine export [OPTIONS] DATABASE", "--sorted", "--format", "--bom", "-o"}},
       {{"export", "A:COINS", "-h"}, {"Usage: vitrine export [OPTIONS] DATABASE"}},
       {{"check", "-h"}, {"Usage: vitrine check [OPTIONS] DATABASE"}},
       {{"import", "--help"}, {"Usage: vitrine import [OPTIONS] DATABASE FILE", "--dry-run"}},
@@ -72,10 +73,13 @@ TEST(CommandLine, AMistakeGivesOneSentenceAndTheUsage) {
       {{"--verbose"}, "unknown argument \"--verbose\".", "Usage: vitrine [OPTIONS]"},
       {{"export", "A:COINS", "-o"}, "the option -o needs a value.", "Usage: vitrine export"},
       {{"export", "A:COINS", "--format", "pdf"},
-       "the export command writes csv, json or xlsx, not \"pdf\".", "Usage: vitrine export"},
-      {{"import", "A:COINS"}, "the import command needs a file to read: a CSV file, or - for standard input.",
+       "the export command writes csv, json or xlsx, not \"pdf\".",
+       "Usage: vitrine export"},
+      {{"import", "A:COINS"},
+       "the import command needs a file to read: a CSV file, or - for standard input.",
        "Usage: vitrine import"},
-      {{"import", "A:COINS", "a.csv", "b.csv"}, "the import command takes a database name and a file.",
+      {{"import", "A:COINS", "a.csv", "b.csv"},
+       "the import command takes a database name and a file.",
        "Usage: vitrine import"},
   };
   for (const auto& c : cases) {

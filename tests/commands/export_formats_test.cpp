@@ -38,7 +38,9 @@ std::string readFile(const std::filesystem::path& path) {
 // that does not, and blank fields.
 const std::vector<std::vector<std::string>> Pieces{
     {"=1+2", "0099", "M\x9aLLER, \"THE\" MAKER", "SHIP", "1:72", "125.50", "-12", "07/86"},
-    {"\x80" "A VA", "", "", "", "", "1,250.00", "", ""},
+    {"\x80"
+     "A VA",
+     "", "", "", "", "1,250.00", "", ""},
     {"@HOME", "-DASH", "+PLUS", "'=QUOTED", "", "0.1", "&H10", "'86"},
 };
 
@@ -46,9 +48,10 @@ TEST(ExportFormats, FormulaCellsGetAnApostropheThatComesOffAgain) {
   const struct {
     std::string text, guarded;
   } cases[] = {
-      {"=1+2", "'=1+2"}, {"+PLUS", "'+PLUS"}, {"-DASH", "'-DASH"}, {"@HOME", "'@HOME"},
-      {"\tTAB", "'\tTAB"}, {"\rCR", "'\rCR"}, {"'=QUOTED", "''=QUOTED"}, {"''-X", "'''-X"},
-      {"'86", "'86"}, {"'", "'"}, {"PLAIN", "PLAIN"}, {"", ""}, {"A=B", "A=B"}, {" =X", " =X"},
+      {"=1+2", "'=1+2"},   {"+PLUS", "'+PLUS"}, {"-DASH", "'-DASH"},       {"@HOME", "'@HOME"},
+      {"\tTAB", "'\tTAB"}, {"\rCR", "'\rCR"},   {"'=QUOTED", "''=QUOTED"}, {"''-X", "'''-X"},
+      {"'86", "'86"},      {"'", "'"},          {"PLAIN", "PLAIN"},        {"", ""},
+      {"A=B", "A=B"},      {" =X", " =X"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(guardFormula(c.text), c.guarded) << c.text;
@@ -87,10 +90,14 @@ TEST(ExportFormats, JsonParsesBackToThePieces) {
   const nlohmann::json pieces = nlohmann::json::parse(result.out);
   ASSERT_TRUE(pieces.is_array());
   ASSERT_EQ(pieces.size(), 3u);
-  const nlohmann::json first = {{"record", 1},         {"name", "=1+2"},
-                                {"description", "0099"}, {"manufactured_by", "M\u00dcLLER, \"THE\" MAKER"},
-                                {"code", "SHIP"},        {"scale", "1:72"},
-                                {"current_value", "125.50"}, {"initial_cost", "-12"},
+  const nlohmann::json first = {{"record", 1},
+                                {"name", "=1+2"},
+                                {"description", "0099"},
+                                {"manufactured_by", "M\u00dcLLER, \"THE\" MAKER"},
+                                {"code", "SHIP"},
+                                {"scale", "1:72"},
+                                {"current_value", "125.50"},
+                                {"initial_cost", "-12"},
                                 {"purchased", "07/86"}};
   EXPECT_EQ(pieces[0], first);
   EXPECT_EQ(pieces[1]["name"], "\u00c7A VA");
@@ -119,8 +126,8 @@ nlohmann::json readWorkbook(const TempDataFolder& folder, const std::filesystem:
   const auto script = folder.path() / "read.py";
   const auto json = folder.path() / "read.json";
   std::ofstream(script) << ReadWorkbook;
-  const std::string command = "/usr/bin/python3 '" + script.string() + "' '" + file.string() + "' > '" +
-                              json.string() + "'";
+  const std::string command =
+      "/usr/bin/python3 '" + script.string() + "' '" + file.string() + "' > '" + json.string() + "'";
   EXPECT_EQ(std::system(command.c_str()), 0) << "openpyxl (python3-openpyxl) could not read " << file;
   return nlohmann::json::parse(readFile(json));
 }
@@ -197,7 +204,8 @@ TEST(ExportFormats, OutputGoesToTheNamedFile) {
   EXPECT_EQ(named.out, "");
   EXPECT_EQ(readFile(file), direct.out);
 
-  const Outcome nowhere = run(folder, {"export", "A:COINS", "-o", (folder.path() / "no/such/x.csv").string()});
+  const Outcome nowhere =
+      run(folder, {"export", "A:COINS", "-o", (folder.path() / "no/such/x.csv").string()});
   EXPECT_EQ(nowhere.status, 2);
   EXPECT_TRUE(nowhere.err.starts_with("vitrine: cannot write ")) << nowhere.err;
 }

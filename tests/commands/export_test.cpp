@@ -34,7 +34,10 @@ Outcome run(const TempDataFolder& folder, const std::vector<std::string>& args) 
 
 // Commas, quotes, code-page-437 letters above 127 and trailing blanks.
 const std::vector<std::vector<std::string>> AwkwardPieces{
-    {"BOAT, LARGE", "THE \"QUEEN\" MODEL", "M\x9aLLER", "SHIP", "1:72", "125.50", "\x9c" "99", "07/86"},
+    {"BOAT, LARGE", "THE \"QUEEN\" MODEL", "M\x9aLLER", "SHIP", "1:72", "125.50",
+     "\x9c"
+     "99",
+     "07/86"},
     {"ANCHOR", "  OLD  ", "", "", "", "", "", ""},
 };
 const std::string AwkwardRow1 =
@@ -73,8 +76,8 @@ TEST(Export, SortedStopsWhereTheListingsStop) {
     SCOPED_TRACE(end.what);
     TempDataFolder folder;
     DatabaseFiles files = programDatabase({{"ANCHOR"}, {"BOAT"}, {"CAR"}});
-    files.index = indexBytes("", "") + indexBytes("BOAT", " 2") + indexBytes("ANCHOR", " 1") +
-                  end.end + indexBytes("CAR", " 3");
+    files.index = indexBytes("", "") + indexBytes("BOAT", " 2") + indexBytes("ANCHOR", " 1") + end.end +
+                  indexBytes("CAR", " 3");
     writeDatabase(folder, "A:COINS", files);
     const Outcome result = run(folder, {"export", "A:COINS", "--sorted"});
     EXPECT_EQ(result.status, 0);
@@ -137,8 +140,7 @@ TEST(Export, ReadsTheCountAsTheProgramDoes) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.counter);
     TempDataFolder folder;
-    writeDatabase(folder, "A:COINS",
-                  {pieceBytes({"ONE"}, c.counter) + pieceBytes({"TWO"}, " 1  "), "", ""});
+    writeDatabase(folder, "A:COINS", {pieceBytes({"ONE"}, c.counter) + pieceBytes({"TWO"}, " 1  "), "", ""});
     const Outcome result = run(folder, {"export", "A:COINS"});
     EXPECT_EQ(result.status, c.status);
     EXPECT_EQ(result.err.empty(), c.status == 0) << result.err;
@@ -160,20 +162,31 @@ TEST(Export, ADamagedPieceFileIsReportedAndOnlyItsRecordsWritten) {
     std::string rows;
     std::string err;
   } cases[] = {
-      {"a count above the records", pieceBytes({"ONE"}, " 50 ") + two + three, "", {"export", "A:COINS"},
+      {"a count above the records",
+       pieceBytes({"ONE"}, " 50 ") + two + three,
+       "",
+       {"export", "A:COINS"},
        "ONE,,,,,,,\r\nTWO,,,,,,,\r\nTHREE,,,,,,,\r\n",
        "vitrine: A:COINS.DAT counts 50 pieces but holds 3 records; only those are written.\n"},
-      {"a count below the records", pieceBytes({"ONE"}, " 1  ") + two + three, "", {"export", "A:COINS"},
+      {"a count below the records",
+       pieceBytes({"ONE"}, " 1  ") + two + three,
+       "",
+       {"export", "A:COINS"},
        "ONE,,,,,,,\r\n",
        "vitrine: A:COINS.DAT holds 3 records but counts 1 piece; the records beyond the count are not "
        "written.\n"},
-      {"a torn last record", one + two + three + zeros(10), "", {"export", "A:COINS"},
+      {"a torn last record",
+       one + two + three + zeros(10),
+       "",
+       {"export", "A:COINS"},
        "ONE,,,,,,,\r\nTWO,,,,,,,\r\nTHREE,,,,,,,\r\n",
        "vitrine: A:COINS.DAT ends in 10 bytes that make no whole record; they are not written.\n"},
-      {"an index entry beyond the file", one + two + three,
+      {"an index entry beyond the file",
+       one + two + three,
        indexBytes("", "") + indexBytes("ONE", " 1") + indexBytes("SIX", " 6") + indexBytes("TWO", " 2") +
            indexBytes("ZZZZZZ", "****"),
-       {"export", "--sorted", "A:COINS"}, "ONE,,,,,,,\r\nTWO,,,,,,,\r\n",
+       {"export", "--sorted", "A:COINS"},
+       "ONE,,,,,,,\r\nTWO,,,,,,,\r\n",
        "vitrine: A:COINS.KEY entry 3 points to piece 6, beyond the 3 records of A:COINS.DAT; it is not "
        "written.\n"},
   };
@@ -295,9 +308,12 @@ TEST(Export, CsvFieldsAreQuotedOnlyWhenNeeded) {
   const struct {
     std::string text, csv;
   } cases[] = {
-      {"PLAIN", "PLAIN"},        {"", ""},
-      {"A,B", "\"A,B\""},        {"SAY \"HI\"", "\"SAY \"\"HI\"\"\""},
-      {"LINE\nTWO", "\"LINE\nTWO\""}, {"CR\rHERE", "\"CR\rHERE\""},
+      {"PLAIN", "PLAIN"},
+      {"", ""},
+      {"A,B", "\"A,B\""},
+      {"SAY \"HI\"", "\"SAY \"\"HI\"\"\""},
+      {"LINE\nTWO", "\"LINE\nTWO\""},
+      {"CR\rHERE", "\"CR\rHERE\""},
       {" LEAD", " LEAD"},
   };
   for (const auto& c : cases) EXPECT_EQ(csvField(c.text), c.csv) << c.text;

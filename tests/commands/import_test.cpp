@@ -22,7 +22,8 @@ using testing::programDatabase;
 using testing::TempDataFolder;
 using testing::writeDatabase;
 
-Outcome run(const TempDataFolder& folder, const std::vector<std::string>& args, const std::string& input = "") {
+Outcome run(const TempDataFolder& folder, const std::vector<std::string>& args,
+            const std::string& input = "") {
   return runCommand(folder, args, input);
 }
 
@@ -55,7 +56,10 @@ const std::string Header =
 const std::vector<std::vector<std::string>> Collection{
     {"BOAT, LARGE", "THE \"QUEEN\" MODEL", "M\x9aLLER", "SHIP", "1:72", "125.50", "99", "07/86"},
     {"ANCHOR", "  OLD", "", "", "", "", "", ""},
-    {"=1+2", "-DASH", "\x80" "A VA \xab", "TOY", "'=X", "-12", "&H10", "'86"},
+    {"=1+2", "-DASH",
+     "\x80"
+     "A VA \xab",
+     "TOY", "'=X", "-12", "&H10", "'86"},
     {"CAR", "", "", "SHIP", "", "0.1", "1E3", ""},
 };
 
@@ -78,8 +82,10 @@ TEST(Import, TheRoundTripWithExportIsExact) {
 TEST(Import, AddsAfterTheLastPieceAndSortsTheIndex) {
   TempDataFolder folder;
   writeDatabase(folder, "A:COINS", programDatabase({Collection[0], Collection[1]}));
-  const Outcome result = import(folder, "A:COINS", Header + "=1+2,-DASH,\xc3\x87" "A VA \xc2\xbd,TOY,''=X,-12,&H10,'86\r\n"
-                                                            "CAR,,,SHIP,,0.1,1E3,\r\n");
+  const Outcome result = import(folder, "A:COINS",
+                                Header + "=1+2,-DASH,\xc3\x87"
+                                         "A VA \xc2\xbd,TOY,''=X,-12,&H10,'86\r\n"
+                                         "CAR,,,SHIP,,0.1,1E3,\r\n");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "A:COINS: added 2 pieces, records 3 to 4; new codes: TOY.\n");
   expectSameFiles(filesOf(folder, "A:COINS"), programDatabase(Collection));
@@ -88,8 +94,14 @@ TEST(Import, AddsAfterTheLastPieceAndSortsTheIndex) {
 TEST(Import, IndexesEveryPieceAsTheSortDoes) {
   // Names that begin below "0" or sort after "ZZZZZZ" are indexed like any other, with
   // the end entry last.
-  const std::vector<std::vector<std::string>> pieces{
-      {"'57 CHEVY"}, {"[ABC"}, {"ZZZZZZTOP"}, {" BLANK"}, {"#1 ENGINE"}, {"\x8e" "GYPTEN"}, {"ANCHOR"}};
+  const std::vector<std::vector<std::string>> pieces{{"'57 CHEVY"},
+                                                     {"[ABC"},
+                                                     {"ZZZZZZTOP"},
+                                                     {" BLANK"},
+                                                     {"#1 ENGINE"},
+                                                     {"\x8e"
+                                                      "GYPTEN"},
+                                                     {"ANCHOR"}};
   TempDataFolder folder;
   writeDatabase(folder, "A:COINS", programDatabase(pieces));
   const Outcome exported = run(folder, {"export", "A:COINS"});
@@ -104,10 +116,10 @@ TEST(Import, ReadsASpreadsheetsOwnCsv) {
   // Its own column order and case, LF line ends, a byte-order mark, columns left out,
   // small letters and PC letters as typed.
   TempDataFolder folder;
-  const std::string csv =
-      "\xEF\xBB\xBF" "purchased (MM/YY),NAME,current value,code\n"
-      "07/86,boat,125.50,ship\n"
-      "\"\",\"m\xc3\xbcller \"\"x\"\"\",\"\",\n";
+  const std::string csv = "\xEF\xBB\xBF"
+                          "purchased (MM/YY),NAME,current value,code\n"
+                          "07/86,boat,125.50,ship\n"
+                          "\"\",\"m\xc3\xbcller \"\"x\"\"\",\"\",\n";
   const Outcome result = import(folder, "C:SHEET", csv);
   ASSERT_EQ(result.status, 0) << result.err;
   expectSameFiles(filesOf(folder, "C:SHEET"),
@@ -149,8 +161,9 @@ TEST(Import, ABadRowNamesItsLineAndChangesNothing) {
     writeDatabase(folder, "A:COINS", programDatabase(Collection));
     const DatabaseFiles before = filesOf(folder, "A:COINS");
     for (const bool dryRun : {true, false}) {
-      const Outcome result = import(folder, "A:COINS", c.csv, dryRun ? std::vector<std::string>{"--dry-run"}
-                                                                     : std::vector<std::string>{});
+      const Outcome result =
+          import(folder, "A:COINS", c.csv,
+                 dryRun ? std::vector<std::string>{"--dry-run"} : std::vector<std::string>{});
       EXPECT_EQ(result.status, 1);
       EXPECT_EQ(result.out, "");
       EXPECT_EQ(result.err, "vitrine: " + c.problem + "\nvitrine: nothing was imported.\n");
@@ -166,11 +179,12 @@ TEST(Import, EveryBadRowIsReported) {
   TempDataFolder folder;
   const Outcome result = import(folder, "A:NEW", Header + "A,,,,,x,,\r\nB,,,,,,,\r\nC,,,,,,,1234567\r\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err,
-            "vitrine: line 2, Current Value: \"x\" does not read fully as a number; it would count as 0 in every "
-            "total.\n"
-            "vitrine: line 4, Purchased (mm/yy): 7 characters, but the field holds 5.\n"
-            "vitrine: nothing was imported.\n");
+  EXPECT_EQ(
+      result.err,
+      "vitrine: line 2, Current Value: \"x\" does not read fully as a number; it would count as 0 in every "
+      "total.\n"
+      "vitrine: line 4, Purchased (mm/yy): 7 characters, but the field holds 5.\n"
+      "vitrine: nothing was imported.\n");
 }
 
 std::string codeRows(int from, int to) {
@@ -194,7 +208,7 @@ TEST(Import, ACodeTableOfFortyOtherCodesRefusesANewOne) {
 
 TEST(Import, NoMoreThan999Pieces) {
   TempDataFolder folder;
-  ASSERT_EQ(import(folder, "A:BIG", Header + codeRows(1, 998).substr(0) ).status, 1)
+  ASSERT_EQ(import(folder, "A:BIG", Header + codeRows(1, 998).substr(0)).status, 1)
       << "998 rows of 998 new codes overfill the code table";
   std::string rows;
   for (int n = 1; n <= 998; ++n) rows += "P" + std::to_string(n) + ",,,,,,,\r\n";
@@ -202,9 +216,10 @@ TEST(Import, NoMoreThan999Pieces) {
   const DatabaseFiles before = filesOf(folder, "A:BIG");
   const Outcome over = import(folder, "A:BIG", Header + "A,,,,,,,\r\nB,,,,,,,\r\nC,,,,,,,\r\n");
   EXPECT_EQ(over.status, 1);
-  EXPECT_EQ(over.err,
-            "vitrine: lines 3 to 4: pieces 1000 to 1001 would be more than the 999 that a database can count.\n"
-            "vitrine: nothing was imported.\n");
+  EXPECT_EQ(
+      over.err,
+      "vitrine: lines 3 to 4: pieces 1000 to 1001 would be more than the 999 that a database can count.\n"
+      "vitrine: nothing was imported.\n");
   expectSameFiles(filesOf(folder, "A:BIG"), before);
   const Outcome last = import(folder, "A:BIG", Header + "LAST,,,,,,,\r\n");
   EXPECT_EQ(last.status, 0) << last.err;
@@ -218,7 +233,8 @@ TEST(Import, ADryRunTellsWhatItWouldAddAndWritesNothing) {
   const DatabaseFiles before = filesOf(folder, "A:COINS");
   const Outcome result = import(folder, "A:COINS", Header + "X,,,TOY,,,,\r\nY,,,SHIP,,,,\r\n", {"--dry-run"});
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "A:COINS: would add 2 pieces, records 2 to 3; new codes: TOY. Nothing was written.\n");
+  EXPECT_EQ(result.out,
+            "A:COINS: would add 2 pieces, records 2 to 3; new codes: TOY. Nothing was written.\n");
   expectSameFiles(filesOf(folder, "A:COINS"), before);
   EXPECT_EQ(import(folder, "B:NEW", Header, {"--dry-run"}).out, "B:NEW: the file holds no pieces to add.\n");
   EXPECT_FALSE(folder.exists("B:NEW.DAT"));
@@ -256,8 +272,9 @@ TEST(Import, ADamagedDatabaseOrAnUnreadableFileIsRefused) {
   writeDatabase(folder, "A:COINS", damaged);
   const Outcome result = import(folder, "A:COINS", Header + "X,,,,,,,\r\n");
   EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.err, "vitrine: A:COINS.DAT is 640 bytes long, but a count of 4 needs 512.\n"
-                        "vitrine: nothing was imported; vitrine check --repair A:COINS mends the database.\n");
+  EXPECT_EQ(result.err,
+            "vitrine: A:COINS.DAT is 640 bytes long, but a count of 4 needs 512.\n"
+            "vitrine: nothing was imported; vitrine check --repair A:COINS mends the database.\n");
   EXPECT_EQ(folder.read("A:COINS.DAT"), damaged.pieces);
 
   const Outcome missing = run(folder, {"import", "B:NEW", (folder.path() / "nosuch.csv").string()});

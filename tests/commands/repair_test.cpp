@@ -39,8 +39,8 @@ const std::string Backups = "Kept the files as they were in COINS.DAT.bak, COINS
 
 struct RepairCase {
   const char* what;
-  std::string pieces;           // the damaged piece file
-  std::string index;            // the index before
+  std::string pieces;  // the damaged piece file
+  std::string index;   // the index before
   std::vector<std::string> lines;
   std::string mendedPieces;
   std::string mendedIndex;
@@ -49,28 +49,50 @@ struct RepairCase {
 TEST(Repair, MendsEachDamageWithTheOldFilesKeptBeside) {
   const DatabaseFiles whole = twoPieces();
   const std::string anchorFirst = whole.pieces.substr(0, 128);
-  const auto withCount = [](std::string pieces, const std::string& count) { return pieces.replace(117, 4, count); };
+  const auto withCount = [](std::string pieces, const std::string& count) {
+    return pieces.replace(117, 4, count);
+  };
   const RepairCase cases[] = {
-      {"count that reads as no number", withCount(whole.pieces, "nan "), whole.index,
-       {Backups, "Set the piece count of A:COINS.DAT to 2 (it was \"nan \")."}, whole.pieces, whole.index},
-      {"count of 0xFF bytes", withCount(whole.pieces, "\xFF\xFF\xFF\xFF"), whole.index,
-       {Backups, "Set the piece count of A:COINS.DAT to 2 (it was \"\\xFF\\xFF\\xFF\\xFF\")."}, whole.pieces,
+      {"count that reads as no number",
+       withCount(whole.pieces, "nan "),
+       whole.index,
+       {Backups, "Set the piece count of A:COINS.DAT to 2 (it was \"nan \")."},
+       whole.pieces,
+       whole.index},
+      {"count of 0xFF bytes",
+       withCount(whole.pieces, "\xFF\xFF\xFF\xFF"),
+       whole.index,
+       {Backups, "Set the piece count of A:COINS.DAT to 2 (it was \"\\xFF\\xFF\\xFF\\xFF\")."},
+       whole.pieces,
        whole.index},
       {"a piece written before a kill, its count not",
-       withCount(whole.pieces, " 1  "), indexBytes("", "") + indexBytes("ANCHOR", " 1") + indexBytes("ZZZZZZ", "****"),
+       withCount(whole.pieces, " 1  "),
+       indexBytes("", "") + indexBytes("ANCHOR", " 1") + indexBytes("ZZZZZZ", "****"),
        {Backups, "Set the piece count of A:COINS.DAT to 2 (it was \" 1  \").",
         "Rebuilt the name index A:COINS.KEY with 2 pieces."},
-       whole.pieces, SortedTwo},
-      {"torn last record", whole.pieces + std::string(50, 'x'), whole.index,
-       {Backups, "Cut the torn last record of A:COINS.DAT: 50 bytes after record 2."}, whole.pieces, whole.index},
-      {"count beyond the records", withCount(whole.pieces, " 7  "), whole.index,
-       {Backups, "Set the piece count of A:COINS.DAT to 2 (it was \" 7  \")."}, whole.pieces, whole.index},
+       whole.pieces,
+       SortedTwo},
+      {"torn last record",
+       whole.pieces + std::string(50, 'x'),
+       whole.index,
+       {Backups, "Cut the torn last record of A:COINS.DAT: 50 bytes after record 2."},
+       whole.pieces,
+       whole.index},
+      {"count beyond the records",
+       withCount(whole.pieces, " 7  "),
+       whole.index,
+       {Backups, "Set the piece count of A:COINS.DAT to 2 (it was \" 7  \")."},
+       whole.pieces,
+       whole.index},
       {"an index from before the sort took every piece",
        whole.pieces,
-       indexBytes("", "") + indexBytes("ANCHOR", " 1") + indexBytes("ZZZZZZ", "****") + indexBytes("OLD", " 9") +
-           indexBytes("OLDER", " 8"),
-       {Backups, "Rebuilt the name index A:COINS.KEY with 2 pieces."}, whole.pieces, SortedTwo + indexBytes("OLDER", " 8")},
-      {"lone empty record counted as a piece", withCount(std::string(117, ' ') + " 1  " + std::string(7, '\0'), " 1  "),
+       indexBytes("", "") + indexBytes("ANCHOR", " 1") + indexBytes("ZZZZZZ", "****") +
+           indexBytes("OLD", " 9") + indexBytes("OLDER", " 8"),
+       {Backups, "Rebuilt the name index A:COINS.KEY with 2 pieces."},
+       whole.pieces,
+       SortedTwo + indexBytes("OLDER", " 8")},
+      {"lone empty record counted as a piece",
+       withCount(std::string(117, ' ') + " 1  " + std::string(7, '\0'), " 1  "),
        whole.index,
        {Backups, "Set the piece count of A:COINS.DAT to 0 (it was \" 1  \").",
         "Rebuilt the name index A:COINS.KEY with 0 pieces."},

@@ -39,15 +39,19 @@ std::string commandOutput(const std::string& command) {
 /// `count` pieces in name order, with makers in turn, PC letters in some of them and
 /// amounts in cents that add up exactly.
 Pieces collection(int count) {
-  const std::vector<std::string> makers{"M\x9aLLER", "FORD", "CAF\x90 ROYAL", "\x9c" "STERLING", "MATCHBOX"};
+  const std::vector<std::string> makers{"M\x9aLLER", "FORD", "CAF\x90 ROYAL",
+                                        "\x9c"
+                                        "STERLING",
+                                        "MATCHBOX"};
   Pieces pieces;
   for (int n = 1; n <= count; ++n) {
     char name[27];
     std::snprintf(name, sizeof name, "PIECE %04d \x84", n);
     const std::string value = std::to_string(n) + ".50";
     const std::string cost = std::to_string(n);
-    pieces.push_back({name, "DESCRIPTION OF " + std::to_string(n), makers[static_cast<std::size_t>(n) % makers.size()],
-                      "CAR", "1:43", value, cost, "06/85"});
+    pieces.push_back({name, "DESCRIPTION OF " + std::to_string(n),
+                      makers[static_cast<std::size_t>(n) % makers.size()], "CAR", "1:43", value, cost,
+                      "06/85"});
   }
   return pieces;
 }
@@ -142,7 +146,8 @@ TEST_F(Report, PagesFollowFromTheRowHeight) {
   letter.paper = Paper::Letter;
   const Document doc = make(collection(50), letter);
   EXPECT_EQ(pages(doc), expectedInsurancePages(50, Paper::Letter));
-  EXPECT_NE(commandOutput("pdfinfo '" + doc.file.string() + "'").find("612 x 792 pts (letter)"), std::string::npos);
+  EXPECT_NE(commandOutput("pdfinfo '" + doc.file.string() + "'").find("612 x 792 pts (letter)"),
+            std::string::npos);
 }
 
 TEST_F(Report, ARowIsNeverSplitAcrossPages) {
@@ -179,11 +184,16 @@ TEST_F(Report, AmountsThatDoNotReadFullyAreCountedAsTheProgramCountsThemAndMarke
   EXPECT_NE(shown.find("$1.00 *"), std::string::npos);
   EXPECT_NE(shown.find("$1,250.00"), std::string::npos);  // blanks inside are skipped: no mark
   EXPECT_EQ(shown.find("$1,250.00 *"), std::string::npos);
-  EXPECT_NE(shown.find("No. 1, Current Value: stored as \u201c1,250.00\u201d, counted as $1.00."), std::string::npos);
-  EXPECT_NE(shown.find("No. 2, Initial Cost: stored as \u201cN/A\u201d, counted as $0.00."), std::string::npos);
-  EXPECT_NE(shown.find("No. 2, Current Value: stored as \u201c$5\u201d, counted as $0.00."), std::string::npos);
-  EXPECT_NE(shown.find("No. 4, Current Value: stored as \u201c1E39\u201d, too large for any amount; counted as $0.00."),
+  EXPECT_NE(shown.find("No. 1, Current Value: stored as \u201c1,250.00\u201d, counted as $1.00."),
             std::string::npos);
+  EXPECT_NE(shown.find("No. 2, Initial Cost: stored as \u201cN/A\u201d, counted as $0.00."),
+            std::string::npos);
+  EXPECT_NE(shown.find("No. 2, Current Value: stored as \u201c$5\u201d, counted as $0.00."),
+            std::string::npos);
+  EXPECT_NE(
+      shown.find(
+          "No. 4, Current Value: stored as \u201c1E39\u201d, too large for any amount; counted as $0.00."),
+      std::string::npos);
   EXPECT_EQ(shown.find("No. 3,"), std::string::npos);
 }
 
@@ -206,7 +216,7 @@ TEST_F(Report, TheSummaryHasTheMakersLargestFirstAndTheRestTogether) {
   }
   EXPECT_NE(summary.find("All other makers (3)", at), std::string::npos);
   EXPECT_EQ(summary.find("M01"), std::string::npos);
-  EXPECT_NE(summary.find("$600.00"), std::string::npos);  // 100 + 200 + 300
+  EXPECT_NE(summary.find("$600.00"), std::string::npos);    // 100 + 200 + 300
   EXPECT_NE(summary.find("$9,100.00"), std::string::npos);  // the total current value
   for (const char* line : {"Owner's name", "Address", "Policy number"}) {
     EXPECT_NE(summary.find(line), std::string::npos) << line;
@@ -216,12 +226,13 @@ TEST_F(Report, TheSummaryHasTheMakersLargestFirstAndTheRestTogether) {
 TEST_F(Report, TheListingHasItsTotalsAndNoSummaryPage) {
   ReportOptions listing;
   listing.kind = ReportKind::Listing;
-  const Document doc = make({{"CAR", "", "FORD", "", "", "15", "10", ""}, {"VAN", "", "FORD", "", "", "35", "20", ""}},
-                            listing);
+  const Document doc = make(
+      {{"CAR", "", "FORD", "", "", "15", "10", ""}, {"VAN", "", "FORD", "", "", "35", "20", ""}}, listing);
   ASSERT_EQ(doc.status, 0) << doc.err;
   EXPECT_EQ(pages(doc), 1);
   const std::string shown = text(doc);
-  for (const char* figure : {"$30.00", "$50.00", "$20.00", "66.7 %", "Number of pieces", "All pieces in name order"}) {
+  for (const char* figure :
+       {"$30.00", "$50.00", "$20.00", "66.7 %", "Number of pieces", "All pieces in name order"}) {
     EXPECT_NE(shown.find(figure), std::string::npos) << figure;
   }
   EXPECT_EQ(shown.find("Value by maker"), std::string::npos);
@@ -284,7 +295,8 @@ std::vector<int> pickedByReport(const Pieces& pieces, const std::string& option)
     if (picked) request = *picked;
   }
   std::vector<int> records;
-  for (const ReportPiece& piece : gatherReport(db, ReportKind::Listing, request).pieces) records.push_back(piece.record);
+  for (const ReportPiece& piece : gatherReport(db, ReportKind::Listing, request).pieces)
+    records.push_back(piece.record);
   return records;
 }
 
@@ -333,20 +345,30 @@ TEST_F(Report, RefusesWhatItCannotDo) {
     std::string sentence;
     bool terminal = false;
   } cases[] = {
-      {"terminal", {"A:COINS", ReportKind::Insurance, {}, Paper::A4, "", {}},
-       "vitrine: a PDF is not for the terminal; name a file with -o FILE or send the output to one.\n", true},
-      {"unknown field", {"A:COINS", ReportKind::Listing, "colour=RED", Paper::A4, "", {}},
-       "vitrine: --search takes FIELD=TEXT, where FIELD is name, maker, code, scale or year (such as maker=FORD).\n"},
-      {"no equals sign", {"A:COINS", ReportKind::Listing, "FORD", Paper::A4, "", {}},
-       "vitrine: --search takes FIELD=TEXT, where FIELD is name, maker, code, scale or year (such as maker=FORD).\n"},
-      {"letter outside the PC set", {"A:COINS", ReportKind::Listing, "maker=\u20ac", Paper::A4, "", {}},
-       "vitrine: the search text \"\u20ac\" holds a character that no field can hold, so no piece can match it.\n"},
-      {"search without listing", {"A:COINS", ReportKind::Insurance, "maker=FORD", Paper::A4, "", {}},
+      {"terminal",
+       {"A:COINS", ReportKind::Insurance, {}, Paper::A4, "", {}},
+       "vitrine: a PDF is not for the terminal; name a file with -o FILE or send the output to one.\n",
+       true},
+      {"unknown field",
+       {"A:COINS", ReportKind::Listing, "colour=RED", Paper::A4, "", {}},
+       "vitrine: --search takes FIELD=TEXT, where FIELD is name, maker, code, scale or year (such as "
+       "maker=FORD).\n"},
+      {"no equals sign",
+       {"A:COINS", ReportKind::Listing, "FORD", Paper::A4, "", {}},
+       "vitrine: --search takes FIELD=TEXT, where FIELD is name, maker, code, scale or year (such as "
+       "maker=FORD).\n"},
+      {"letter outside the PC set",
+       {"A:COINS", ReportKind::Listing, "maker=\u20ac", Paper::A4, "", {}},
+       "vitrine: the search text \"\u20ac\" holds a character that no field can hold, so no piece can match "
+       "it.\n"},
+      {"search without listing",
+       {"A:COINS", ReportKind::Insurance, "maker=FORD", Paper::A4, "", {}},
        "vitrine: --search picks the pieces of a --listing.\n"},
-      {"no database", {"B:NONE", ReportKind::Insurance, {}, Paper::A4, "", {}},
+      {"no database",
+       {"B:NONE", ReportKind::Insurance, {}, Paper::A4, "", {}},
        "vitrine: there is no database B:NONE (no file " + folder.file("B:NONE.DAT").string() + ").\n"},
-      {"unwritable file", {"A:COINS", ReportKind::Insurance, {}, Paper::A4, (folder.path() / "no" / "r.pdf").string(),
-                           {}},
+      {"unwritable file",
+       {"A:COINS", ReportKind::Insurance, {}, Paper::A4, (folder.path() / "no" / "r.pdf").string(), {}},
        "vitrine: cannot write " + (folder.path() / "no" / "r.pdf").string() + ".\n"},
   };
   for (const auto& c : cases) {
@@ -372,21 +394,24 @@ TEST_F(Report, GoesToStandardOutputAndSaysWhatTheIndexLeavesOut) {
   options.database = "A:COINS";
   EXPECT_EQ(runReport(options, store, CommandEnvironment{folder.path(), in, out, err}), 0);
   EXPECT_TRUE(out.str().starts_with("%PDF-"));
-  EXPECT_EQ(err.str(),
-            "vitrine: 1 piece has no entry in the name index of A:COINS and is not in the report; sorting the "
-            "database (S on the main menu) adds them.\n");
+  EXPECT_EQ(
+      err.str(),
+      "vitrine: 1 piece has no entry in the name index of A:COINS and is not in the report; sorting the "
+      "database (S on the main menu) adds them.\n");
 }
 
 TEST_F(Report, TheCommandLineTakesItsOptions) {
-  writeDatabase(folder, "A:COINS", programDatabase({{"CAR", "", "FORD", "", "", "15", "10", ""},
-                                                     {"VAN", "", "MATCHBOX", "", "", "35", "20", ""}}));
+  writeDatabase(folder, "A:COINS",
+                programDatabase({{"CAR", "", "FORD", "", "", "15", "10", ""},
+                                 {"VAN", "", "MATCHBOX", "", "", "35", "20", ""}}));
   const auto run = [&](std::vector<std::string> args) {
     std::ostringstream out, err;
     const int status = runToolCommand(args, folder.path(), out, err);
     return Document{status, err.str() + out.str().substr(0, 5), folder.path() / "out.pdf"};
   };
   const std::string file = (folder.path() / "out.pdf").string();
-  Document doc = run({"report", "--listing", "--search", "maker=MATCHBOX", "--paper", "LETTER", "-o", file, "a:coins"});
+  Document doc =
+      run({"report", "--listing", "--search", "maker=MATCHBOX", "--paper", "LETTER", "-o", file, "a:coins"});
   ASSERT_EQ(doc.status, 0) << doc.err;
   EXPECT_NE(commandOutput("pdfinfo '" + file + "'").find("(letter)"), std::string::npos);
   const std::string shown = text(doc);

@@ -98,7 +98,8 @@ TEST(Stats, PcLettersComeOutAsUnicodeAndCentsAsTheMoneyFormatRoundsThem) {
   // 0.015 is stored as 0.0149999997 and rounds to one cent; 2.675 to 2.68.
   writeDatabase(folder, "A:COINS", programDatabase({{"A", "", "M\x9aLLER", "", "", "0.015", "2.675", ""}}));
   const Outcome text = stats(folder, StatsFormat::Text);
-  EXPECT_NE(text.out.find("M\u00dcLLER                   1       $2.68        $0.01       -99.4 %\n"), std::string::npos)
+  EXPECT_NE(text.out.find("M\u00dcLLER                   1       $2.68        $0.01       -99.4 %\n"),
+            std::string::npos)
       << text.out;
   const auto doc = nlohmann::json::parse(stats(folder, StatsFormat::Json).out);
   EXPECT_EQ(doc["by_maker"][0]["maker"], "M\u00dcLLER");
@@ -117,8 +118,10 @@ TEST(Stats, AnEmptyDatabaseHasNoGroupsAndAMissingOneIsRefused) {
   PosixFileStore files(folder.path());
   std::istringstream in;
   std::ostringstream out, err;
-  EXPECT_EQ(runStats({"B:NONE", StatsFormat::Text}, files, CommandEnvironment{folder.path(), in, out, err}), 2);
-  EXPECT_EQ(err.str(), "vitrine: there is no database B:NONE (no file " + folder.file("B:NONE.DAT").string() + ").\n");
+  EXPECT_EQ(runStats({"B:NONE", StatsFormat::Text}, files, CommandEnvironment{folder.path(), in, out, err}),
+            2);
+  EXPECT_EQ(err.str(),
+            "vitrine: there is no database B:NONE (no file " + folder.file("B:NONE.DAT").string() + ").\n");
   EXPECT_EQ(out.str(), "");
 }
 

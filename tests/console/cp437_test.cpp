@@ -24,18 +24,17 @@ TEST_P(FoldFieldTextTest, FoldsAsTheFieldInputDoes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, FoldFieldTextTest,
-    ::testing::Values(
-        TextCase{"plain_ascii", "Gold coin {1}", "GOLD COIN [1]", std::nullopt},
-        TextCase{"pc_letters", "Müller Café ½ £ âñ", "M\x9aLLER CAF\x90 \xab \x9c \x83\xa5", std::nullopt},
-        TextCase{"empty", "", "", std::nullopt},
-        TextCase{"euro_refused", "10 €", "10 ", U'€'},
-        TextCase{"oe_ligature_refused", "œuvre", "", U'œ'},
-        TextCase{"no_break_space_refused", "A\u00a0B", "A", U'\u00a0'},
-        TextCase{"control_code_refused", "A\tB", "A", U'\t'},
-        TextCase{"house_glyph_refused", "\u2302", "", U'\u2302'},
-        TextCase{"latin1_byte_is_not_utf8", "Caf\xe9", "CAF", U'\uFFFD'},
-        TextCase{"overlong_form_is_not_utf8", "\xc1\x81", "", U'\uFFFD'},
-        TextCase{"cut_sequence_is_not_utf8", "A\xc3", "A", U'\uFFFD'}),
+    ::testing::Values(TextCase{"plain_ascii", "Gold coin {1}", "GOLD COIN [1]", std::nullopt},
+                      TextCase{"pc_letters", "Müller Café ½ £ âñ", "M\x9aLLER CAF\x90 \xab \x9c \x83\xa5",
+                               std::nullopt},
+                      TextCase{"empty", "", "", std::nullopt}, TextCase{"euro_refused", "10 €", "10 ", U'€'},
+                      TextCase{"oe_ligature_refused", "œuvre", "", U'œ'},
+                      TextCase{"no_break_space_refused", "A\u00a0B", "A", U'\u00a0'},
+                      TextCase{"control_code_refused", "A\tB", "A", U'\t'},
+                      TextCase{"house_glyph_refused", "\u2302", "", U'\u2302'},
+                      TextCase{"latin1_byte_is_not_utf8", "Caf\xe9", "CAF", U'\uFFFD'},
+                      TextCase{"overlong_form_is_not_utf8", "\xc1\x81", "", U'\uFFFD'},
+                      TextCase{"cut_sequence_is_not_utf8", "A\xc3", "A", U'\uFFFD'}),
     [](const ::testing::TestParamInfo<TextCase>& c) { return std::string(c.param.what); });
 
 TEST(Cp437, EveryStoredByteGoesBackToTheTextItCameFrom) {

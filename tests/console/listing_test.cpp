@@ -52,8 +52,7 @@ TEST(FileListing, SixNamesToARowInFixedColumns) {
                   "A:G7777777.DAT", "A:OTHER.INF"});
   rig.con.setCursor(4, 1);
   rig.con.listFiles('A', "DAT", 1990);
-  EXPECT_EQ(rig.row(4),
-            "A1      .DAT B22     .DAT C333    .DAT D4444   .DAT E55555  .DAT F666666 .DAT");
+  EXPECT_EQ(rig.row(4), "A1      .DAT B22     .DAT C333    .DAT D4444   .DAT E55555  .DAT F666666 .DAT");
   EXPECT_EQ(rig.row(5), "G7777777.DAT");
   EXPECT_EQ(rig.row(6), "");
   EXPECT_EQ(rig.screen().row(), 6);

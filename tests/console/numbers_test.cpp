@@ -27,9 +27,9 @@ struct ExpansionCase {
 
 TEST(DecimalExpansion, IsExactWithTiesToEven) {
   const std::vector<ExpansionCase> cases = {
-      {2.675f, 26750000, 7},     // 2.67499995... just below the half
-      {0.015f, 149999997, 10},   // 0.0149999997...
-      {1.0f, 100000000, 8},      // 2^0: k = ceil(24 log10 2) = 8
+      {2.675f, 26750000, 7},       // 2.67499995... just below the half
+      {0.015f, 149999997, 10},     // 0.0149999997...
+      {1.0f, 100000000, 8},        // 2^0: k = ceil(24 log10 2) = 8
       {16777216.0f, 16777216, 0},  // 2^24: k = 0
       {0.1f, 100000001, 9},
       {1e9f, 100000000, -1},
@@ -154,7 +154,7 @@ TEST(NumberText, Table) {
       {-0.00000001f, "-1E-08"},
       {0.00000012f, " 1.2E-07"},
       {9999999.0f, " 9999999"},
-      {99999999.0f, " 1E+08"},       // rounding carries into a new digit
+      {99999999.0f, " 1E+08"},  // rounding carries into a new digit
       {0.99999999f, " 1"},
       {123.456789f, " 123.4568"},
       {1e38f, " 1E+38"},
@@ -332,8 +332,8 @@ TEST(TextToNumber, AgreesWithTheCorrectlyRoundedConversion) {
 }
 
 TEST(TextToNumber, OverflowBeyondSinglePrecision) {
-  const std::vector<std::string> texts = {"1E39", "-1E39", "3.5E38", "1E999999999999",
-                                         "&H" + std::string(40, 'F'), "1" + std::string(60, '0')};
+  const std::vector<std::string> texts = {
+      "1E39", "-1E39", "3.5E38", "1E999999999999", "&H" + std::string(40, 'F'), "1" + std::string(60, '0')};
   for (const auto& text : texts) {
     EXPECT_TRUE(textToNumber(text).overflow) << text;
   }
@@ -382,11 +382,11 @@ TEST(ReadsFullyAsNumber, OnlyWhenTheConversionTakesTheWholeText) {
     const char* text;
     bool whole;
   } cases[] = {
-      {"125.50", true},   {"125.50    ", true}, {" 7", true},     {"-12.5", true},  {"+3", true},
-      {"1E3", true},      {"2.5d-1", true},     {"&H10", true},   {"&17", true},    {"0", true},
-      {".5", true},       {"1 2 3", true},      {"1,250.00", false}, {"$5", false}, {"12-3", false},
-      {"", false},        {"   ", false},       {"-", false},     {".", false},     {"&", false},
-      {"ABC", false},     {"9E99", false},      {"1.2.3", false}, {"5%", false},
+      {"125.50", true}, {"125.50    ", true}, {" 7", true},        {"-12.5", true}, {"+3", true},
+      {"1E3", true},    {"2.5d-1", true},     {"&H10", true},      {"&17", true},   {"0", true},
+      {".5", true},     {"1 2 3", true},      {"1,250.00", false}, {"$5", false},   {"12-3", false},
+      {"", false},      {"   ", false},       {"-", false},        {".", false},    {"&", false},
+      {"ABC", false},   {"9E99", false},      {"1.2.3", false},    {"5%", false},
   };
   for (const auto& c : cases) EXPECT_EQ(readsFullyAsNumber(c.text), c.whole) << '"' << c.text << '"';
 }

@@ -65,8 +65,7 @@ TEST(Pause, ShowsTheScreenBeforeAPauseThatLasts) {
     r.con.print({"TWO"});
     r.con.pause(400);
     const std::string how = takesTime ? "show " : "batched ";
-    EXPECT_EQ(r.trace.events,
-              (std::vector<std::string>{how + "ONE", "pause 400", how + "TWO", "pause 400"}))
+    EXPECT_EQ(r.trace.events, (std::vector<std::string>{how + "ONE", "pause 400", how + "TWO", "pause 400"}))
         << (takesTime ? "lasting pauses" : "pauses of no length");
   }
 }

@@ -40,6 +40,8 @@ TEST_P(ScreenPrint, PlacesItemsByTheRoomRules) {
   EXPECT_EQ(rig.screen().column(), c.endColumn);
 }
 
+// The table keeps one case a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Items, ScreenPrint,
     ::testing::Values(
@@ -68,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScreenCase{"GlyphCodesAreShown", 1, {std::string{'\x04', '\xB0', '\xDB'}, stay},
                    "\u2666\u2591\u2588", "", 5, 4}),
     [](const auto& param) { return std::string(param.param.name); });
+// clang-format on
 
 TEST(ScreenPrint, NextPrintGoesOnFromWhereTheLastStayed) {
   Rig rig;
@@ -155,6 +158,8 @@ TEST_P(PrinterOutput, SendsTheseBytes) {
 
 const std::string a80 = repeat(80, 'a');
 
+// The table keeps one case a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Statements, PrinterOutput,
     ::testing::Values(
@@ -189,6 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
         PrinterCase{"EmptyTexts", {{std::string_view{}, "A", std::string_view{}, stay}}, "A", 2},
         PrinterCase{"ControlCodesLeaveTheCount", {{"\x1b\x0f", "AB", stay}}, "\x1b\x0f" "AB", 3}),
     [](const auto& param) { return std::string(param.param.name); });
+// clang-format on
 
 TEST(PrinterOutput, FaultIsRaisedAndTheLineIsNotCounted) {
   for (const int code : {24, 25, 27}) {

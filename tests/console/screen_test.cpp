@@ -48,7 +48,8 @@ TEST(Screen, ManyScrollsKeepTheRowsInOrder) {
     for (int row = 1; row <= 24; ++row) {
       const int written = lines - 23 + row;  // the line shown on this row, or none yet
       const std::string expected = written >= 1 && written <= lines ? "L" + std::to_string(written) : "";
-      EXPECT_EQ(s.rowBytes(row).substr(0, expected.size() + 1), expected + " ") << lines << " lines, row " << row;
+      EXPECT_EQ(s.rowBytes(row).substr(0, expected.size() + 1), expected + " ")
+          << lines << " lines, row " << row;
     }
     EXPECT_EQ(s.rowBytes(25).substr(0, 6), "STATUS");
     s.set(1, 1, 'A');

@@ -11,8 +11,8 @@ namespace {
 
 using testing::codeFile;
 using testing::EntryRig;
-using testing::Fields;
 using testing::fieldKeys;
+using testing::Fields;
 using testing::padded;
 using testing::record;
 using testing::ScriptExhausted;
@@ -265,7 +265,9 @@ struct DamageCase {
 
 std::vector<DamageCase> damagedFiles() {
   const std::string two = record(Queen, " 2  ") + record(Anchor, " 1  ");
-  const auto withCount = [&](const std::string& count) { return std::string(two).replace(CountOffset, 4, count); };
+  const auto withCount = [&](const std::string& count) {
+    return std::string(two).replace(CountOffset, 4, count);
+  };
   return {
       {"count nan", withCount("nan ")},
       {"count of 0xFF bytes", withCount("\xFF\xFF\xFF\xFF")},

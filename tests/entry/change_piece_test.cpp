@@ -73,7 +73,12 @@ TEST(ChangePiece, HalfRoundsUpToPieceThreeOnTheForm) {
 
 TEST(ChangePiece, HalfRoundsUpToPieceThreeAndWritesIt) {
   ChangeRig rig;
-  rig.terminal.type("2.5\r" "1\r" "truck\r" "Q\r" "Y" "n");
+  rig.terminal.type("2.5\r"
+                    "1\r"
+                    "truck\r"
+                    "Q\r"
+                    "Y"
+                    "n");
   EXPECT_EQ(changeExistingPiece(rig.program), ChangeEnd::ToMainMenu);
   EXPECT_TRUE(rig.terminal.exhausted());
   EXPECT_EQ(rig.dat(), Record1 + Record2 + record(with(Car, 1, "TRUCK"), " 2  ", "REC3RSV"));
@@ -83,8 +88,19 @@ TEST(ChangePiece, HalfRoundsUpToPieceThreeAndWritesIt) {
 TEST(ChangePiece, LineNumberRangeTestedBeforeRounding) {
   ChangeRig rig;
   // 0.7, 8.4, a small q, a word and an empty line ask again; 2.6 is line 3, 7.5 line 8.
-  rig.terminal.type("1\r" "0.7\r" "8.4\r" "q\r" "abc\r" "\r" "2.6\r" "maker\r" "7.5\r" "12/99\r"
-                    "Q\r" "Y" "n");
+  rig.terminal.type("1\r"
+                    "0.7\r"
+                    "8.4\r"
+                    "q\r"
+                    "abc\r"
+                    "\r"
+                    "2.6\r"
+                    "maker\r"
+                    "7.5\r"
+                    "12/99\r"
+                    "Q\r"
+                    "Y"
+                    "n");
   EXPECT_EQ(changeExistingPiece(rig.program), ChangeEnd::ToMainMenu);
   EXPECT_TRUE(rig.terminal.exhausted());
   // Piece 1's counter is the piece count and survives.
@@ -93,7 +109,12 @@ TEST(ChangePiece, LineNumberRangeTestedBeforeRounding) {
 
 TEST(ChangePiece, EnterAtOnceEmptiesTheField) {
   ChangeRig rig;
-  rig.terminal.type("2\r" "2\r" "\r" "Q\r" "Y" "n");
+  rig.terminal.type("2\r"
+                    "2\r"
+                    "\r"
+                    "Q\r"
+                    "Y"
+                    "n");
   EXPECT_EQ(changeExistingPiece(rig.program), ChangeEnd::ToMainMenu);
   EXPECT_EQ(rig.dat(), Record1 + record(with(Anchor, 2, ""), " 1  ", "REC2RSV") + Record3);
 }
@@ -133,7 +154,9 @@ TEST(ChangePiece, EmptyDatabaseReturnsToTheMenu) {
 
 TEST(ChangePiece, EditAnotherAsksOnClearedScreen) {
   ChangeRig rig;
-  rig.terminal.type("2\r" "Q\r" "Y");
+  rig.terminal.type("2\r"
+                    "Q\r"
+                    "Y");
   EXPECT_THROW(changeExistingPiece(rig.program), ScriptExhausted);
   EXPECT_EQ(rig.cells(12, 25, 51), "EDIT ANOTHER FILE:  (Y/N): ");
   EXPECT_EQ(rig.screen().column(), 52);
@@ -143,7 +166,11 @@ TEST(ChangePiece, EditAnotherAsksOnClearedScreen) {
 
 TEST(ChangePiece, InvalidNumberAfterSmallYHandsBackThatY) {
   ChangeRig rig;
-  rig.terminal.type("2\r" "Q\r" "Y" "y" "7\r");
+  rig.terminal.type("2\r"
+                    "Q\r"
+                    "Y"
+                    "y"
+                    "7\r");
   EXPECT_EQ(changeExistingPiece(rig.program), ChangeEnd::DispatchMenuKey);
   EXPECT_TRUE(rig.terminal.exhausted());
   EXPECT_EQ(rig.program.menuKey, "y");
@@ -153,7 +180,16 @@ TEST(ChangePiece, InvalidNumberAfterSmallYHandsBackThatY) {
 TEST(ChangePiece, QuitThenYesWritesThePieceBackUnchanged) {
   ChangeRig rig;
   // Small letters ask again; N runs the chooser once more.
-  rig.terminal.type("2\r" "Q\r" "q" "n" "y" "x" "N" "Q\r" "Y" "n");
+  rig.terminal.type("2\r"
+                    "Q\r"
+                    "q"
+                    "n"
+                    "y"
+                    "x"
+                    "N"
+                    "Q\r"
+                    "Y"
+                    "n");
   EXPECT_EQ(changeExistingPiece(rig.program), ChangeEnd::ToMainMenu);
   EXPECT_TRUE(rig.terminal.exhausted());
   EXPECT_EQ(rig.dat(), Record1 + Record2 + Record3);
@@ -162,7 +198,11 @@ TEST(ChangePiece, QuitThenYesWritesThePieceBackUnchanged) {
 
 TEST(ChangePiece, QuitAtConfirmationWritesNothing) {
   ChangeRig rig;
-  rig.terminal.type("2\r" "1\r" "changed\r" "Q\r" "Q");
+  rig.terminal.type("2\r"
+                    "1\r"
+                    "changed\r"
+                    "Q\r"
+                    "Q");
   EXPECT_EQ(changeExistingPiece(rig.program), ChangeEnd::ToMainMenu);
   EXPECT_TRUE(rig.terminal.exhausted());
   EXPECT_EQ(rig.dat(), Record1 + Record2 + Record3);
@@ -170,7 +210,8 @@ TEST(ChangePiece, QuitAtConfirmationWritesNothing) {
 
 TEST(ChangePiece, ConfirmationPromptOnBlankedRow) {
   ChangeRig rig;
-  rig.terminal.type("2\r" "Q\r");
+  rig.terminal.type("2\r"
+                    "Q\r");
   EXPECT_THROW(changeExistingPiece(rig.program), ScriptExhausted);
   EXPECT_EQ(rig.cells(23, 1, 80),
             std::string(23, ' ') + "IS THIS CORRECT: (Y/N): (Q) TO QUIT: " + std::string(20, ' '));
@@ -197,7 +238,9 @@ TEST(ChangePiece, QuitInsideAFieldSortsAndKeepsTheRecordsOwnBytes) {
 
 TEST(ChangePiece, ChooserGoesOnOnTheSortsScreenAfterAFieldQuit) {
   ChangeRig rig;
-  rig.terminal.type("2\r" "3\r" "q\r");
+  rig.terminal.type("2\r"
+                    "3\r"
+                    "q\r");
   EXPECT_THROW(changeExistingPiece(rig.program), ScriptExhausted);
   EXPECT_EQ(rig.cells(4, 28, 54), "SORT FOR INVENTORY PROGRAM:");
   EXPECT_EQ(rig.cells(23, 15, 60), "ENTER LINE NUMBER TO CHANGE - OR (Q) TO QUIT: ");
@@ -207,7 +250,12 @@ TEST(ChangePiece, ChooserGoesOnOnTheSortsScreenAfterAFieldQuit) {
 
 TEST(ChangePiece, CodeAcceptedDuringTheChangeIsSaved) {
   ChangeRig rig;
-  rig.terminal.type("2\r" "4\r" "newcode\r" "Q\r" "Y" "n");
+  rig.terminal.type("2\r"
+                    "4\r"
+                    "newcode\r"
+                    "Q\r"
+                    "Y"
+                    "n");
   EXPECT_EQ(changeExistingPiece(rig.program), ChangeEnd::ToMainMenu);
   std::array<std::string, CodeSlots> codes{};
   codes[0] = "KIT";

@@ -44,24 +44,33 @@ TEST_P(ReadFieldTest, ReturnsTextAndLeavesRow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, ReadFieldTest,
-    ::testing::Values(
-        FieldCase{"small_q_is_the_quit_answer", "q\r", 8, "Q", "Q+++++++ ", 38},
-        FieldCase{"capital_q", "Q\r", 8, "Q", "Q+++++++ ", 38},
-        FieldCase{"enter_first_gives_empty_text", "\r", 8, "", "++++++++ ", 37},
-        FieldCase{"ninth_key_refused", "ABCDEFGHI\r", 8, "ABCDEFGH", "ABCDEFGH ", 45},
-        FieldCase{"full_field_still_erases", "ABCDEFGHIJ\bZ\r", 8, "ABCDEFGZ", "ABCDEFGZ ", 45},
-        FieldCase{"backspace_erases_last", "AB\bC\r", 8, "AC", "AC++++++ ", 39},
-        FieldCase{"backspace_to_empty_and_beyond", "AB\b\b\bX\r", 8, "X", "X+++++++ ", 38},
-        FieldCase{"del_restarts_field", "ABC\x7f" "D\r", 8, "D", "D+++++++ ", 38},
-        FieldCase{"code_0_tab_escape_refused", "\0\t\x1b" "A\r"s, 8, "A", "A+++++++ ", 38},
-        FieldCase{"grave_accent_kept", "`\r", 8, "`", "`+++++++ ", 38},
-        FieldCase{"pc_letter_shown_as_its_capital", "\x81\r", 8, "\x9a", "\u00dc+++++++ ", 38},
-        FieldCase{"code_255_refused", "\xff" "B\r", 8, "B", "B+++++++ ", 38},
-        FieldCase{"width_counts_pc_letters", "\x82\x82\x82\x82\x82\x82\x82\x82\x82\r", 8,
-                  std::string(8, '\x90'), "\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9 ", 45},
-        FieldCase{"braces_fold_to_brackets", "{|}~\r", 8, "[\\]^", "[\\]^++++ ", 41},
-        FieldCase{"blanks_kept_anywhere", "  a b\r", 8, "  A B", "  A B+++ ", 42},
-        FieldCase{"width_one", "xy\r", 1, "X", "X ", 38}),
+    ::testing::Values(FieldCase{"small_q_is_the_quit_answer", "q\r", 8, "Q", "Q+++++++ ", 38},
+                      FieldCase{"capital_q", "Q\r", 8, "Q", "Q+++++++ ", 38},
+                      FieldCase{"enter_first_gives_empty_text", "\r", 8, "", "++++++++ ", 37},
+                      FieldCase{"ninth_key_refused", "ABCDEFGHI\r", 8, "ABCDEFGH", "ABCDEFGH ", 45},
+                      FieldCase{"full_field_still_erases", "ABCDEFGHIJ\bZ\r", 8, "ABCDEFGZ", "ABCDEFGZ ", 45},
+                      FieldCase{"backspace_erases_last", "AB\bC\r", 8, "AC", "AC++++++ ", 39},
+                      FieldCase{"backspace_to_empty_and_beyond", "AB\b\b\bX\r", 8, "X", "X+++++++ ", 38},
+                      FieldCase{"del_restarts_field",
+                                "ABC\x7f"
+                                "D\r",
+                                8, "D", "D+++++++ ", 38},
+                      FieldCase{"code_0_tab_escape_refused",
+                                "\0\t\x1b"
+                                "A\r"s,
+                                8, "A", "A+++++++ ", 38},
+                      FieldCase{"grave_accent_kept", "`\r", 8, "`", "`+++++++ ", 38},
+                      FieldCase{"pc_letter_shown_as_its_capital", "\x81\r", 8, "\x9a", "\u00dc+++++++ ", 38},
+                      FieldCase{"code_255_refused",
+                                "\xff"
+                                "B\r",
+                                8, "B", "B+++++++ ", 38},
+                      FieldCase{"width_counts_pc_letters", "\x82\x82\x82\x82\x82\x82\x82\x82\x82\r", 8,
+                                std::string(8, '\x90'), "\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9\u00c9 ",
+                                45},
+                      FieldCase{"braces_fold_to_brackets", "{|}~\r", 8, "[\\]^", "[\\]^++++ ", 41},
+                      FieldCase{"blanks_kept_anywhere", "  a b\r", 8, "  A B", "  A B+++ ", 42},
+                      FieldCase{"width_one", "xy\r", 1, "X", "X ", 38}),
     [](const ::testing::TestParamInfo<FieldCase>& c) { return std::string(c.param.what); });
 
 // What a field stores for each kind of typed character (one PC code per key).
@@ -96,7 +105,10 @@ INSTANTIATE_TEST_SUITE_P(
         // ½ £ ¥ ° and frame and block glyphs, up to 254
         StoredCase{"signs_kept", "\xab\x9c\x9d\xf8\xc9\xcd\xdb\xfe", "\xab\x9c\x9d\xf8\xc9\xcd\xdb\xfe"},
         StoredCase{"muller_cafe_half", "M\x81ller Caf\x82 \xab", "M\x9aLLER CAF\x90 \xab"},
-        StoredCase{"control_codes_and_255_refused", "A\x01\x1a\x1b\xff" "B", "AB"}),
+        StoredCase{"control_codes_and_255_refused",
+                   "A\x01\x1a\x1b\xff"
+                   "B",
+                   "AB"}),
     [](const ::testing::TestParamInfo<StoredCase>& c) { return std::string(c.param.what); });
 
 TEST(ReadField, MarksCoverOnlyTheFieldsRoom) {

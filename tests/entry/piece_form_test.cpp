@@ -66,15 +66,22 @@ TEST(PieceForm, ValuesOverwriteEarlierPieceAndNumberAtRow3) {
   FormRig rig;
   drawPieceForm(rig.program);
   auto& piece = rig.program.db.workingPiece;
-  piece = {"A VERY LONG NAME OF A SHIP", "DESCRIPTION THIRTY CHARACTERS.", "MAKER", "CODE", "1:96",
-           "125.50", "80", "07/85"};
+  piece = {"A VERY LONG NAME OF A SHIP",
+           "DESCRIPTION THIRTY CHARACTERS.",
+           "MAKER",
+           "CODE",
+           "1:96",
+           "125.50",
+           "80",
+           "07/85"};
   showPieceValues(rig.program);
   EXPECT_EQ(rig.cells(8, 37, 68), "DESCRIPTION THIRTY CHARACTERS. " + Shade);
 
   // A stored piece holds its full field widths, blanks included.
-  piece = {std::string(26, ' '), "SHORT" + std::string(25, ' '), "X" + std::string(19, ' '),
-           "C" + std::string(7, ' '), std::string(8, ' '), "1" + std::string(9, ' '),
-           std::string(10, ' '), "01/80"};
+  piece = {std::string(26, ' '),       "SHORT" + std::string(25, ' '),
+           "X" + std::string(19, ' '), "C" + std::string(7, ' '),
+           std::string(8, ' '),        "1" + std::string(9, ' '),
+           std::string(10, ' '),       "01/80"};
   piece[0].replace(0, 3, "BOA");
   showPieceValues(rig.program);
   showPieceNumber(rig.program, 12);

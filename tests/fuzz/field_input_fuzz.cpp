@@ -27,12 +27,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       // The text stands in the field, followed by the marks of the room left.
       const std::string shown = text + std::string(static_cast<std::size_t>(width) - text.size(), '+');
       for (int i = 0; i < width; ++i) {
-        fuzz::require(rig.screen().at(row, column + i) == static_cast<std::uint8_t>(shown[static_cast<std::size_t>(i)]),
-                      "the screen shows the field's text and marks");
+        fuzz::require(
+            rig.screen().at(row, column + i) == static_cast<std::uint8_t>(shown[static_cast<std::size_t>(i)]),
+            "the screen shows the field's text and marks");
       }
-      fuzz::require(rig.screen().row() == row &&
-                        rig.screen().column() == column + static_cast<int>(text.size()),
-                    "the cursor stands behind the text");
+      fuzz::require(
+          rig.screen().row() == row && rig.screen().column() == column + static_cast<int>(text.size()),
+          "the cursor stands behind the text");
     }
   } catch (const testing::ScriptExhausted&) {
   }

@@ -9,8 +9,7 @@
 using namespace vitrine;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static constexpr std::array<std::string_view, 3> Formats{"$$##,###.##", "$$,###,###.##",
-                                                           "####.#"};
+  static constexpr std::array<std::string_view, 3> Formats{"$$##,###.##", "$$,###,###.##", "####.#"};
   fuzz::Bytes in(data, size);
   const std::uint8_t choice = in.byte();
   const float value = in.real();

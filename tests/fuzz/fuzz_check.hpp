@@ -18,8 +18,7 @@ inline void require(bool ok, const char* what) {
 
 class Bytes {
  public:
-  Bytes(const std::uint8_t* data, std::size_t size)
-      : rest_(reinterpret_cast<const char*>(data), size) {}
+  Bytes(const std::uint8_t* data, std::size_t size) : rest_(reinterpret_cast<const char*>(data), size) {}
 
   std::uint8_t byte() {
     if (rest_.empty()) return 0;

@@ -41,9 +41,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const int count = plan.firstRecord - 1 + plan.added;
   require(plan.firstRecord == 3, "new pieces follow the last one");
   require(count <= 999, "no more than 999 pieces");
-  require(plan.pieces.size() == 128u * static_cast<std::size_t>(count), "the piece file holds every piece whole");
+  require(plan.pieces.size() == 128u * static_cast<std::size_t>(count),
+          "the piece file holds every piece whole");
   require(plan.pieces.substr(0, 4) == "BOAT" && plan.pieces.substr(128, 6) == "ANCHOR", "old pieces kept");
-  require(plan.codes.size() == 320 && plan.codes.substr(0, 8) == "SHIP    ", "the code table whole, its codes kept");
+  require(plan.codes.size() == 320 && plan.codes.substr(0, 8) == "SHIP    ",
+          "the code table whole, its codes kept");
   require(plan.index.has_value(), "the index is rebuilt");
   return 0;
 }

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "support/case_names.hpp"
 #include <stdlib.h>
 #include <time.h>
+#include "support/case_names.hpp"
 
 #include <chrono>
 
@@ -24,15 +24,13 @@ TEST_P(PauseScale, Parses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PauseScale,
-                         ::testing::Values(ScaleCase{"1", 1.0}, ScaleCase{"0", 0.0},
-                                           ScaleCase{"0.25", 0.25}, ScaleCase{" 2.5 ", 2.5},
-                                           ScaleCase{"10", 10.0}, ScaleCase{"", std::nullopt},
-                                           ScaleCase{"fast", std::nullopt},
-                                           ScaleCase{"1,5", std::nullopt},
-                                           ScaleCase{"2x", std::nullopt},
-                                           ScaleCase{"-1", std::nullopt},
-                                           ScaleCase{"inf", std::nullopt},
-                                           ScaleCase{"nan", std::nullopt}), ::vitrine::testing::CaseName{});
+                         ::testing::Values(ScaleCase{"1", 1.0}, ScaleCase{"0", 0.0}, ScaleCase{"0.25", 0.25},
+                                           ScaleCase{" 2.5 ", 2.5}, ScaleCase{"10", 10.0},
+                                           ScaleCase{"", std::nullopt}, ScaleCase{"fast", std::nullopt},
+                                           ScaleCase{"1,5", std::nullopt}, ScaleCase{"2x", std::nullopt},
+                                           ScaleCase{"-1", std::nullopt}, ScaleCase{"inf", std::nullopt},
+                                           ScaleCase{"nan", std::nullopt}),
+                         ::vitrine::testing::CaseName{});
 
 TEST(PauseScale, EnvironmentDefaultsToOne) {
   ::unsetenv("VITRINE_PAUSE_SCALE");

@@ -40,19 +40,19 @@ TEST_P(DrivePaths, MapToTheDriveFolderOrAreRefused) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, DrivePaths,
-    ::testing::Values(PathCase{"A:COINS.DAT", 0, "A/COINS.DAT"},
-                      PathCase{"B:stamps.inf", 0, "B/stamps.inf"},  // case is kept
-                      PathCase{"C:MY COINS.KEY", 0, "C/MY COINS.KEY"},
-                      PathCase{"A:../SECRET", err::BadFileName, ""},
-                      PathCase{"A:/etc/passwd", err::BadFileName, ""},
-                      PathCase{"A:SUB/COINS.DAT", err::BadFileName, ""},
-                      PathCase{"A:..", err::BadFileName, ""},
-                      PathCase{"A:COINS\0.DAT"s, err::BadFileName, ""},
-                      PathCase{"A:", err::BadFileName, ""},
-                      PathCase{"COINS.DAT", err::BadFileName, ""},
-                      PathCase{"1:COINS.DAT", err::BadFileName, ""}), ::vitrine::testing::CaseName{});
+INSTANTIATE_TEST_SUITE_P(Table, DrivePaths,
+                         ::testing::Values(PathCase{"A:COINS.DAT", 0, "A/COINS.DAT"},
+                                           PathCase{"B:stamps.inf", 0, "B/stamps.inf"},  // case is kept
+                                           PathCase{"C:MY COINS.KEY", 0, "C/MY COINS.KEY"},
+                                           PathCase{"A:../SECRET", err::BadFileName, ""},
+                                           PathCase{"A:/etc/passwd", err::BadFileName, ""},
+                                           PathCase{"A:SUB/COINS.DAT", err::BadFileName, ""},
+                                           PathCase{"A:..", err::BadFileName, ""},
+                                           PathCase{"A:COINS\0.DAT"s, err::BadFileName, ""},
+                                           PathCase{"A:", err::BadFileName, ""},
+                                           PathCase{"COINS.DAT", err::BadFileName, ""},
+                                           PathCase{"1:COINS.DAT", err::BadFileName, ""}),
+                         ::vitrine::testing::CaseName{});
 
 TEST(DrivePaths, RefusedNameNeverReachesTheFileSystem) {
   testing::TempDataFolder folder;
@@ -106,10 +106,10 @@ TEST_P(HostErrors, MapToRunTimeErrors) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostErrors,
-                         ::testing::Values(ErrnoCase{ENOENT, 53}, ErrnoCase{ENOSPC, 61},
-                                           ErrnoCase{EFBIG, 61}, ErrnoCase{EROFS, 70},
-                                           ErrnoCase{EACCES, 70}, ErrnoCase{EMFILE, 67},
-                                           ErrnoCase{ENAMETOOLONG, 64}, ErrnoCase{EIO, 57}), ::vitrine::testing::CaseName{});
+                         ::testing::Values(ErrnoCase{ENOENT, 53}, ErrnoCase{ENOSPC, 61}, ErrnoCase{EFBIG, 61},
+                                           ErrnoCase{EROFS, 70}, ErrnoCase{EACCES, 70}, ErrnoCase{EMFILE, 67},
+                                           ErrnoCase{ENAMETOOLONG, 64}, ErrnoCase{EIO, 57}),
+                         ::vitrine::testing::CaseName{});
 
 }  // namespace
 }  // namespace vitrine
@@ -234,7 +234,8 @@ TEST(FileReplace, NewBytesReplaceTheFileAndItsModeStays) {
   PosixFileStore store(folder.path());
   folder.write("A:COINS.KEY", std::string(300, 'o'));
   const auto host = folder.path() / "A" / "COINS.KEY";
-  std::filesystem::permissions(host, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::permissions(host,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   const std::vector<std::uint8_t> bytes(90, 'n');
   ASSERT_EQ(store.replace("A:coins.key", bytes), 0);
   EXPECT_EQ(folder.read("A:COINS.KEY"), std::string(90, 'n'));

@@ -1,11 +1,11 @@
 #include "host/printer.hpp"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <fstream>
@@ -33,9 +33,7 @@ class PrinterTest : public ::testing::Test {
 
 TEST_F(PrinterTest, JobsAreAppendedToTheFileByteForByte) {
   const auto out = file("out.txt");
-  {
-    std::ofstream(out, std::ios::binary) << "EARLIER\r\n";
-  }
+  { std::ofstream(out, std::ios::binary) << "EARLIER\r\n"; }
   HostPrinter printer(out.string());
   const std::string job1 = std::string("LINE 1\r\n") + '\f' + "\r\n";
   EXPECT_EQ(printer.send(job1), 0);
@@ -190,8 +188,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Hang{"a command that never ends", "|sleep 1000", 1000, 0, err::DeviceTimeout},
                       Hang{"a command that stops reading", "|head -c 1000 >/dev/null; sleep 1000", 1 << 20,
                            err::DeviceTimeout, 0},
-                      Hang{"a command that ignores TERM", "|trap '' TERM; cat >/dev/null; sleep 1000", 1000, 0,
-                           err::DeviceTimeout}),
+                      Hang{"a command that ignores TERM", "|trap '' TERM; cat >/dev/null; sleep 1000", 1000,
+                           0, err::DeviceTimeout}),
     [](const auto& test) { return "Hang" + std::to_string(test.index); });
 
 TEST_F(PrinterTest, CommandThatHadToBeEndedIsReapedWithItsGroup) {
@@ -255,7 +253,8 @@ TEST(PrinterSettings, ReadFromTheEnvironment) {
   EXPECT_EQ(parsePrinterCharset("latin1"), std::nullopt);
   EXPECT_EQ(parsePrinterTimeout("2.5"), std::chrono::milliseconds(2500));
   EXPECT_EQ(parsePrinterTimeout("30"), std::chrono::milliseconds(30'000));
-  for (const char* bad : {"", "0", "-1", "1s", "nan", "1e3"}) EXPECT_EQ(parsePrinterTimeout(bad), std::nullopt) << bad;
+  for (const char* bad : {"", "0", "-1", "1s", "nan", "1e3"})
+    EXPECT_EQ(parsePrinterTimeout(bad), std::nullopt) << bad;
 
   ::setenv("VITRINE_PRINTER_TIMEOUT", "0.5", 1);
   ::setenv("VITRINE_PRINTER_CHARSET", "utf-8", 1);

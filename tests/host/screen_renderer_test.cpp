@@ -36,13 +36,10 @@ INSTANTIATE_TEST_SUITE_P(
         MoveCase{"right by three", {5, 10}, 5, 13, Esc + "[3C"},
         MoveCase{"right by one", {5, 10}, 5, 11, Esc + "[C"},
         MoveCase{"left by three", {5, 10}, 5, 7, "\b\b\b"},
-        MoveCase{"left far", {5, 70}, 5, 10, Esc + "[60D"},
-        MoveCase{"column one", {5, 40}, 5, 1, "\r"},
+        MoveCase{"left far", {5, 70}, 5, 10, Esc + "[60D"}, MoveCase{"column one", {5, 40}, 5, 1, "\r"},
         MoveCase{"near column one", {5, 40}, 5, 2, "\r" + Esc + "[C"},
-        MoveCase{"next line", {5, 40}, 6, 1, "\r\n"},
-        MoveCase{"down one", {5, 40}, 6, 40, "\n"},
-        MoveCase{"down three", {5, 40}, 8, 40, "\n\n\n"},
-        MoveCase{"down far", {2, 40}, 22, 40, Esc + "[20B"},
+        MoveCase{"next line", {5, 40}, 6, 1, "\r\n"}, MoveCase{"down one", {5, 40}, 6, 40, "\n"},
+        MoveCase{"down three", {5, 40}, 8, 40, "\n\n\n"}, MoveCase{"down far", {2, 40}, 22, 40, Esc + "[20B"},
         MoveCase{"up one", {5, 40}, 4, 40, Esc + "[A"},
         MoveCase{"down and left", {22, 30}, 23, 18, Esc + "[12D\n"},
         MoveCase{"far on both axes", {2, 70}, 21, 35, Esc + "[21;35H"},
@@ -141,8 +138,10 @@ class Emulator {
   }
   void lineFeed() {
     wrap_ = false;
-    if (row_ == bottom_) scrollUp(1);
-    else if (row_ < Screen::Rows) ++row_;
+    if (row_ == bottom_)
+      scrollUp(1);
+    else if (row_ < Screen::Rows)
+      ++row_;
   }
   void put(char32_t cp) {
     if (wrap_ && autoMargin_) {
@@ -172,8 +171,10 @@ class Emulator {
     }
     std::vector<int> p{0};
     while (std::isdigit(static_cast<unsigned char>(s[i])) || s[i] == ';') {
-      if (s[i] == ';') p.push_back(0);
-      else p.back() = p.back() * 10 + (s[i] - '0');
+      if (s[i] == ';')
+        p.push_back(0);
+      else
+        p.back() = p.back() * 10 + (s[i] - '0');
       ++i;
     }
     if (s[i] == ' ') ++i;  // the cursor shape
@@ -181,7 +182,10 @@ class Emulator {
     const int n = std::max(p[0], 1);
     if (final != 'm' && final != 'h' && final != 'l' && final != 'q') wrap_ = false;
     switch (final) {
-      case 'H': row_ = n; column_ = p.size() > 1 ? std::max(p[1], 1) : 1; break;
+      case 'H':
+        row_ = n;
+        column_ = p.size() > 1 ? std::max(p[1], 1) : 1;
+        break;
       case 'G': column_ = n; break;
       case 'd': row_ = n; break;
       case 'C': column_ = std::min(column_ + n, Screen::Columns); break;
@@ -189,7 +193,9 @@ class Emulator {
       case 'B': row_ = std::min(row_ + n, Screen::Rows); break;
       case 'A': row_ = std::max(row_ - n, 1); break;
       case 'S': scrollUp(n); break;
-      case 'b': for (int k = 0; k < n; ++k) put(last_); break;
+      case 'b':
+        for (int k = 0; k < n; ++k) put(last_);
+        break;
       case 'J': clearAll(); break;
       case 'r':
         top_ = n;
@@ -235,8 +241,8 @@ struct Rig {
     for (int r = 1; r <= Screen::Rows; ++r)
       for (int c = 1; c <= Screen::Columns; ++c)
         if (terminal.at(r, c) != cp437Glyph(screen.at(r, c)))
-          return ::testing::AssertionFailure() << "cell " << r << "," << c << " differs; last frame "
-                                               << ::testing::PrintToString(last);
+          return ::testing::AssertionFailure()
+                 << "cell " << r << "," << c << " differs; last frame " << ::testing::PrintToString(last);
     if (terminal.row() != screen.row() || terminal.column() != screen.column())
       return ::testing::AssertionFailure() << "cursor at " << terminal.row() << "," << terminal.column()
                                            << ", wanted " << screen.row() << "," << screen.column();
@@ -247,7 +253,8 @@ struct Rig {
 TEST(RenderFrame, SetsTheTerminalUpOnce) {
   Rig rig;
   rig.show();
-  EXPECT_EQ(rig.last, Esc + "(B" + Esc + "[m" + Esc + "[37m" + Esc + "[40m" + Esc + "[H" + Esc + "[2J" + Esc + "[?25l");
+  EXPECT_EQ(rig.last,
+            Esc + "(B" + Esc + "[m" + Esc + "[37m" + Esc + "[40m" + Esc + "[H" + Esc + "[2J" + Esc + "[?25l");
   rig.show();
   EXPECT_EQ(rig.last, "");
   TerminalCaps plain = xtermCaps();

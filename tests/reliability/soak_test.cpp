@@ -5,10 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <fstream>
-#include <iterator>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <random>
 #include <sstream>
@@ -73,8 +73,10 @@ class DatabaseWatch {
       if (pieces.size() < PieceRecordLength) fail(dat + " is shorter than one record");
       const int count = storedCount(pieces);
       if (count < 0 || count > 999) fail(dat + " counts " + std::to_string(count) + " pieces");
-      if (pieces.size() != static_cast<std::size_t>(PieceRecordLength) * static_cast<std::size_t>(std::max(1, count)))
-        fail(dat + " is " + std::to_string(pieces.size()) + " bytes for " + std::to_string(count) + " pieces");
+      if (pieces.size() !=
+          static_cast<std::size_t>(PieceRecordLength) * static_cast<std::size_t>(std::max(1, count)))
+        fail(dat + " is " + std::to_string(pieces.size()) + " bytes for " + std::to_string(count) +
+             " pieces");
       if (folder_.exists(base + ".INF") && folder_.read(base + ".INF").size() != 320)
         fail(base + ".INF is not 320 bytes");
 
@@ -125,7 +127,8 @@ class DatabaseWatch {
 /// every kind everywhere else.
 class SoakTerminal : public Terminal {
  public:
-  SoakTerminal(unsigned seed, long keys, DatabaseWatch& watch) : random_(seed), keysLeft_(keys), watch_(watch) {}
+  SoakTerminal(unsigned seed, long keys, DatabaseWatch& watch)
+      : random_(seed), keysLeft_(keys), watch_(watch) {}
   void attach(const Program& p) { program_ = &p; }
 
   void show(const Screen& screen) override { screen_ = &screen; }
@@ -155,7 +158,9 @@ class SoakTerminal : public Terminal {
   }
   bool chance(double p) { return std::uniform_real_distribution<double>(0, 1)(random_) < p; }
   int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
-  char pickOf(std::string_view chars) { return chars[static_cast<std::size_t>(pick(static_cast<int>(chars.size())))]; }
+  char pickOf(std::string_view chars) {
+    return chars[static_cast<std::size_t>(pick(static_cast<int>(chars.size())))];
+  }
   void queue(std::string_view text) {
     for (char c : text) queued_.push_back(charKey(static_cast<std::uint8_t>(c)));
   }
@@ -214,15 +219,17 @@ class SoakTerminal : public Terminal {
 
   Key anyKey() {
     static constexpr std::array<std::uint8_t, 16> Scans{
-        scan::F1, scan::F10, scan::Home, scan::Up, scan::PageUp, scan::Left, scan::Right, scan::End,
-        scan::Down, scan::PageDown, scan::Ins, scan::Del, scan::CtrlLeft, scan::CtrlRight,
-        scan::CtrlEnd, scan::CtrlHome};
+        scan::F1,       scan::F10,       scan::Home,    scan::Up,       scan::PageUp, scan::Left,
+        scan::Right,    scan::End,       scan::Down,    scan::PageDown, scan::Ins,    scan::Del,
+        scan::CtrlLeft, scan::CtrlRight, scan::CtrlEnd, scan::CtrlHome};
     const int roll = pick(100);
     if (roll < 18) return charKey('\r');
     if (roll < 45) return charKey(static_cast<std::uint8_t>(pickOf("123456SGQNYqyn")));
     if (roll < 62) return charKey(static_cast<std::uint8_t>(32 + pick(95)));
     if (roll < 72) return charKey(static_cast<std::uint8_t>('0' + pick(10)));
-    if (roll < 80) return charKey(static_cast<std::uint8_t>(pickOf("\x01\x02\x03\x05\x08\x09\x0a\x0e\x12\x1b\x1c\x1d\x7f")));
+    if (roll < 80)
+      return charKey(
+          static_cast<std::uint8_t>(pickOf("\x01\x02\x03\x05\x08\x09\x0a\x0e\x12\x1b\x1c\x1d\x7f")));
     if (roll < 85) return charKey(static_cast<std::uint8_t>(128 + pick(128)));
     return specialKey(Scans[static_cast<std::size_t>(pick(Scans.size()))]);
   }
@@ -264,8 +271,8 @@ TEST(Soak, RandomKeysOverSeveralDatabasesKeepEveryFileWhole) {
       clock.pauses.clear();
     }
   } catch (const SoakFailure& failure) {
-    FAIL() << failure.what << " (seed " << seed << ", " << keys - terminal.keysLeft()
-           << " keys in, run " << runs << ")\n"
+    FAIL() << failure.what << " (seed " << seed << ", " << keys - terminal.keysLeft() << " keys in, run "
+           << runs << ")\n"
            << con.screen().toString();
   }
   // The soak did reach the functions: menus, written pieces and restarts.

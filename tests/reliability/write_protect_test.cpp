@@ -17,8 +17,7 @@ class WriteProtect : public ::testing::Test {
  protected:
   void SetUp() override {
     writeDatabase(rig.folder, "A:COINS", programDatabase(OnePiece));
-    before = {rig.folder.read("A:COINS.DAT"), rig.folder.read("A:COINS.INF"),
-              rig.folder.read("A:COINS.KEY")};
+    before = {rig.folder.read("A:COINS.DAT"), rig.folder.read("A:COINS.INF"), rig.folder.read("A:COINS.KEY")};
   }
   void expectDatabaseUnchanged() {
     EXPECT_EQ(rig.folder.read("A:COINS.DAT"), before.pieces);

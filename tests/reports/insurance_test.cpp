@@ -12,9 +12,17 @@ using testing::padded;
 using testing::Rig;
 
 std::string printedHeader(int page) {
-  return Line().at(1, "PAGE:  " + std::to_string(page) + " ").at(25, "INSURANCE REPORT:  07-04-1987").printed() +
+  return Line()
+             .at(1, "PAGE:  " + std::to_string(page) + " ")
+             .at(25, "INSURANCE REPORT:  07-04-1987")
+             .printed() +
          std::string(78, '=') + "\r\n" +
-         Line().at(1, "FILE#").at(10, "Name").at(32, "Manufactured by").at(58, "Code").at(65, "Current Value")
+         Line()
+             .at(1, "FILE#")
+             .at(10, "Name")
+             .at(32, "Manufactured by")
+             .at(58, "Code")
+             .at(65, "Current Value")
              .printed() +
          std::string(78, '=') + "\r\n";
 }
@@ -83,7 +91,8 @@ TEST(InsuranceReport, ShowsTheSamePiecesOnTheScreen) {
   printInsuranceReport(rig.program);
   EXPECT_EQ(rig.row(1), Line().at(25, "INSURANCE REPORT:  07-04-1987").text);
   EXPECT_EQ(rig.row(2), std::string(79, '='));
-  EXPECT_EQ(rig.row(3), Line().at(1, "Name").at(29, "Manufactured by").at(55, "Code").at(66, "Current Value").text);
+  EXPECT_EQ(rig.row(3),
+            Line().at(1, "Name").at(29, "Manufactured by").at(55, "Code").at(66, "Current Value").text);
   EXPECT_EQ(rig.row(4), std::string(80, '='));
   EXPECT_EQ(rig.row(5), "");
   EXPECT_EQ(rig.row(6), Line().at(1, "CAR").at(29, "FORD").at(55, "AUTO").at(65, dollars("15", 11)).text);

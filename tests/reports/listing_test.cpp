@@ -73,6 +73,8 @@ TEST_P(ListingTotals, AddsUpInListingOrder) {
   EXPECT_EQ(rig.row(first + 4), Line().at(30, "PRESS RETURN:").text);
 }
 
+// The table keeps one case a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, ListingTotals,
     ::testing::Values(
@@ -88,6 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "       $10.00", "       $20.00", "       $10.00", " 100.0", false},
         TotalsCase{"cents add up in single precision", {{"0.1", "0.2"}, {"0.2", "0.4"}}, 0, 0.3f, 0.6f, 0.3f,
                    "        $0.30", "        $0.60", "        $0.30", " 100.0", false}), ::vitrine::testing::CaseName{});
+// clang-format on
 
 TEST(Listing, TheTrapPassesTheDivisionByZeroOver) {
   Rig rig;
@@ -98,10 +101,8 @@ TEST(Listing, TheTrapPassesTheDivisionByZeroOver) {
   EXPECT_EQ(runListing(rig, "Y", state), ListingEnd::BackToSearchMenu);
   EXPECT_TRUE(rig.terminal.exhausted());
   EXPECT_FALSE(trap.handlingError());
-  EXPECT_EQ(rig.row(10), Line()
-                             .at(5, " TOTAL # PCS. =  1")
-                             .at(42, "APPRECIATION PERCENT:         0.0 %")
-                             .text);
+  EXPECT_EQ(rig.row(10),
+            Line().at(5, " TOTAL # PCS. =  1").at(42, "APPRECIATION PERCENT:         0.0 %").text);
   EXPECT_NE(rig.printer.output.find("APPRECIATION PERCENT:          0.0 %"), std::string::npos);
   EXPECT_EQ(testing::screenText(rig).find("ERROR"), std::string::npos);
 }
@@ -159,7 +160,11 @@ TEST(Listing, ScreenOnlyPausesAfterEachPieceAndShowsWhatTheHardCopyShows) {
 /// The five printer lines of piece i of testing::numberedPieces.
 std::string printedBlock(int i) {
   const std::string two = (i < 10 ? "0" : "") + std::to_string(i);
-  return Line().at(1, "Code").at(6, padded("C" + two, 8)).at(35, "File#  " + std::to_string(i) + " ").printed() +
+  return Line()
+             .at(1, "Code")
+             .at(6, padded("C" + two, 8))
+             .at(35, "File#  " + std::to_string(i) + " ")
+             .printed() +
          Line()
              .at(1, "Name")
              .at(6, padded("PIECE " + two, 26))
@@ -184,7 +189,10 @@ std::string printedBlock(int i) {
 }
 
 std::string printedHeader(int page) {
-  return Line().at(1, "PAGE:  " + std::to_string(page) + " ").at(20, "ALL FILES: ").at(55, "Report Date: 07-04-1987")
+  return Line()
+             .at(1, "PAGE:  " + std::to_string(page) + " ")
+             .at(20, "ALL FILES: ")
+             .at(55, "Report Date: 07-04-1987")
              .printed() +
          std::string(78, '=') + "\r\n";
 }
@@ -233,8 +241,8 @@ TEST(HardCopy, ALongSearchTextPushesTheDateToTheNextLine) {
   const std::string date = "Report Date: 07-04-1987";
   const Case cases[] = {
       {thirty, Line().at(1, "PAGE:  1 ").at(20, "Name " + thirty).at(55, date).printed()},
-      {thirty + "5", Line().at(1, "PAGE:  1 ").at(20, "Name " + thirty + "5").printed() +
-                         Line().at(55, date).printed()},
+      {thirty + "5",
+       Line().at(1, "PAGE:  1 ").at(20, "Name " + thirty + "5").printed() + Line().at(55, date).printed()},
   };
   for (const auto& c : cases) {
     Rig rig;
@@ -298,6 +306,8 @@ TEST_P(IndexWalk, GoesToTheFirstEndOfTheList) {
   EXPECT_EQ(listed, c.listed) << c.what;
 }
 
+// The table keeps one case a line.
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Cases, IndexWalk,
     ::testing::Values(
@@ -312,6 +322,7 @@ INSTANTIATE_TEST_SUITE_P(
         WalkCase{"the end of the file", {{"VAN", " 2"}, {"CAR", " 1"}}, {"VAN", "CAR"}},
         WalkCase{"a piece added after the last sort", {{"CAR", " 1"}, {"VAN", " 2"}, testing::EndEntry}, {"CAR", "VAN"}},
         WalkCase{"the fresh end marker", {{std::string(26, '\0'), "*"}}, {}}), ::vitrine::testing::CaseName{});
+// clang-format on
 
 }  // namespace
 }  // namespace vitrine

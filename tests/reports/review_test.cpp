@@ -97,12 +97,19 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, Review,
     ::testing::Values(
         ReviewCase{"no key", 3, {NoKey, NoKey, NoKey, "\r"}, {"PIECE 01", "PIECE 02", "PIECE 03"}, true},
-        ReviewCase{"Q only holds the show, the second Q ends it", 3, {NoKey, "Q", "Q"}, {"PIECE 01", "PIECE 02"},
+        ReviewCase{"Q only holds the show, the second Q ends it",
+                   3,
+                   {NoKey, "Q", "Q"},
+                   {"PIECE 01", "PIECE 02"},
                    false},
         ReviewCase{"two keys at once: the second answers", 3, {"Aq"}, {"PIECE 01"}, false},
-        ReviewCase{"any other answer goes on", 3, {NoKey, "Qx", NoKey, "\r"}, {"PIECE 01", "PIECE 02", "PIECE 03"},
+        ReviewCase{"any other answer goes on",
+                   3,
+                   {NoKey, "Qx", NoKey, "\r"},
+                   {"PIECE 01", "PIECE 02", "PIECE 03"},
                    true},
-        ReviewCase{"a pause at the last piece", 2, {NoKey, "A", "\r", "\r"}, {"PIECE 01", "PIECE 02"}, true}), ::vitrine::testing::CaseName{});
+        ReviewCase{"a pause at the last piece", 2, {NoKey, "A", "\r", "\r"}, {"PIECE 01", "PIECE 02"}, true}),
+    ::vitrine::testing::CaseName{});
 
 TEST(Review, TheRecordNumberGrowsWithoutAStrayDigit) {
   ShowRig show(10);

@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"year 1985", 5, "1985", field::Purchased, "01/85", true},
         MatchCase{"year 85 against 84", 5, "85", field::Purchased, "06/84", false},
         MatchCase{"one-character year", 5, "5", field::Purchased, "06/85", false},
-        MatchCase{"all pieces, blank piece", 6, "", field::Name, "", true}), ::vitrine::testing::CaseName{});
+        MatchCase{"all pieces, blank piece", 6, "", field::Name, "", true}),
+    ::vitrine::testing::CaseName{});
 
 TEST(SearchRequest, TakesItsCaptionAndKeyFromTheChoice) {
   const SearchRequest maker = searchRequestFor(2, "FORD", FixedFieldLabels);

@@ -15,8 +15,8 @@ std::string datOf(const std::vector<std::string>& names) {
   std::string out;
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string count = i == 0 ? " " + std::to_string(names.size()) : " " + std::to_string(i);
-    out += pieceRecord({names[i], "DESCRIPTION", "MAKER", "CODE", "1:43", "10", "5", "01/87"},
-                       countTail(count));
+    out +=
+        pieceRecord({names[i], "DESCRIPTION", "MAKER", "CODE", "1:43", "10", "5", "01/87"}, countTail(count));
   }
   return out;
 }
@@ -43,8 +43,8 @@ TEST(Sort, BoatAnchorCarGiveTheIndexInNameOrder) {
   StorageRig rig;
   sortDatabase(rig, {"BOAT", "ANCHOR", "CAR"});
   EXPECT_EQ(rig.key(), std::string(30, ' ') + "ANCHOR" + std::string(20, ' ') + " 2  " + "BOAT" +
-                           std::string(22, ' ') + " 1  " + "CAR" + std::string(23, ' ') + " 3  " +
-                           "ZZZZZZ" + std::string(20, ' ') + "****");
+                           std::string(22, ' ') + " 1  " + "CAR" + std::string(23, ' ') + " 3  " + "ZZZZZZ" +
+                           std::string(20, ' ') + "****");
   EXPECT_TRUE(rig.errors.raised.empty());
   EXPECT_FALSE(rig.p().db.files.piece || rig.p().db.files.code || rig.p().db.files.index);
   EXPECT_EQ(rig.dat(), datOf({"BOAT", "ANCHOR", "CAR"}));  // the pieces are not moved
@@ -57,15 +57,27 @@ TEST(Sort, OrderRules) {
     std::vector<std::string> index;  // the records written, in order
   };
   const Case cases[] = {
-      {"two equal names: record 2 first", {"X", "X"}, {EmptyEntry, entry("X", " 2"), entry("X", " 1"), EndEntry}},
+      {"two equal names: record 2 first",
+       {"X", "X"},
+       {EmptyEntry, entry("X", " 2"), entry("X", " 1"), EndEntry}},
       {"three equal names: 1, 3, 2",
        {"X", "X", "X"},
        {EmptyEntry, entry("X", " 1"), entry("X", " 3"), entry("X", " 2"), EndEntry}},
-      {"no case folding", {"b", "B", "a"}, {EmptyEntry, entry("B", " 2"), entry("a", " 3"), entry("b", " 1"), EndEntry}},
-      {"a name beginning with 0 is loaded", {"M", "0", "9"}, {EmptyEntry, entry("0", " 2"), entry("9", " 3"), entry("M", " 1"), EndEntry}},
+      {"no case folding",
+       {"b", "B", "a"},
+       {EmptyEntry, entry("B", " 2"), entry("a", " 3"), entry("b", " 1"), EndEntry}},
+      {"a name beginning with 0 is loaded",
+       {"M", "0", "9"},
+       {EmptyEntry, entry("0", " 2"), entry("9", " 3"), entry("M", " 1"), EndEntry}},
       {"characters above 127 come after the letters",
-       {"\x81" "BER", "ZZ"},
-       {EmptyEntry, entry("ZZ", " 2"), entry("\x81" "BER", " 1"), EndEntry}},
+       {"\x81"
+        "BER",
+        "ZZ"},
+       {EmptyEntry, entry("ZZ", " 2"),
+        entry("\x81"
+              "BER",
+              " 1"),
+        EndEntry}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -97,7 +109,10 @@ TEST(Sort, EveryPieceIsIndexedWhateverItsNameWithTheEndEntryLast) {
       {"bracket", "[ABC", false},
       {"ZZZZZZ", "ZZZZZZ", false},
       {"ZZZZZZTOP", "ZZZZZZTOP", false},
-      {"PC letter", "\x8E" "RGER", false},  // Ä
+      {"PC letter",
+       "\x8E"
+       "RGER",
+       false},  // Ä
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -123,8 +138,9 @@ TEST(Sort, AShorterSortLeavesTheOldTailBehindTheNewEndEntry) {
 
   names.resize(4);  // a piece file of four pieces, as a repair may leave it
   sortDatabase(rig, names);
-  std::vector<std::string> expected{EmptyEntry, entry("PIECEG", " 4"), entry("PIECEH", " 3"),
-                                    entry("PIECEI", " 2"), entry("PIECEJ", " 1"), EndEntry};
+  std::vector<std::string> expected{
+      EmptyEntry, entry("PIECEG", " 4"), entry("PIECEH", " 3"), entry("PIECEI", " 2"), entry("PIECEJ", " 1"),
+      EndEntry};
   expected.insert(expected.end(), before.begin() + 6, before.end());
   EXPECT_EQ(recordsOf(rig.key()), expected);
   EXPECT_EQ(rig.key().size(), 360u);
@@ -188,8 +204,8 @@ TEST(Sort, ACounterBeyondTheFileIndexesTheMissingRecordsAsEmptyPieces) {
   sortMainFiles(rig.p());
   const std::string missing(26, '\0');
   EXPECT_EQ(recordsOf(rig.key()),
-            (std::vector<std::string>{EmptyEntry, entry(missing, " 3"), entry(missing, " 4"), entry("ANCHOR", " 2"),
-                                      entry("BOAT", " 1"), EndEntry}));
+            (std::vector<std::string>{EmptyEntry, entry(missing, " 3"), entry(missing, " 4"),
+                                      entry("ANCHOR", " 2"), entry("BOAT", " 1"), EndEntry}));
   EXPECT_TRUE(rig.errors.raised.empty());
   EXPECT_EQ(rig.dat(), dat);
 }
@@ -210,8 +226,9 @@ TEST(Sort, TheWorkTableGrowsBeyondTwoAndAHalfThousandPieces) {
   ASSERT_EQ(index.size(), static_cast<std::size_t>(Count + 2));
   EXPECT_EQ(index.front(), EmptyEntry);
   EXPECT_EQ(index.back(), EndEntry);
-  EXPECT_TRUE(std::is_sorted(index.begin(), index.end(),
-                             [](const std::string& a, const std::string& b) { return a.substr(0, 26) < b.substr(0, 26); }));
+  EXPECT_TRUE(std::is_sorted(index.begin(), index.end(), [](const std::string& a, const std::string& b) {
+    return a.substr(0, 26) < b.substr(0, 26);
+  }));
   char fifth[16];
   std::snprintf(fifth, sizeof fifth, "N%05d", (5 * 7919) % 10007);
   EXPECT_NE(std::find(index.begin(), index.end(), entry(fifth, " 5")), index.end());

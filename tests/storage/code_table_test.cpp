@@ -151,8 +151,8 @@ TEST(CodeTable, AFullTableRefusesNewCodesWithItsMessage) {
     const auto before = rig.p().db.codeTable;
     EXPECT_FALSE(acceptCode(rig.p(), typed));
     EXPECT_EQ(rig.p().db.codeTable, before);
-    EXPECT_EQ(rig.row(23), std::string(19, '.') + "YOU HAVE USED ALL THE ROOM FOR CODES:" +
-                               std::string(23, '.'));
+    EXPECT_EQ(rig.row(23),
+              std::string(19, '.') + "YOU HAVE USED ALL THE ROOM FOR CODES:" + std::string(23, '.'));
     EXPECT_EQ(rig.screen().row(), 23);
     EXPECT_EQ(rig.screen().column(), 57);
     EXPECT_EQ(rig.clock.pauses, std::vector<int>{1000});

@@ -6,10 +6,9 @@
 namespace vitrine::testing {
 namespace {
 
-const std::vector<std::string> Boat{"BOAT", "WOODEN ROWING BOAT", "SMITH & CO", "SHIP",
-                                    "1:48", "125.50", "99", "07/85"};
-const std::vector<std::string> Anchor{"ANCHOR", "IRON", "FORGE", "SHIP", "1:12", "30", "12.5",
-                                      "01/86"};
+const std::vector<std::string> Boat{
+    "BOAT", "WOODEN ROWING BOAT", "SMITH & CO", "SHIP", "1:48", "125.50", "99", "07/85"};
+const std::vector<std::string> Anchor{"ANCHOR", "IRON", "FORGE", "SHIP", "1:12", "30", "12.5", "01/86"};
 
 void setWorking(Program& p, const std::vector<std::string>& fields) {
   for (std::size_t i = 0; i < fields.size(); ++i) p.db.workingPiece[i] = fields[i];
@@ -77,8 +76,8 @@ TEST(PieceFile, StoringCutsLongValuesAndLeavesTheTrailingBytes) {
   setWorking(p, {std::string(40, 'N'), "", "M", "CODE12345", "S", "1", "2", "123456"});
   storeWorkingPiece(p);
   const std::string bytes(p.db.pieceBuffer.begin(), p.db.pieceBuffer.end());
-  EXPECT_EQ(bytes, std::string(26, 'N') + std::string(30, ' ') + pad("M", 20) + "CODE1234" +
-                       pad("S", 8) + pad("1", 10) + pad("2", 10) + "12345" + std::string(11, '#'));
+  EXPECT_EQ(bytes, std::string(26, 'N') + std::string(30, ' ') + pad("M", 20) + "CODE1234" + pad("S", 8) +
+                       pad("1", 10) + pad("2", 10) + "12345" + std::string(11, '#'));
   EXPECT_EQ(pieceField(p.db.pieceBuffer, 4), "CODE1234");
   EXPECT_EQ(pieceField(p.db.pieceBuffer, 8), "12345");
 }
@@ -89,11 +88,10 @@ TEST(PieceFile, CountTextInRecordOneIsReadAsANumber) {
     int expected;
   };
   const Case cases[] = {
-      {" 0  ", 0}, {" 7  ", 7}, {" 42 ", 42}, {" 999", 999},
-      {"1234", 1234},  // more than this program writes, still read
-      {"ABCD", 0},     // no number: an empty database
-      {"    ", 0},
-      {" 1 2", 12},  // blanks are skipped
+      {" 0  ", 0},   {" 7  ", 7},    {" 42 ", 42},
+      {" 999", 999}, {"1234", 1234},  // more than this program writes, still read
+      {"ABCD", 0},                    // no number: an empty database
+      {"    ", 0},   {" 1 2", 12},    // blanks are skipped
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.countText);

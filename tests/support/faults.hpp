@@ -45,8 +45,7 @@ class FaultyFileStore : public FileStore {
     return inner_.list(drive, extension, names);
   }
   /// On a protected drive no piece file is made for the lock, as on a real one.
-  int lockDatabase(std::string_view piecePath, bool create,
-                   std::unique_ptr<DatabaseLock>& lock) override {
+  int lockDatabase(std::string_view piecePath, bool create, std::unique_ptr<DatabaseLock>& lock) override {
     const bool guarded = protectCode_ && !piecePath.empty() && piecePath.front() == protectedDrive_;
     return inner_.lockDatabase(piecePath, create && !guarded, lock);
   }

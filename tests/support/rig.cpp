@@ -85,8 +85,7 @@ void TempDataFolder::write(std::string_view drivePath, const std::string& bytes)
 
 bool TempDataFolder::exists(std::string_view drivePath) const { return fs::exists(file(drivePath)); }
 
-Rig::Rig()
-    : files(folder.path()), con(terminal, clock, printer, files, errors), program(con) {}
+Rig::Rig() : files(folder.path()), con(terminal, clock, printer, files, errors), program(con) {}
 
 std::string Rig::row(int r) const {
   std::string line = con.screen().rowText(r);

@@ -62,9 +62,9 @@ DatabaseFiles programDatabase(const std::vector<std::vector<std::string>>& piece
   if (count == 0) return files;  // never sorted: no index file yet
   std::vector<std::pair<std::string, std::string>> entries;
   for (int n = 1; n <= count; ++n)
-    entries.emplace_back(files.pieces.substr(static_cast<std::size_t>(n - 1) * PieceRecordLength,
-                                             IndexNameWidth),
-                         countText(n));
+    entries.emplace_back(
+        files.pieces.substr(static_cast<std::size_t>(n - 1) * PieceRecordLength, IndexNameWidth),
+        countText(n));
   std::sort(entries.begin(), entries.end(),
             [](const auto& a, const auto& b) { return byteOrder(a.first, b.first); });
   files.index = indexBytes("", "");

@@ -44,7 +44,8 @@ int run() {
   con.clearScreen();
   con.printAt(1, 1, {"TERMINAL DEMO"});
   screen.moveTo(2, 1);
-  for (int code : {1, 4, 176, 177, 178, 219, 130, 156, 227, 0, 255, 127}) screen.putGlyph(static_cast<std::uint8_t>(code));
+  for (int code : {1, 4, 176, 177, 178, 219, 130, 156, 227, 0, 255, 127})
+    screen.putGlyph(static_cast<std::uint8_t>(code));
   screen.set(25, 80, 'Z');
   con.printAt(3, 1, {"LAST: none"});
   con.setCursorShown(4, 1);
@@ -61,8 +62,14 @@ int run() {
         for (int i = 0; i < 30; ++i) con.print({"LINE " + std::to_string(++lines)});
         break;
       case 'l': con.print({"LINE " + std::to_string(++lines) + " " + std::string(60, 'x')}); break;
-      case 'i': screen.setCursorVisible(true); screen.setInsertShape(true); break;
-      case 'c': screen.setCursorVisible(true); screen.setInsertShape(false); break;
+      case 'i':
+        screen.setCursorVisible(true);
+        screen.setInsertShape(true);
+        break;
+      case 'c':
+        screen.setCursorVisible(true);
+        screen.setInsertShape(false);
+        break;
       case 'h': screen.setCursorVisible(false); break;
       case 'b': terminal.beep(); break;
       case 'p':
