@@ -67,6 +67,14 @@ namespace {
 
 constexpr int LineWidth = 80;
 
+/// Enough blanks for any column move or blank count on a line.
+constexpr std::string_view LineOfBlanks =
+    "                                                                                ";
+static_assert(LineOfBlanks.size() == LineWidth);
+
+/// The first `count` blanks of a line (count is below the line width).
+std::string_view blanksText(int count) { return LineOfBlanks.substr(0, static_cast<std::size_t>(count)); }
+
 /// The items of one print statement on the screen model.
 class ScreenLine {
  public:
@@ -85,7 +93,9 @@ class ScreenLine {
 /// printer ends a line by itself at its 80th character.
 class PrinterLine {
  public:
-  explicit PrinterLine(int printerCount) : count_(printerCount) {}
+  // Room for a full line and the one it may run on to, so the bytes are not moved as
+  // they grow.
+  explicit PrinterLine(int printerCount) : count_(printerCount) { bytes_.reserve(2 * (LineWidth + 2)); }
 
   int position() const { return count_ + 1; }
   void write(std::string_view text) {
@@ -133,11 +143,11 @@ void printItem(Line& out, const PrintItem& item) {
       // A column beyond the line counts around it, so the blanks always end.
       const int column = item.count < 1 ? 1 : (item.count - 1) % LineWidth + 1;
       if (out.position() > column) out.lineEnd();
-      out.write(std::string(static_cast<std::size_t>(column - out.position()), ' '));
+      out.write(blanksText(column - out.position()));
       break;
     }
     case PrintItem::Kind::Blanks:
-      out.write(std::string(static_cast<std::size_t>(std::max(item.count, 0) % LineWidth), ' '));
+      out.write(blanksText(std::max(item.count, 0) % LineWidth));
       break;
     case PrintItem::Kind::Stay: break;
   }
