@@ -146,9 +146,7 @@ void printItem(Line& out, const PrintItem& item) {
       out.write(blanksText(column - out.position()));
       break;
     }
-    case PrintItem::Kind::Blanks:
-      out.write(blanksText(std::max(item.count, 0) % LineWidth));
-      break;
+    case PrintItem::Kind::Blanks: out.write(blanksText(std::max(item.count, 0) % LineWidth)); break;
     case PrintItem::Kind::Stay: break;
   }
 }
