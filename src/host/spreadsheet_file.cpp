@@ -15,12 +15,21 @@ namespace vitrine {
 namespace {
 
 // The functions of libxlsxwriter that the workbook needs.
-#define VITRINE_XLSX_FUNCTIONS(X)                                                                           \
-  X(workbook_new)                                                                                           \
-  X(workbook_add_worksheet) X(workbook_add_format) X(format_set_bold) X(format_set_num_format)              \
-      X(worksheet_write_string) X(worksheet_write_number) X(worksheet_freeze_panes) X(worksheet_autofilter) \
-          X(worksheet_set_column) X(workbook_close) X(lxw_strerror)
-
+// clang-format off
+#define VITRINE_XLSX_FUNCTIONS(X) \
+  X(workbook_new) \
+  X(workbook_add_worksheet) \
+  X(workbook_add_format) \
+  X(format_set_bold) \
+  X(format_set_num_format) \
+  X(worksheet_write_string) \
+  X(worksheet_write_number) \
+  X(worksheet_freeze_panes) \
+  X(worksheet_autofilter) \
+  X(worksheet_set_column) \
+  X(workbook_close) \
+  X(lxw_strerror)
+// clang-format on
 /// libxlsxwriter, loaded when a workbook is written, with the functions it needs.
 class XlsxLibrary {
  public:
