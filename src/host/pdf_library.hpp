@@ -51,6 +51,7 @@
   X(pango_attr_insert_hyphens_new) \
   X(g_object_unref)
 // clang-format on
+
 namespace vitrine {
 
 class PdfLibrary {
