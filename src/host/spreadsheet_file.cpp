@@ -30,6 +30,7 @@ namespace {
   X(workbook_close) \
   X(lxw_strerror)
 // clang-format on
+
 /// libxlsxwriter, loaded when a workbook is written, with the functions it needs.
 class XlsxLibrary {
  public:
