@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/pdf_report.hpp"
+#include "commands/document_commands.hpp"
 #include "console/numbers.hpp"
 #include "host/printer.hpp"
 #include "host/screen_renderer.hpp"

@@ -15,7 +15,7 @@
 #include "host/posix_files.hpp"
 #include "host/printer.hpp"
 #include "host/signals.hpp"
-#include "program.hpp"
+#include "storage/program.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "program.hpp"
+#include "storage/program.hpp"
 
 namespace vitrine {
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "console/errors.hpp"
-#include "program.hpp"
+#include "storage/program.hpp"
 
 namespace vitrine {
 

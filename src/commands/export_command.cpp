@@ -6,7 +6,7 @@
 #include <ostream>
 
 #include "commands/command_set.hpp"
-#include "commands/export_formats.hpp"
+#include "documents/export_formats.hpp"
 #include "host/posix_files.hpp"
 #include "host/spreadsheet_file.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "commands/stored_database.hpp"
+#include "storage/stored_database.hpp"
 
 namespace vitrine {
 

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <array>
 
-#include "commands/export_formats.hpp"
 #include "commands/integrity_check.hpp"
 #include "console/cp437.hpp"
 #include "console/numbers.hpp"
+#include "documents/export_formats.hpp"
 #include "sort/sort.hpp"
 #include "storage/storage.hpp"
 

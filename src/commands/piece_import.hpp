@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/csv_reader.hpp"
-#include "commands/stored_database.hpp"
+#include "documents/csv_reader.hpp"
+#include "storage/stored_database.hpp"
 
 namespace vitrine {
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/stored_database.hpp"
 #include "host/posix_files.hpp"
+#include "storage/stored_database.hpp"
 
 namespace vitrine {
 

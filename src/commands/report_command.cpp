@@ -1,12 +1,15 @@
 // vitrine report A:NAME: the insurance report or a listing as a PDF document.
 #include <CLI/CLI.hpp>
 
+#include <fstream>
 #include <memory>
+#include <ostream>
 
 #include "commands/command_set.hpp"
-#include "commands/pdf_report.hpp"
+#include "commands/document_commands.hpp"
 #include "host/clock.hpp"
 #include "host/posix_files.hpp"
+#include "storage/stored_database.hpp"
 
 namespace vitrine {
 
@@ -21,7 +24,60 @@ struct ReportRequest {
   std::string output;
 };
 
+void warnOfOmissions(const ReportContents& report, std::ostream& err) {
+  if (report.unindexed > 0) {
+    err << "vitrine: " << report.unindexed << (report.unindexed == 1 ? " piece has" : " pieces have")
+        << " no entry in the name index of " << report.database << " and "
+        << (report.unindexed == 1 ? "is" : "are")
+        << " not in the report; sorting the database (S on the main menu) adds them.\n";
+  }
+  if (report.strayEntries > 0) {
+    err << "vitrine: " << report.strayEntries << " name index "
+        << (report.strayEntries == 1 ? "entry names" : "entries name") << " no piece of the piece file and "
+        << (report.strayEntries == 1 ? "was" : "were") << " passed over; vitrine check " << report.database
+        << " tells more.\n";
+  }
+}
+
+int fail(std::ostream& err, const std::string& sentence) { return failWith(err, sentence); }
+
 }  // namespace
+
+int runReport(const ReportOptions& options, FileStore& files, const CommandEnvironment& env) {
+  std::ostream& err = env.err;
+  SearchRequest request = searchRequestFor(0, "", FixedFieldLabels);
+  if (options.search) {
+    if (options.kind != ReportKind::Listing) return fail(err, "--search picks the pieces of a --listing.");
+    std::string problem;
+    const auto picked = searchRequestFromOption(*options.search, problem);
+    if (!picked) return fail(err, problem);
+    request = *picked;
+  }
+  if (options.outputFile.empty() && env.outIsTerminal) {
+    return fail(err, "a PDF is not for the terminal; name a file with -o FILE or send the output to one.");
+  }
+  StoredDatabase db;
+  std::string failedPath;
+  if (int code = readStoredDatabase(files, options.database, db, failedPath)) {
+    return fail(err, readFailure(code, failedPath, env.dataFolder, options.database));
+  }
+  const ReportContents report = gatherReport(db, options.kind, request);
+  std::string problem;
+  const auto pdf = renderReportPdf(report, options.paper, options.prepared, problem);
+  if (!pdf) return fail(err, "the document could not be made: " + problem + ".");
+  if (options.outputFile.empty()) {
+    env.out.write(pdf->data(), static_cast<std::streamsize>(pdf->size()));
+    env.out.flush();
+    if (!env.out) return fail(err, "the document could not be written.");
+  } else {
+    std::ofstream file(options.outputFile, std::ios::binary | std::ios::trunc);
+    file.write(pdf->data(), static_cast<std::streamsize>(pdf->size()));
+    file.close();
+    if (!file) return fail(err, "cannot write " + options.outputFile + ".");
+  }
+  warnOfOmissions(report, err);
+  return exit_status::Done;
+}
 
 std::string lowerCase(std::string text) {
   for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);

@@ -3,11 +3,28 @@
 
 #include <memory>
 
-#include "commands/collection_stats.hpp"
 #include "commands/command_set.hpp"
+#include "commands/document_commands.hpp"
 #include "host/posix_files.hpp"
+#include "storage/stored_database.hpp"
 
 namespace vitrine {
+
+int runStats(const StatsOptions& options, FileStore& files, const CommandEnvironment& env) {
+  StoredDatabase db;
+  std::string failedPath;
+  if (int code = readStoredDatabase(files, options.database, db, failedPath))
+    return failWith(env.err, readFailure(code, failedPath, env.dataFolder, options.database));
+  if (!storedPieceCount(db)) {
+    return failWith(env.err, "the piece count of " + db.piecePath() + " is beyond any number of pieces; " +
+                                 "vitrine check " + options.database + " tells more.");
+  }
+  const CollectionStats stats = collectStats(db);
+  env.out << (options.format == StatsFormat::Json ? statsJson(stats) : statsText(stats));
+  env.out.flush();
+  if (!env.out) return failWith(env.err, "the figures could not be written.");
+  return exit_status::Done;
+}
 
 CommandRun defineStatsCommand(CLI::App& command) {
   auto database = std::make_shared<std::string>();

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "program.hpp"
+#include "storage/program.hpp"
 
 namespace vitrine {
 

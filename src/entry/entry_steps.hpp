@@ -1,7 +1,7 @@
 #pragma once
 // Steps shared by the add and the change function.
 
-#include "program.hpp"
+#include "storage/program.hpp"
 
 namespace vitrine {
 

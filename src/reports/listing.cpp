@@ -104,10 +104,6 @@ void showAndPrintTotals(Program& p, ListingState& state) {
 
 }  // namespace
 
-float appreciationPercentOf(float appreciationValue, float totalCost) {
-  return (appreciationValue * 100.0f) / totalCost;
-}
-
 void printListingHeader(Program& p, const SearchRequest& request, const ListingState& state) {
   p.con.lprint({"PAGE: ", num(state.pageNumber), col(20), request.searchLabel, " ", request.searchText,
                 col(55), "Report Date: ", p.con.dateText()},

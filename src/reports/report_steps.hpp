@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "program.hpp"
+#include "storage/program.hpp"
 
 namespace vitrine {
 

@@ -6,19 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "program.hpp"
+#include "storage/piece_search.hpp"
+#include "storage/program.hpp"
 
 namespace vitrine {
-
-enum class MatchMode { WholeField, PurchaseYear, AllPieces };
-
-struct SearchRequest {
-  int fieldNumber = 1;
-  MatchMode matchMode = MatchMode::AllPieces;
-  std::string searchKey;
-  std::string searchLabel;
-  std::string searchText;
-};
 
 enum class ListingEnd { BackToSearchMenu, NoPieces };
 
@@ -37,17 +28,8 @@ struct ListingState {
   float pieceValue = 0;
 };
 
-/// The appreciation in percent of the listing's totals: `appreciationValue` times 100
-/// over `totalCost`, in single precision. The caller keeps its value when the cost is 0.
-float appreciationPercentOf(float appreciationValue, float totalCost);
-
 /// Choice 2 of the main menu.
 void searchPieces(Program& p);
-/// The request for menu choice 1-6 and the typed text, with the field labels as captions.
-SearchRequest searchRequestFor(int choice, std::string_view text,
-                               const std::array<std::string, FieldCount>& labels);
-/// Whether the piece in the record buffer matches the request.
-bool pieceMatches(const SearchRequest& request, const PieceBuffer& piece);
 
 /// The listing of every indexed piece that matches, with totals and an optional hard copy.
 ListingEnd listSearchResults(Program& p, const SearchRequest& request, ListingState& state);

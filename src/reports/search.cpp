@@ -1,4 +1,4 @@
-// The search menu, the request it builds and the matching rule.
+// The search menu and the request it hands to the listing.
 
 #include <string>
 
@@ -10,22 +10,7 @@ namespace vitrine {
 
 namespace {
 
-constexpr int AllPiecesChoice = 6;
 constexpr char Shade = '\xB0';
-
-struct SearchChoice {
-  int fieldNumber;
-  MatchMode mode;
-};
-
-/// Choices 1 to 5: the field searched and how.
-constexpr SearchChoice FieldChoices[] = {
-    {field::Name, MatchMode::WholeField},        {field::Maker, MatchMode::WholeField},
-    {field::Code, MatchMode::WholeField},        {field::Scale, MatchMode::WholeField},
-    {field::Purchased, MatchMode::PurchaseYear},
-};
-
-int widthOf(int fieldNumber) { return FieldWidths[static_cast<std::size_t>(fieldNumber - 1)]; }
 
 const std::string& labelOf(const Program& p, int fieldNumber) {
   return p.db.fieldLabels[static_cast<std::size_t>(fieldNumber - 1)];
@@ -44,8 +29,7 @@ void drawSearchMenu(Program& p) {
   p.con.printAt(2, 34, {"SEARCH MENU:"});
   int row = 5;
   for (int choice = 1; choice < AllPiecesChoice; ++choice, row += 2) {
-    p.con.printAt(row, 25,
-                  {"(" + std::to_string(choice) + ") = ", labelOf(p, FieldChoices[choice - 1].fieldNumber)});
+    p.con.printAt(row, 25, {"(" + std::to_string(choice) + ") = ", labelOf(p, searchFieldOf(choice))});
   }
   p.con.printAt(15, 25, {"(6) = Print All Files:"});
   p.con.printAt(17, 25, {"(Q) = Return To Main Menu:"});
@@ -68,7 +52,7 @@ int readSearchChoice(Program& p) {
 
 std::string readSearchText(Program& p, int choice) {
   p.con.clearScreen();
-  const int fieldNumber = FieldChoices[choice - 1].fieldNumber;
+  const int fieldNumber = searchFieldOf(choice);
   if (fieldNumber == field::Code) showCodes(p);
   p.con.setCursorShown(12, 30);
   p.con.print({labelOf(p, fieldNumber), "   ", stay});
@@ -76,42 +60,6 @@ std::string readSearchText(Program& p, int choice) {
 }
 
 }  // namespace
-
-SearchRequest searchRequestFor(int choice, std::string_view text,
-                               const std::array<std::string, FieldCount>& labels) {
-  SearchRequest request;
-  if (choice < 1 || choice >= AllPiecesChoice) {
-    request.matchMode = MatchMode::AllPieces;
-    request.searchLabel = "ALL FILES:";
-    return request;
-  }
-  const SearchChoice c = FieldChoices[choice - 1];
-  request.fieldNumber = c.fieldNumber;
-  request.matchMode = c.mode;
-  request.searchText = std::string(text);
-  request.searchLabel = labels[static_cast<std::size_t>(c.fieldNumber - 1)];
-  if (c.mode == MatchMode::PurchaseYear) {
-    request.searchKey = text.size() < 2 ? std::string(text) : std::string(text.substr(text.size() - 2));
-  } else {
-    // One blank fewer than the width: an empty text gives a key that no field equals.
-    const int width = widthOf(c.fieldNumber);
-    request.searchKey =
-        (std::string(text) + repeat(width - 1, ' ')).substr(0, static_cast<std::size_t>(width));
-  }
-  return request;
-}
-
-bool pieceMatches(const SearchRequest& request, const PieceBuffer& piece) {
-  switch (request.matchMode) {
-    case MatchMode::WholeField: return pieceFieldText(piece, request.fieldNumber) == request.searchKey;
-    case MatchMode::PurchaseYear: {
-      const std::string_view purchased = pieceFieldText(piece, field::Purchased);
-      return purchased.size() >= 2 && purchased.substr(purchased.size() - 2) == request.searchKey;
-    }
-    case MatchMode::AllPieces: return true;
-  }
-  return false;
-}
 
 void searchPieces(Program& p) {
   for (;;) {

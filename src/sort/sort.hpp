@@ -4,7 +4,7 @@
 
 #include "storage/database.hpp"
 
-#include "program.hpp"
+#include "storage/program.hpp"
 
 namespace vitrine {
 

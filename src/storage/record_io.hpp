@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "program.hpp"
+#include "storage/program.hpp"
 
 namespace vitrine::records {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "program.hpp"
+#include "storage/program.hpp"
 
 namespace vitrine {
 

@@ -12,7 +12,7 @@
 
 #include "command_run.hpp"
 #include "commands/commands.hpp"
-#include "commands/export_formats.hpp"
+#include "documents/export_formats.hpp"
 #include "support/stored_database.hpp"
 
 namespace vitrine {

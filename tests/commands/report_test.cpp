@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "commands/commands.hpp"
-#include "commands/pdf_report.hpp"
-#include "commands/report_contents.hpp"
+#include "commands/document_commands.hpp"
+#include "documents/report_contents.hpp"
 #include "host/posix_files.hpp"
 #include "reports/fixture.hpp"
 #include "reports/reports.hpp"

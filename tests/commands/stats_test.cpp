@@ -7,8 +7,8 @@
 #include <string>
 
 #include "command_run.hpp"
-#include "commands/collection_stats.hpp"
 #include "commands/commands.hpp"
+#include "commands/document_commands.hpp"
 #include "host/posix_files.hpp"
 #include "support/stored_database.hpp"
 

@@ -12,7 +12,7 @@
 
 #include "console/console.hpp"
 #include "host/posix_files.hpp"
-#include "program.hpp"
+#include "storage/program.hpp"
 
 namespace vitrine::testing {
 

@@ -1,4 +1,4 @@
-#include "commands/collection_stats.hpp"
+#include "documents/collection_stats.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -7,9 +7,9 @@
 #include <map>
 #include <ostream>
 
-#include "commands/report_contents.hpp"
 #include "console/cp437.hpp"
-#include "reports/reports.hpp"
+#include "documents/report_contents.hpp"
+#include "storage/piece_search.hpp"
 #include "storage/storage.hpp"
 
 namespace vitrine {
@@ -189,22 +189,6 @@ std::string statsJson(const CollectionStats& stats) {
   }
   doc["amounts_not_read_fully"] = stats.unreadAmounts;
   return doc.dump(2) + "\n";
-}
-
-int runStats(const StatsOptions& options, FileStore& files, const CommandEnvironment& env) {
-  StoredDatabase db;
-  std::string failedPath;
-  if (int code = readStoredDatabase(files, options.database, db, failedPath))
-    return failWith(env.err, readFailure(code, failedPath, env.dataFolder, options.database));
-  if (!storedPieceCount(db)) {
-    return failWith(env.err, "the piece count of " + db.piecePath() + " is beyond any number of pieces; " +
-                                 "vitrine check " + options.database + " tells more.");
-  }
-  const CollectionStats stats = collectStats(db);
-  env.out << (options.format == StatsFormat::Json ? statsJson(stats) : statsText(stats));
-  env.out.flush();
-  if (!env.out) return failWith(env.err, "the figures could not be written.");
-  return exit_status::Done;
 }
 
 }  // namespace vitrine

@@ -1,4 +1,4 @@
-#include "commands/report_contents.hpp"
+#include "documents/report_contents.hpp"
 
 #include <algorithm>
 #include <map>

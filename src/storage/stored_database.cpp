@@ -1,4 +1,4 @@
-#include "commands/stored_database.hpp"
+#include "storage/stored_database.hpp"
 
 #include <algorithm>
 #include <memory>

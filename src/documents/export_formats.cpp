@@ -1,4 +1,4 @@
-#include "commands/export_formats.hpp"
+#include "documents/export_formats.hpp"
 
 #include <nlohmann/json.hpp>
 

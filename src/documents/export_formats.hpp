@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/stored_database.hpp"
 #include "host/spreadsheet_file.hpp"
+#include "storage/stored_database.hpp"
 
 namespace vitrine {
 

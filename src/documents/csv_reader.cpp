@@ -1,4 +1,4 @@
-#include "commands/csv_reader.hpp"
+#include "documents/csv_reader.hpp"
 
 namespace vitrine {
 

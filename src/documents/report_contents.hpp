@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "commands/stored_database.hpp"
-#include "reports/reports.hpp"
+#include "storage/piece_search.hpp"
+#include "storage/stored_database.hpp"
 
 namespace vitrine {
 

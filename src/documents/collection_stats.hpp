@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "commands/command_support.hpp"
-#include "commands/stored_database.hpp"
 #include "console/ports.hpp"
+#include "storage/stored_database.hpp"
 
 namespace vitrine {
 
@@ -52,9 +51,5 @@ CollectionStats collectStats(const StoredDatabase& db);
 std::string statsText(const CollectionStats& stats);
 /// The same as JSON; amounts as numbers rounded as the money format rounds them.
 std::string statsJson(const CollectionStats& stats);
-
-/// Reads the database from `files` (the data folder of `env`) and writes its figures to
-/// standard output; 0, or 2 with a sentence on standard error.
-int runStats(const StatsOptions& options, FileStore& files, const CommandEnvironment& env);
 
 }  // namespace vitrine

@@ -6,9 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "commands/command_support.hpp"
-#include "commands/report_contents.hpp"
 #include "console/ports.hpp"
+#include "documents/report_contents.hpp"
 
 namespace vitrine {
 
@@ -29,10 +28,5 @@ int rowsPerPage(Paper paper);
 /// The document's bytes, or empty with the reason in `problem`.
 std::optional<std::string> renderReportPdf(const ReportContents& report, Paper paper, const Date& prepared,
                                            std::string& problem);
-
-/// Reads the database from `files` (the data folder of `env`), writes the document to
-/// the file or to standard output, and says on standard error what went wrong or what
-/// the report leaves out. 0 when written, 2 otherwise.
-int runReport(const ReportOptions& options, FileStore& files, const CommandEnvironment& env);
 
 }  // namespace vitrine

@@ -1,0 +1,21 @@
+#pragma once
+// The commands that turn a database into a document for a reader: the PDF report and
+// the collection's figures.
+
+#include "commands/command_support.hpp"
+#include "console/ports.hpp"
+#include "documents/collection_stats.hpp"
+#include "documents/pdf_report.hpp"
+
+namespace vitrine {
+
+/// Reads the database from `files` (the data folder of `env`), writes the document to
+/// the file or to standard output, and says on standard error what went wrong or what
+/// the report leaves out. 0 when written, 2 otherwise.
+int runReport(const ReportOptions& options, FileStore& files, const CommandEnvironment& env);
+
+/// Reads the database from `files` (the data folder of `env`) and writes its figures to
+/// standard output; 0, or 2 with a sentence on standard error.
+int runStats(const StatsOptions& options, FileStore& files, const CommandEnvironment& env);
+
+}  // namespace vitrine
