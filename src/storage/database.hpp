@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "console/ports.hpp"
 
@@ -36,6 +37,13 @@ namespace field {
 inline constexpr int Name = 1, Description = 2, Maker = 3, Code = 4, Scale = 5, Value = 6, Cost = 7,
                      Purchased = 8;
 }
+
+/// The short names of the eight fields, in field order, that the command line takes
+/// wherever it names a field (an import's header, a search, a find).
+inline constexpr std::array<std::string_view, FieldCount> FieldShortNames{
+    "name", "description", "maker", "code", "scale", "value", "cost", "purchased"};
+/// The field number (1-8) of a short name in any case; 0 when it names no field.
+int fieldNumberOfShortName(std::string_view name);
 
 inline const std::array<std::string, FieldCount> FixedFieldLabels{
     "Name",  "Description",   "Manufactured by", "Code",

@@ -22,6 +22,20 @@ int widthOf(int fieldNumber) { return FieldWidths[static_cast<std::size_t>(field
 
 }  // namespace
 
+int fieldNumberOfShortName(std::string_view name) {
+  for (std::size_t i = 0; i < FieldShortNames.size(); ++i) {
+    const std::string_view known = FieldShortNames[i];
+    if (known.size() != name.size()) continue;
+    bool same = true;
+    for (std::size_t k = 0; k < known.size() && same; ++k) {
+      const char c = name[k];
+      same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == known[k];
+    }
+    if (same) return static_cast<int>(i) + 1;
+  }
+  return 0;
+}
+
 int searchFieldOf(int choice) { return FieldChoices[choice - 1].fieldNumber; }
 
 SearchRequest searchRequestFor(int choice, std::string_view text,
