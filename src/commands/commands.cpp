@@ -32,6 +32,8 @@ constexpr std::array Commands{
                  defineReportCommand},
     CommandEntry{"stats", "show the figures by maker, code, scale and year", "one database name",
                  defineStatsCommand},
+    CommandEntry{"find", "list the pieces that hold a text in any field", "a database name and a text",
+                 defineFindCommand},
 };
 
 constexpr const char* Footer =
@@ -59,11 +61,64 @@ Keys (host key: PC key):
 Exit status:
   0    done; check found the database whole
   1    check or export found damage, or the repair left some; import refused
-       rows; the program ended on an error it could not go on from
+       rows; find found nothing; the program ended on an error it could not
+       go on from
   2    a mistake on the command line; a database or file that cannot be read
-       or written, or a database in use by another vitrine
+       or written, a damaged one for find, or a database in use by another
+       vitrine
   130  ended by Ctrl-C (Ctrl-Break); 128+N when ended by signal N
 Run "vitrine COMMAND --help" for the arguments and options of a command.)";
+
+/// The help in the program's own form: every line within 80 columns, an option's
+/// description wrapped beside it, and no notes of which options go together (the
+/// descriptions say so in words).
+class HelpFormatter : public CLI::Formatter {
+ public:
+  static constexpr std::size_t LineWidth = 80;
+
+  std::string make_option_opts(const CLI::Option* opt) const override {
+    std::string opts;
+    if (opt->get_type_size() == 0) return opts;
+    if (!opt->get_type_name().empty()) opts += " " + opt->get_type_name();
+    if (opt->get_required()) opts += " REQUIRED";
+    return opts;
+  }
+  std::string make_option(const CLI::Option* opt, bool positional) const override {
+    return helpEntry(make_option_name(opt, positional) + make_option_opts(opt), make_option_desc(opt));
+  }
+  std::string make_subcommand(const CLI::App* sub) const override {
+    return helpEntry(sub->get_display_name(true), sub->get_description());
+  }
+
+ private:
+  /// The name in the left column and the description wrapped in the right one; a name
+  /// too wide for its column puts the description on the lines below.
+  std::string helpEntry(const std::string& name, const std::string& description) const {
+    const std::size_t column = get_column_width();
+    const std::string indent(column, ' ');
+    std::string text = "  " + name;
+    if (text.size() >= column && !description.empty())
+      text += "\n" + indent;
+    else
+      text.resize(std::max(text.size(), column), ' ');
+    std::size_t used = 0;
+    std::istringstream words(description);
+    for (std::string word; words >> word;) {
+      if (used > 0 && used + 1 + word.size() > LineWidth - column) {
+        text += "\n" + indent;
+        used = 0;
+      }
+      if (used > 0) {
+        text += ' ';
+        ++used;
+      }
+      text += word;
+      used += word.size();
+    }
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text + "\n";
+  }
+};
 
 struct Registered {
   const CommandEntry* entry;
@@ -73,6 +128,7 @@ struct Registered {
 
 /// The command line read into `app`, with the commands defined in it.
 std::vector<Registered> defineCommands(CLI::App& app) {
+  app.formatter(std::make_shared<HelpFormatter>());
   app.footer(Footer);
   app.allow_extras();
   app.set_help_flag("-h,--help", "show this help and exit");
@@ -104,6 +160,7 @@ std::string straySentence(const CommandEntry& entry, const std::string& arg) {
 /// What a command says when one of its arguments is missing, by the argument's name.
 std::string missingSentence(const std::string& command, const std::string& argument) {
   if (argument == "DATABASE") return "the " + command + " command needs a database name, such as A:COINS.";
+  if (argument == "TEXT") return "the " + command + " command needs a text to find, such as FORD.";
   if (argument == "FILE")
     return "the " + command + " command needs a file to read: a CSV file, or - for standard input.";
   return "the " + command + " command needs " + argument + ".";

@@ -62,6 +62,29 @@ TEST(CommandLine, EachCommandHasItsOwnHelp) {
   }
 }
 
+TEST(CommandLine, EveryHelpFitsEightyColumnsWithoutTheParsersNotes) {
+  TempDataFolder folder;
+  const Outcome main = run(folder, {"--help"});
+  // The commands as the list under "Subcommands:" names them, each on a line of its own.
+  std::vector<std::string> commands;
+  std::istringstream lines(main.out.substr(main.out.find("Subcommands:\n") + 13));
+  for (std::string line; std::getline(lines, line) && !line.empty();)
+    commands.push_back(line.substr(2, line.find(' ', 2) - 2));
+  EXPECT_EQ(commands, (std::vector<std::string>{"export", "check", "import", "report", "stats", "find"}));
+  for (const std::string& command : commands) {
+    const Outcome help = run(folder, {command, "--help"});
+    EXPECT_EQ(help.status, 0);
+    std::istringstream text(help.out);
+    for (std::string line; std::getline(text, line);) {
+      EXPECT_LE(line.size(), 80u) << command << ": " << line;
+      EXPECT_EQ(line.find("Excludes:"), std::string::npos) << command << ": " << line;
+      EXPECT_EQ(line.find("Needs:"), std::string::npos) << command << ": " << line;
+    }
+  }
+  std::istringstream text(main.out);
+  for (std::string line; std::getline(text, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
 TEST(CommandLine, AMistakeGivesOneSentenceAndTheUsage) {
   TempDataFolder folder;
   const struct {

@@ -28,7 +28,7 @@ expect() {
   fi
 }
 
-expect 'vitrine ' '--help --version -h check export import report stats'
+expect 'vitrine ' '--help --version -h check export find import report stats'
 expect 'vitrine ex' 'export'
 expect 'vitrine export --' '--bom --format --help --sorted'
 expect 'vitrine export --format ' 'csv json xlsx'
@@ -53,6 +53,12 @@ expect 'vitrine stats --format=' 'json text'
 expect 'vitrine report --listing --search=m' 'maker='
 expect 'vitrine report --listing --search=maker=F' ''
 expect 'vitrine export --format=json ' 'A:CARS A:COINS B:STAMPS'
+expect 'vitrine find --' '--field --format --help'
+expect 'vitrine find --field ' 'code cost description maker name purchased scale value'
+expect 'vitrine find --field=m' 'maker'
+expect 'vitrine find --format ' 'json text'
+expect 'vitrine find --field maker A' 'A:CARS A:COINS'
+expect 'vitrine find A:COINS ' ''
 
 # Whatever the parser takes, the completion offers: each command of the help, and each
 # option of a command's own help.
