@@ -1,12 +1,14 @@
 // vitrine report A:NAME: the insurance report or a listing as a PDF document.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <ostream>
 
 #include "commands/command_set.hpp"
 #include "commands/document_commands.hpp"
+#include "console/cp437.hpp"
 #include "host/clock.hpp"
 #include "host/posix_files.hpp"
 #include "storage/stored_database.hpp"
@@ -40,6 +42,45 @@ void warnOfOmissions(const ReportContents& report, std::ostream& err) {
 }
 
 int fail(std::ostream& err, const std::string& sentence) { return failWith(err, sentence); }
+
+/// The File# of the pieces in order: "piece 3", "pieces 2 and 7", "pieces 1, 4, 9 and 12 more".
+std::string pieceNumbers(const std::vector<ReportPiece>& pieces) {
+  constexpr std::size_t Named = 10;
+  std::vector<int> numbers;
+  for (const ReportPiece& piece : pieces) numbers.push_back(piece.record);
+  std::sort(numbers.begin(), numbers.end());
+  std::string text = numbers.size() == 1 ? "piece " : "pieces ";
+  const std::size_t shown = std::min(numbers.size(), Named);
+  for (std::size_t i = 0; i < shown; ++i) {
+    if (i > 0) text += (i + 1 == shown && numbers.size() <= Named) ? " and " : ", ";
+    text += std::to_string(numbers[i]);
+  }
+  if (numbers.size() > Named) text += " and " + std::to_string(numbers.size() - Named) + " more";
+  return text;
+}
+
+/// When --search FIELD=TEXT picks no piece: says so and, where TEXT in capitals (as the
+/// piece form stores what is typed) would pick some, which; otherwise points to find.
+void warnOfNoMatch(const StoredDatabase& db, const std::string& option, std::ostream& err) {
+  err << "vitrine: --search " << option << " finds no piece of " << db.base << ".\n";
+  const auto equals = option.find('=');
+  const std::string text = option.substr(equals + 1);
+  const FoldedField folded = foldFieldText(text);
+  const std::string capitals = cp437ToUtf8(folded.bytes);
+  if (!folded.refused && capitals != text) {
+    std::string problem;
+    const auto request = searchRequestFromOption(option.substr(0, equals) + "=" + capitals, problem);
+    const std::vector<ReportPiece> inCapitals =
+        request ? gatherReport(db, ReportKind::Listing, *request).pieces : std::vector<ReportPiece>{};
+    if (!inCapitals.empty()) {
+      err << "vitrine: the screens store texts in capitals: --search \"" << option.substr(0, equals) << "="
+          << capitals << "\" picks " << pieceNumbers(inCapitals) << ".\n";
+      return;
+    }
+  }
+  err << "vitrine: the search compares the whole field; vitrine find " << db.base << " \"" << text
+      << "\" looks in any part of every field.\n";
+}
 
 }  // namespace
 
@@ -76,6 +117,7 @@ int runReport(const ReportOptions& options, FileStore& files, const CommandEnvir
     if (!file) return fail(err, "cannot write " + options.outputFile + ".");
   }
   warnOfOmissions(report, err);
+  if (options.search && report.pieces.empty()) warnOfNoMatch(db, *options.search, err);
   return exit_status::Done;
 }
 

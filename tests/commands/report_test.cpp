@@ -255,6 +255,42 @@ TEST_F(Report, SaysSoWhenThereIsNothingToList) {
   EXPECT_EQ(shown.find("CAR"), std::string::npos);
 }
 
+TEST_F(Report, ASearchThatPicksNothingSaysSoAndWhatCapitalsWouldPick) {
+  writeDatabase(folder, "A:COINS",
+                programDatabase({{"CAR", "", "DINKY TOYS", "", "", "15", "10", "06/85"},
+                                 {"VAN", "", "MATCHBOX", "", "", "35", "20", "07/86"},
+                                 {"BUS", "", "DINKY TOYS", "", "", "7", "", "01/85"}}));
+  const std::string file = (folder.path() / "out.pdf").string();
+  const struct {
+    const char* search;
+    std::string err;
+  } cases[] = {
+      {"maker=Dinky Toys",
+       "vitrine: --search maker=Dinky Toys finds no piece of A:COINS.\n"
+       "vitrine: the screens store texts in capitals: --search \"maker=DINKY TOYS\" picks pieces 1 and 3.\n"},
+      {"name=van", "vitrine: --search name=van finds no piece of A:COINS.\n"
+                   "vitrine: the screens store texts in capitals: --search \"name=VAN\" picks piece 2.\n"},
+      {"maker=DINKY",
+       "vitrine: --search maker=DINKY finds no piece of A:COINS.\n"
+       "vitrine: the search compares the whole field; vitrine find A:COINS \"DINKY\" looks in any part of "
+       "every field.\n"},
+      {"maker=dinky",
+       "vitrine: --search maker=dinky finds no piece of A:COINS.\n"
+       "vitrine: the search compares the whole field; vitrine find A:COINS \"dinky\" looks in any part of "
+       "every field.\n"},
+      {"maker=DINKY TOYS", ""},
+      {"year=85", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.search);
+    std::ostringstream out, err;
+    const std::vector<std::string> args{"report", "--listing", "--search", c.search, "-o", file, "A:COINS"};
+    const int status = runToolCommand(args, folder.path(), out, err);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err.str(), c.err);
+  }
+}
+
 // The search menu's choices and the command's FIELD=TEXT for the same search.
 struct SearchCase {
   const char* keys;  // typed on the search menu after the choice
