@@ -28,5 +28,6 @@ std::string lowerCase(std::string text);
 CommandRun defineReportCommand(CLI::App& command);
 CommandRun defineStatsCommand(CLI::App& command);
 CommandRun defineFindCommand(CLI::App& command);
+CommandRun defineRemoveCommand(CLI::App& command);
 
 }  // namespace vitrine

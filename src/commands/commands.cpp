@@ -34,6 +34,8 @@ constexpr std::array Commands{
                  defineStatsCommand},
     CommandEntry{"find", "list the pieces that hold a text in any field", "a database name and a text",
                  defineFindCommand},
+    CommandEntry{"remove", "take pieces out of a database by their File#", "a database name and numbers",
+                 defineRemoveCommand},
 };
 
 constexpr const char* Footer =
@@ -161,6 +163,8 @@ std::string straySentence(const CommandEntry& entry, const std::string& arg) {
 std::string missingSentence(const std::string& command, const std::string& argument) {
   if (argument == "DATABASE") return "the " + command + " command needs a database name, such as A:COINS.";
   if (argument == "TEXT") return "the " + command + " command needs a text to find, such as FORD.";
+  if (argument == "NUMBER")
+    return "the " + command + " command needs the File# of each piece to remove, as find lists them.";
   if (argument == "FILE")
     return "the " + command + " command needs a file to read: a CSV file, or - for standard input.";
   return "the " + command + " command needs " + argument + ".";

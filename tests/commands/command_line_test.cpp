@@ -70,7 +70,8 @@ TEST(CommandLine, EveryHelpFitsEightyColumnsWithoutTheParsersNotes) {
   std::istringstream lines(main.out.substr(main.out.find("Subcommands:\n") + 13));
   for (std::string line; std::getline(lines, line) && !line.empty();)
     commands.push_back(line.substr(2, line.find(' ', 2) - 2));
-  EXPECT_EQ(commands, (std::vector<std::string>{"export", "check", "import", "report", "stats", "find"}));
+  EXPECT_EQ(commands,
+            (std::vector<std::string>{"export", "check", "import", "report", "stats", "find", "remove"}));
   for (const std::string& command : commands) {
     const Outcome help = run(folder, {command, "--help"});
     EXPECT_EQ(help.status, 0);

@@ -28,7 +28,7 @@ expect() {
   fi
 }
 
-expect 'vitrine ' '--help --version -h check export find import report stats'
+expect 'vitrine ' '--help --version -h check export find import remove report stats'
 expect 'vitrine ex' 'export'
 expect 'vitrine export --' '--bom --format --help --sorted'
 expect 'vitrine export --format ' 'csv json xlsx'
@@ -59,6 +59,10 @@ expect 'vitrine find --field=m' 'maker'
 expect 'vitrine find --format ' 'json text'
 expect 'vitrine find --field maker A' 'A:CARS A:COINS'
 expect 'vitrine find A:COINS ' ''
+expect 'vitrine rem' 'remove'
+expect 'vitrine remove --' '--dry-run --help'
+expect 'vitrine remove --dry-run A:CO' 'COINS'
+expect 'vitrine remove A:COINS ' ''
 
 # Whatever the parser takes, the completion offers: each command of the help, and each
 # option of a command's own help.
