@@ -6,10 +6,10 @@
 #include <ostream>
 
 #include "commands/command_set.hpp"
-#include "commands/database_damage.hpp"
 #include "console/cp437.hpp"
 #include "documents/export_formats.hpp"
 #include "host/posix_files.hpp"
+#include "storage/database_model.hpp"
 #include "storage/piece_find.hpp"
 
 namespace vitrine {

@@ -9,12 +9,10 @@
 #include <system_error>
 
 #include "commands/command_set.hpp"
-#include "commands/database_damage.hpp"
 #include "commands/database_lock.hpp"
 #include "console/errors.hpp"
-#include "console/numbers.hpp"
 #include "host/posix_files.hpp"
-#include "sort/sort.hpp"
+#include "storage/database_model.hpp"
 #include "storage/piece_removal.hpp"
 #include "storage/storage.hpp"
 
@@ -67,19 +65,6 @@ std::string faultText(int code) {
 std::string hostName(PosixFileStore& files, const std::string& path) {
   std::filesystem::path host;
   return files.hostFile(path, host) == 0 ? host.string() : path;
-}
-
-/// The name index that the sort builds for the pieces that remain, over the old index
-/// (which is never shortened). With no piece it holds the empty entry and the end entry,
-/// so that no entry names a piece that is gone.
-std::vector<std::uint8_t> rebuiltIndex(const StoredDatabase& db, const PieceRemoval& plan) {
-  std::vector<SortEntry> table(1);
-  for (int r = 1; r <= plan.count; ++r) {
-    const auto at = plan.pieces.begin() + static_cast<std::ptrdiff_t>(r - 1) * PieceRecordLength;
-    table.push_back({std::string(at, at + FieldWidths[0]), numberText(static_cast<float>(r))});
-  }
-  sortIndexEntries(table);
-  return indexFileImage(indexRecords(table), db.index.bytes);
 }
 
 /// Copies a file of the database to its name with ".bak" added, flushed to the disk;
@@ -138,7 +123,7 @@ Written writeRemoval(PosixFileStore& files, const StoredDatabase& db, const Piec
   // The lock went with the old piece file; it is taken again on the new one.
   lock.reset();
   files.lockDatabase(db.piecePath(), false, lock);
-  if (const int code = replaceWith(files, db.indexPath(), rebuiltIndex(db, plan))) {
+  if (const int code = replaceWith(files, db.indexPath(), plan.index)) {
     const std::string index = hostName(files, db.indexPath());
     if (replaceWith(files, db.piecePath(), db.pieces.bytes) == 0) {
       written.failure = "cannot write " + index + ": " + faultText(code) + "; nothing was removed and " +

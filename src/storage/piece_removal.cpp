@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <set>
 
-#include "storage/storage.hpp"
+#include "storage/database_model.hpp"
+#include "storage/index_image.hpp"
 
 namespace vitrine {
 
@@ -56,6 +57,7 @@ PieceRemoval planPieceRemoval(const StoredDatabase& db, std::span<const int> num
   }
   if (plan.count == 0) plan.pieces.assign(PieceRecordLength, 0);
   setCount(plan.pieces, plan.count);
+  plan.index = indexFileImage(sortedIndexRecords(plan.pieces, plan.count), db.index.bytes);
   return plan;
 }
 

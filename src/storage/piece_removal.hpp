@@ -1,7 +1,7 @@
 #pragma once
-// The removal of pieces from a database's piece file, planned in memory: the pieces
-// behind a removed one move up, each record keeping its own bytes, and record 1 holds
-// the new count.
+// The removal of pieces from a database, planned in memory: the pieces behind a removed
+// one move up, each record keeping its own bytes, record 1 holds the new count, and the
+// name index is built anew for them.
 
 #include <cstdint>
 #include <span>
@@ -25,16 +25,19 @@ struct PieceRemoval {
     int to = 0;
   };
   std::vector<Move> moves;
-  /// The pieces left, and the piece file that holds them.
+  /// The pieces left, the piece file that holds them and the index file for them.
   int count = 0;
   std::vector<std::uint8_t> pieces;
+  std::vector<std::uint8_t> index;
 };
 
 /// Plans the removal of the pieces `numbers` from `db`, whose piece file is whole. The
 /// records that stay keep their order and every byte (bytes 117 to 127 too), and record
 /// 1's counter gets the new count; with no piece left record 1 is a new database's: 117
-/// zero bytes, the count 0 and 7 zero bytes. A number below 1 or above the count is
-/// refused, as is one given twice.
+/// zero bytes, the count 0 and 7 zero bytes. The index is the sort's over the old one
+/// (which is never shortened); with no piece left it holds the empty entry and the end
+/// entry, so that no entry names a piece that is gone. The code file stays as it is. A
+/// number below 1 or above the count is refused, as is one given twice.
 PieceRemoval planPieceRemoval(const StoredDatabase& db, std::span<const int> numbers);
 
 }  // namespace vitrine
