@@ -31,7 +31,8 @@ std::vector<int> pieceNumbers(const std::vector<std::string>& args) {
   constexpr std::size_t LongestNumber = 9;
   std::vector<int> numbers;
   for (const std::string& arg : args) {
-    if (arg.empty() || arg.size() > LongestNumber || !std::all_of(arg.begin(), arg.end(), ::isdigit))
+    if (arg.empty() || arg.size() > LongestNumber ||
+        !std::all_of(arg.begin(), arg.end(), [](char c) { return c >= '0' && c <= '9'; }))
       throw UsageError("\"" + arg + "\" is not a piece number; give the File# of each piece, such as 7.");
     numbers.push_back(std::stoi(arg));
   }
