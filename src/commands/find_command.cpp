@@ -115,8 +115,8 @@ int runFind(const FindRequest& request, const CommandEnvironment& env) {
 
   if (const std::vector<std::string> damage = pieceFileDamage(db); !damage.empty()) {
     for (const std::string& line : damage) env.err << "vitrine: " << line << '\n';
-    return failWith(env.err, "only its whole records were searched; vitrine check --repair " + name +
-                                 " mends the database.");
+    return failWith(env.err, "only the whole records of " + name + " were searched; vitrine check --repair " +
+                                 name + " mends the database.");
   }
   if (!found.pieces.empty()) return exit_status::Done;
   if (text.refused) {
