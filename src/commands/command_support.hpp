@@ -48,6 +48,9 @@ std::string databaseArgument(const std::string& command, std::string_view arg);
 /// it found damage, for the command to end with status 1.
 bool reportDamage(std::ostream& err, const StoredDatabase& db, const std::string& what);
 
+/// A fault of the error table in its words, with its number: "Bad file name (error 64)".
+std::string faultInWords(int code);
+
 /// The sentence for a database file that cannot be read, with its host path.
 std::string readFailure(int code, const std::string& drivePath, const std::filesystem::path& dataFolder,
                         const std::string& database);

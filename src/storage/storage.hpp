@@ -20,6 +20,24 @@ constexpr std::size_t DatabaseNameLength = 8;
 /// Sets the paths from a drive letter and a name, as the database choice does.
 void setDatabasePaths(Database& db, char drive, std::string_view name);
 
+/// Why a database name (PC bytes, as typed) is not taken, by its first 8 characters as
+/// the name prompt looks at them.
+enum class NameFault {
+  None,
+  Empty,              // nothing typed: the prompt asks again
+  Extension,          // a dot: the prompt starts again from the drive
+  FileNameCharacter,  // one of / \ : * ? " < > |, which no PC file name holds
+};
+NameFault databaseNameFault(std::string_view name);
+/// The reason for a fault in words, for the command line ("" for None).
+std::string_view nameFaultReason(NameFault fault);
+/// The characters that no PC file name holds.
+inline constexpr std::string_view FileNameForbidden = "/\\:*?\"<>|";
+/// A database name given in UTF-8 (on the command line) as the PC bytes that typing it
+/// at the name prompt gives; empty when a character is not in the PC character set or
+/// is a control character, whose UTF-8 text is then in `refused`.
+std::optional<std::string> databaseNameFromUtf8(std::string_view utf8, std::string& refused);
+
 /// Closes every open database file (flushing what was written). Raises on a flush failure.
 void closeAllFiles(Program& p);
 
