@@ -180,10 +180,4 @@ int runCommandLine(std::span<const std::string> args, const CommandEnvironment& 
   }
 }
 
-int runToolCommand(std::span<const std::string> args, const std::filesystem::path& dataFolder,
-                   std::ostream& out, std::ostream& err) {
-  std::istringstream none;
-  return runCommandLine(args, CommandEnvironment{dataFolder, none, out, err, false});
-}
-
 }  // namespace vitrine

@@ -15,8 +15,4 @@ namespace vitrine {
 /// exit status. Without arguments the program runs on the terminal instead.
 int runCommandLine(std::span<const std::string> args, const CommandEnvironment& env);
 
-/// The same with empty standard input, on the databases of `dataFolder`.
-int runToolCommand(std::span<const std::string> args, const std::filesystem::path& dataFolder,
-                   std::ostream& out, std::ostream& err);
-
 }  // namespace vitrine

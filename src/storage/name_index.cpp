@@ -24,10 +24,6 @@ RecordFile* indexFile(Program& p) { return p.db.files.index.get(); }
 
 }  // namespace
 
-std::string indexEntryName(const IndexBuffer& buffer) {
-  return records::fieldText(std::span(buffer).first(IndexNameWidth));
-}
-
 std::string indexEntryNumber(const IndexBuffer& buffer) {
   return records::fieldText(std::span(buffer).subspan(IndexNameWidth, IndexNumberWidth));
 }
@@ -37,7 +33,7 @@ void openIndexFile(Program& p) {
   records::requireOpen(p, indexFile(p), loc::LayOutIndexRecord);
   if (const auto bytes = records::length(p, indexFile(p), loc::IndexFileLength); bytes && *bytes == 0) {
     // The fresh end marker: zero bytes for the name, "*" for the number.
-    records::setField(numberField(p.db.indexBuffer), "*");
+    records::setField(numberField(p.db.indexBuffer), FreshMarkerNumber);
     records::write(p, indexFile(p), 2, p.db.indexBuffer, loc::WriteFreshEndMarker);
   }
 }

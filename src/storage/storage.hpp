@@ -79,8 +79,7 @@ int replaceIndexFile(FileStore& files, const std::string& indexPath, std::span<c
                      bool& changed);
 /// The same for the chosen database, with a failure raised.
 void replaceIndexFile(Program& p, std::span<const IndexBuffer> records);
-/// The name (26 bytes) and number (4 bytes) fields of the index buffer.
-std::string indexEntryName(const IndexBuffer& buffer);
+/// The number (4 bytes) field of the index buffer.
 std::string indexEntryNumber(const IndexBuffer& buffer);
 
 }  // namespace vitrine

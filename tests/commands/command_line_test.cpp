@@ -112,7 +112,8 @@ TEST(CommandLine, VersionAndHelpFailWhenTheyCannotBeWritten) {
     std::vector<std::string> args;
     std::istringstream words(flag);
     for (std::string w; words >> w;) args.push_back(w);
-    EXPECT_NE(runToolCommand(args, folder.path(), out, err), 0);
+    std::istringstream none;
+    EXPECT_NE(runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, false}), 0);
     EXPECT_TRUE(contains(err.str(), "vitrine: ")) << err.str();
   }
 }
