@@ -73,7 +73,9 @@ RepairPlan planRepair(const StoredDatabase& db) {
   const std::string oldCount = storedCountText(db);
   plan.pieceFileChanges = plan.pieceFileSize != db.pieces.size || plan.countText != oldCount;
 
-  if (db.pieces.size % PieceRecordLength != 0 && recordsOf(db.pieces.size) == records)
+  if (db.pieces.size == 0)
+    plan.lines.push_back("Wrote record 1 of " + dat + ", which the file lacked, with no piece in it.");
+  else if (db.pieces.size % PieceRecordLength != 0 && recordsOf(db.pieces.size) == records)
     plan.lines.push_back(filledLine(db));
   if (const std::uint64_t held = recordsOf(db.pieces.size); held > records) {
     const std::uint64_t left = held - records;
