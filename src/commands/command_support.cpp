@@ -46,7 +46,8 @@ std::string databaseArgument(const std::string& command, std::string_view arg) {
 
 std::string faultInWords(int code) {
   const std::string message = errorMessageOf(code);
-  return (message.empty() ? std::string("error") : message) + " (error " + std::to_string(code) + ")";
+  if (message.empty()) return "error " + std::to_string(code);
+  return message + " (error " + std::to_string(code) + ")";
 }
 
 bool reportDamage(std::ostream& err, const StoredDatabase& db, const std::string& what) {
