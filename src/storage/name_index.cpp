@@ -132,23 +132,18 @@ int readWholeFile(FileStore& files, const std::string& path, std::vector<std::ui
   return code ? code : closed;
 }
 
-}  // namespace
-
-int replaceIndexFile(FileStore& files, const std::string& indexPath, std::span<const IndexBuffer> records,
-                     bool& changed) {
-  changed = false;
+int replaceIndexFile(FileStore& files, const std::string& indexPath, std::span<const IndexBuffer> records) {
   std::vector<std::uint8_t> old;
   if (const int code = readWholeFile(files, indexPath, old)) return code;
   const std::vector<std::uint8_t> image = indexFileImage(records, old);
   if (image == old) return 0;
-  if (const int code = files.replace(indexPath, image)) return code;
-  changed = true;
-  return 0;
+  return files.replace(indexPath, image);
 }
 
+}  // namespace
+
 void replaceIndexFile(Program& p, std::span<const IndexBuffer> records) {
-  bool changed = false;
-  if (const int code = replaceIndexFile(p.con.files(), p.db.indexFilePath, records, changed))
+  if (const int code = replaceIndexFile(p.con.files(), p.db.indexFilePath, records))
     p.con.raise(code, loc::ReplaceIndexFile);
 }
 

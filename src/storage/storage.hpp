@@ -72,12 +72,9 @@ bool acceptCode(Program& p, const std::string& code);
 // Name index
 void openIndexFile(Program& p);
 void readIndexEntry(Program& p, int k);
-/// Writes the index file anew with `records` from record 1 on, at once (a kill leaves
-/// the old index or the new one); `changed` tells whether its bytes changed (when not,
-/// nothing is written). 0 or an error code.
-int replaceIndexFile(FileStore& files, const std::string& indexPath, std::span<const IndexBuffer> records,
-                     bool& changed);
-/// The same for the chosen database, with a failure raised.
+/// Writes the index file of the chosen database anew with `records` from record 1 on,
+/// at once (a kill leaves the old index or the new one); when its bytes would not
+/// change, nothing is written. A failure is raised.
 void replaceIndexFile(Program& p, std::span<const IndexBuffer> records);
 /// The number (4 bytes) field of the index buffer.
 std::string indexEntryNumber(const IndexBuffer& buffer);
