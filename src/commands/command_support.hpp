@@ -1,6 +1,6 @@
 #pragma once
 // What the commands share: where they read and write, their exit statuses, and the
-// sentences for a mistaken argument or a file that cannot be read.
+// sentences for a mistaken argument, a damaged database or a file that cannot be read.
 
 #include <filesystem>
 #include <iosfwd>
