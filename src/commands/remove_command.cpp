@@ -10,7 +10,6 @@
 
 #include "commands/command_set.hpp"
 #include "commands/database_lock.hpp"
-#include "console/errors.hpp"
 #include "host/posix_files.hpp"
 #include "storage/database_model.hpp"
 #include "storage/piece_removal.hpp"
@@ -40,28 +39,6 @@ std::vector<int> pieceNumbers(const std::vector<std::string>& args) {
 }
 
 std::string piecesText(int n) { return std::to_string(n) + (n == 1 ? " piece" : " pieces"); }
-
-/// The message of an error code in the error table.
-std::string errorMessage(int code) {
-  switch (code) {
-#define VITRINE_ERROR_TEXT(value, name, message, handling) \
-  case value: return message;
-    VITRINE_ERROR_TABLE(VITRINE_ERROR_TEXT)
-#undef VITRINE_ERROR_TEXT
-    default: return "error " + std::to_string(code);
-  }
-}
-
-/// A failed write in words.
-std::string faultText(int code) {
-  switch (code) {
-    case err::DiskFull: return "the disk is full";
-    case err::DiskWriteProtect: return "permission denied";
-    case err::DeviceIOError: return "an input/output error";
-    case err::BadFileName: return "it is a folder, FIFO or device, not a database file";
-    default: return errorMessage(code) + " (error " + std::to_string(code) + ")";
-  }
-}
 
 std::string hostName(PosixFileStore& files, const std::string& path) {
   std::filesystem::path host;
@@ -110,14 +87,14 @@ Written writeRemoval(PosixFileStore& files, const StoredDatabase& db, const Piec
     std::string copy;
     if (const int code = backUpFile(files, part.path, copy)) {
       written.failure = "cannot copy " + hostName(files, part.path) +
-                        " to its .bak copy: " + faultText(code) + "; nothing was removed and " + name +
+                        " to its .bak copy: " + faultInWords(code) + "; nothing was removed and " + name +
                         " is as it was.";
       return written;
     }
     written.copies.push_back(copy);
   }
   if (const int code = replaceWith(files, db.piecePath(), plan.pieces)) {
-    written.failure = "cannot write " + hostName(files, db.piecePath()) + ": " + faultText(code) +
+    written.failure = "cannot write " + hostName(files, db.piecePath()) + ": " + faultInWords(code) +
                       "; nothing was removed and " + name + " is as it was.";
     return written;
   }
@@ -127,11 +104,11 @@ Written writeRemoval(PosixFileStore& files, const StoredDatabase& db, const Piec
   if (const int code = replaceWith(files, db.indexPath(), plan.index)) {
     const std::string index = hostName(files, db.indexPath());
     if (replaceWith(files, db.piecePath(), db.pieces.bytes) == 0) {
-      written.failure = "cannot write " + index + ": " + faultText(code) + "; nothing was removed and " +
+      written.failure = "cannot write " + index + ": " + faultInWords(code) + "; nothing was removed and " +
                         name + " is as it was.";
     } else {
       written.failure =
-          "cannot write " + index + ": " + faultText(code) + "; " + db.piecePath() +
+          "cannot write " + index + ": " + faultInWords(code) + "; " + db.piecePath() +
           " holds the pieces without those removed, but its name index is the old one. The .bak "
           "copies hold the files as they were; vitrine check --repair " +
           name + " rebuilds the index.";

@@ -283,9 +283,10 @@ TEST_F(Report, ASearchThatPicksNothingSaysSoAndWhatCapitalsWouldPick) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.search);
+    std::istringstream none;
     std::ostringstream out, err;
     const std::vector<std::string> args{"report", "--listing", "--search", c.search, "-o", file, "A:COINS"};
-    const int status = runToolCommand(args, folder.path(), out, err);
+    const int status = runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, false});
     EXPECT_EQ(status, 0);
     EXPECT_EQ(err.str(), c.err);
   }
@@ -442,7 +443,8 @@ TEST_F(Report, TheCommandLineTakesItsOptions) {
                                  {"VAN", "", "MATCHBOX", "", "", "35", "20", ""}}));
   const auto run = [&](std::vector<std::string> args) {
     std::ostringstream out, err;
-    const int status = runToolCommand(args, folder.path(), out, err);
+    std::istringstream none;
+    const int status = runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, false});
     return Document{status, err.str() + out.str().substr(0, 5), folder.path() / "out.pdf"};
   };
   const std::string file = (folder.path() / "out.pdf").string();
