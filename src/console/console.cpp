@@ -63,6 +63,10 @@ void Console::endPrintJob(int location) {
   if (const int code = printer_.endJob()) raise(code, location);
 }
 
+void Console::handOverPrint() {
+  if (const int code = printer_.handOver()) raise(code, lastPrintLocation_);
+}
+
 namespace {
 
 constexpr int LineWidth = 80;
@@ -170,6 +174,7 @@ void Console::printTo(bool printer, std::span<const PrintItem> items, int locati
   }
   PrinterLine out(printerCount_);
   printItems(out, items);
+  lastPrintLocation_ = location;
   if (const int code = printer_.send(out.bytes())) {
     raise(code, location);
     return;
@@ -178,6 +183,7 @@ void Console::printTo(bool printer, std::span<const PrintItem> items, int locati
 }
 
 std::string Console::readKey() {
+  handOverPrint();
   terminal_.show(screen_);
   const Key key = terminal_.waitKey();
   return std::string(1, static_cast<char>(key.code));
@@ -191,14 +197,29 @@ std::string Console::pollKey() {
   return std::string(1, static_cast<char>(key->code));
 }
 
-void Console::pause(int count) {
-  // Before a pause the frame must be on the terminal; a pause that takes no time holds
-  // nobody up, so its frame may go out together with the next ones.
-  if (clock_.takesTime(count))
-    terminal_.show(screen_);
-  else
+bool Console::beforePause(int count) {
+  // Before a pause the frame must be on the terminal and the printer must have what
+  // was printed; a pause that takes no time holds nobody up and draws no frame of its
+  // own.
+  if (!clock_.takesTime(count)) {
     terminal_.showBatched(screen_);
+    return false;
+  }
+  handOverPrint();
+  terminal_.show(screen_);
+  return true;
+}
+
+void Console::pause(int count) {
+  beforePause(count);
   clock_.pause(count);
+}
+
+void Console::pauseUnlessKey(int count) {
+  if (beforePause(count))
+    clock_.pauseUnlessKey(count, terminal_);
+  else
+    clock_.pause(count);
 }
 
 namespace {

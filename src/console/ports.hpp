@@ -4,6 +4,7 @@
 // scripted terminal, a fake clock, a captured printer and a temporary data folder.
 // Every operation that can fail returns 0 or a run-time error code (console/errors.hpp).
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -33,6 +34,12 @@ class Terminal {
   virtual Key waitKey() = 0;
   /// A key that is waiting, or none at once.
   virtual std::optional<Key> pollKey() = 0;
+  /// Waits at most `limit` for a key to be typed, without taking it; true when one is
+  /// waiting.
+  virtual bool keyWithin(std::chrono::nanoseconds limit) {
+    (void)limit;
+    return false;
+  }
   /// Sounds the terminal's bell.
   virtual void beep() {}
 };
@@ -48,6 +55,11 @@ class Clock {
   virtual ~Clock() = default;
   /// A fixed pause of the given length in milliseconds (scaled by the host setting).
   virtual void pause(int milliseconds) = 0;
+  /// The same pause, ended early when a key is typed on `terminal`.
+  virtual void pauseUnlessKey(int milliseconds, Terminal& terminal) {
+    (void)terminal;
+    pause(milliseconds);
+  }
   /// Whether a pause of this length takes any time (a host setting can turn pauses off).
   virtual bool takesTime(int milliseconds) const { return milliseconds > 0; }
   virtual Date today() = 0;
@@ -58,6 +70,9 @@ class PrinterPort {
   virtual ~PrinterPort() = default;
   /// Sends bytes to the printer; 0 or an error code (25, 27, 24).
   virtual int send(std::string_view bytes) = 0;
+  /// Hands the printer every byte of the current job that it has been sent so far,
+  /// before the program waits; 0 or an error code as for send.
+  virtual int handOver() { return 0; }
   /// The current print job is over (the function that printed has returned); 0, or
   /// 25 when the job failed in a way that no send could report (a print command that
   /// took the whole job and then failed).

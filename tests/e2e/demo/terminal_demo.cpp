@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
 #include "host/clock.hpp"
@@ -34,7 +35,9 @@ int run() {
   const auto folder = vitrine::defaultDataFolder();
   std::ofstream(folder / "demo.pid") << ::getpid() << '\n';
   vitrine::PosixFileStore files(folder);
-  vitrine::HostPrinter printer(vitrine::printerTarget(folder), vitrine::printerOptionsFromEnvironment());
+  const std::string target = vitrine::printerTarget(folder);
+  std::vector<std::string> notices;
+  vitrine::HostPrinter printer(target, vitrine::printerOptionsFromEnvironment(target, notices));
   vitrine::HostClock clock(0);
   Continue errors;
   vitrine::CursesTerminal terminal;
