@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "console/console.hpp"
+#include "console/errors.hpp"
 #include "host/clock.hpp"
 #include "host/curses_terminal.hpp"
 #include "host/posix_files.hpp"
@@ -90,6 +91,8 @@ int main() {
   vitrine::ignoreWriteSignals();
   try {
     return run();
+  } catch (const vitrine::ProgramEnd& end) {
+    return end.status;  // a signal or a hang-up ended it
   } catch (const std::exception& e) {
     std::fprintf(stderr, "terminal_demo: %s\n", e.what());
     return 1;
