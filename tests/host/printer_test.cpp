@@ -26,6 +26,8 @@ std::string contents(const std::filesystem::path& p) {
   return out.str();
 }
 
+std::string failingCommand() { return "|cat >/dev/null; echo 'lp: No default destination.' >&2; exit 1"; }
+
 class PrinterTest : public ::testing::Test {
  protected:
   testing::TempDataFolder folder;
@@ -72,6 +74,51 @@ TEST_F(PrinterTest, DefaultFileIsInTheDataFolderAndNoFolderIsMade) {
   HostPrinter lost(printerTarget(gone));
   EXPECT_EQ(lost.send("X"), err::DeviceFault);
   EXPECT_FALSE(std::filesystem::exists(gone));
+}
+
+// Before the program waits it hands over what the job holds; within a run without
+// waits the bytes stay together.
+TEST_F(PrinterTest, HandOverWritesWhatTheJobHoldsAndTheJobGoesOn) {
+  const auto out = file("out.txt");
+  HostPrinter printer(out.string());
+  EXPECT_EQ(printer.handOver(), 0);  // no job yet: nothing to do
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_EQ(printer.send("ONE\r\n"), 0);
+  EXPECT_EQ(printer.send("TWO\r\n"), 0);
+  EXPECT_EQ(contents(out), "");
+  EXPECT_EQ(printer.handOver(), 0);
+  EXPECT_EQ(contents(out), "ONE\r\nTWO\r\n");
+  EXPECT_EQ(printer.send("THREE\r\n"), 0);
+  EXPECT_EQ(printer.endJob(), 0);
+  EXPECT_EQ(contents(out), "ONE\r\nTWO\r\nTHREE\r\n");
+}
+
+TEST_F(PrinterTest, ACommandsErrorsAreAppendedToTheLogWithTheDateAndTheCommand) {
+  const auto log = file("printer.log");
+  PrinterOptions options;
+  options.timeout = std::chrono::milliseconds(5000);
+  options.commandLog = log;
+  {
+    HostPrinter quiet("|cat >/dev/null", options);
+    EXPECT_EQ(quiet.send("X\r\n"), 0);
+    EXPECT_EQ(quiet.endJob(), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(log)) << "a command that says nothing leaves no entry";
+  HostPrinter failing("|cat >/dev/null; echo 'lp: No default destination.' >&2; exit 1", options);
+  for (int job = 0; job < 2; ++job) {
+    EXPECT_EQ(failing.send("X\r\n"), 0);
+    EXPECT_EQ(failing.endJob(), err::DeviceFault);
+  }
+  std::istringstream lines(contents(log));
+  std::string line;
+  for (int job = 0; job < 2; ++job) {
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line.size(), 20 + failingCommand().size()) << line;
+    EXPECT_EQ(line.substr(4, 1) + line.substr(7, 1) + line.substr(10, 1) + line.substr(20), "-- " + failingCommand());
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "lp: No default destination.");
+  }
+  EXPECT_FALSE(std::getline(lines, line));
 }
 
 TEST_F(PrinterTest, SettingNamesTheTarget) {
