@@ -12,8 +12,8 @@
 
 #include "console/ports.hpp"
 #include "host/key_decoder.hpp"
-#include "host/signals.hpp"
 #include "host/screen_renderer.hpp"
+#include "host/signals.hpp"
 
 struct screen;  // the ncurses session
 

@@ -320,8 +320,8 @@ int HostPrinter::writeBounded(std::string_view bytes) {
     waited = true;
     // A signal that asks the program to end cuts the wait short.
     pollfd out{fd_, POLLOUT, 0};
-    if (waitForEvents(&out, 1, std::min(left + std::chrono::milliseconds(1), std::chrono::milliseconds(60'000))) <
-            0 &&
+    if (waitForEvents(&out, 1,
+                      std::min(left + std::chrono::milliseconds(1), std::chrono::milliseconds(60'000))) < 0 &&
         errno != EINTR)
       return err::DeviceFault;
   }
@@ -359,7 +359,8 @@ void HostPrinter::keepCommandErrors() {
   if (text.empty()) return;
   if (text.back() != '\n') text += '\n';
   text = nowText() + " " + target_ + "\n" + text;
-  const int log = ::open(options_.commandLog.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  const int log =
+      ::open(options_.commandLog.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
   if (log < 0) return;
   std::string_view rest = text;
   while (!rest.empty()) {

@@ -20,17 +20,11 @@ extern "C" void noteSignal(int signal) {
 /// Signals whose default action ends the program without a core dump, and XCPU, which
 /// a limit sends and which no fault of the program raises. PIPE and XFSZ are ignored.
 sigset_t endingSet() {
+  constexpr int Ending[] = {SIGHUP,  SIGINT,    SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                            SIGPROF, SIGVTALRM, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
   sigset_t set;
   sigemptyset(&set);
-  for (int s : {SIGHUP, SIGINT, SIGTERM, SIGUSR1, SIGUSR2, SIGALRM, SIGPROF, SIGVTALRM, SIGXCPU, SIGIO,
-#ifdef SIGPWR
-                SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-                SIGSTKFLT,
-#endif
-       })
-    sigaddset(&set, s);
+  for (int s : Ending) sigaddset(&set, s);
   for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
   return set;
 }

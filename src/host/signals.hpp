@@ -26,7 +26,7 @@ class NotedSignals {
   NotedSignals& operator=(const NotedSignals&) = delete;
 
  private:
-  struct sigaction previous_[NSIG]{};
+  struct sigaction previous_[NSIG] {};
   sigset_t previousMask_{};
 };
 

@@ -68,7 +68,8 @@ int takeCursorAnswer(std::string& bytes) {
     if (at == rowStart || at >= bytes.size() || bytes[at] != ';') continue;
     const std::size_t columnStart = ++at;
     int column = 0;
-    while (at < bytes.size() && isDigit(bytes[at]) && column < 10000) column = column * 10 + (bytes[at++] - '0');
+    while (at < bytes.size() && isDigit(bytes[at]) && column < 10000)
+      column = column * 10 + (bytes[at++] - '0');
     if (at == columnStart || at >= bytes.size() || bytes[at] != 'R') continue;
     bytes.erase(start, at + 1 - start);
     return column;

@@ -106,12 +106,12 @@ TEST(Pause, ThePrinterGetsWhatWasPrintedBeforeEveryWait) {
     r.con.readKey();
     r.con.lprint({"C"}, 1);
     r.con.readLine();
-    const std::vector<std::string> lasting{"printer gets A\r\n", "show SCREEN", "pause 400",
-                                           "printer gets B\r\n", "show SCREEN", "pause 400",
-                                           "show SCREEN",      "printer gets C\r\n", "show SCREEN"};
-    const std::vector<std::string> noLength{"batched SCREEN", "pause 400",   "batched SCREEN",
-                                            "pause 400",      "printer gets A\r\nB\r\n", "show SCREEN",
-                                            "printer gets C\r\n", "show SCREEN"};
+    const std::vector<std::string> lasting{"printer gets A\r\n", "show SCREEN",        "pause 400",
+                                           "printer gets B\r\n", "show SCREEN",        "pause 400",
+                                           "show SCREEN",        "printer gets C\r\n", "show SCREEN"};
+    const std::vector<std::string> noLength{
+        "batched SCREEN",          "pause 400",   "batched SCREEN",     "pause 400",
+        "printer gets A\r\nB\r\n", "show SCREEN", "printer gets C\r\n", "show SCREEN"};
     EXPECT_EQ(r.trace.events, takesTime ? lasting : noLength) << (takesTime ? "lasting" : "no length");
   }
 }

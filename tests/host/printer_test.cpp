@@ -114,7 +114,8 @@ TEST_F(PrinterTest, ACommandsErrorsAreAppendedToTheLogWithTheDateAndTheCommand) 
   for (int job = 0; job < 2; ++job) {
     ASSERT_TRUE(std::getline(lines, line));
     EXPECT_EQ(line.size(), 20 + failingCommand().size()) << line;
-    EXPECT_EQ(line.substr(4, 1) + line.substr(7, 1) + line.substr(10, 1) + line.substr(20), "-- " + failingCommand());
+    EXPECT_EQ(line.substr(4, 1) + line.substr(7, 1) + line.substr(10, 1) + line.substr(20),
+              "-- " + failingCommand());
     ASSERT_TRUE(std::getline(lines, line));
     EXPECT_EQ(line, "lp: No default destination.");
   }
@@ -273,7 +274,8 @@ TEST_F(PrinterTest, CommandThatHadToBeEndedIsReapedWithItsGroup) {
 TEST_F(PrinterTest, FifoWithoutReaderIsDeviceTimeoutAtOnceAndTakesTheJobOnceRead) {
   const auto fifo = file("lp0");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  HostPrinter printer(fifo.string(), PrinterOptions{std::chrono::milliseconds(20'000), PrinterCharset::Cp437, {}});
+  HostPrinter printer(fifo.string(),
+                      PrinterOptions{std::chrono::milliseconds(20'000), PrinterCharset::Cp437, {}});
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(printer.send("LOST\r\n"), err::DeviceTimeout);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
@@ -291,7 +293,8 @@ TEST_F(PrinterTest, FifoWithoutReaderIsDeviceTimeoutAtOnceAndTakesTheJobOnceRead
 
 TEST_F(PrinterTest, Utf8CharsetSendsGlyphsAndKeepsControlCodes) {
   const auto out = file("out.txt");
-  HostPrinter printer(out.string(), PrinterOptions{std::chrono::milliseconds(1000), PrinterCharset::Utf8, {}});
+  HostPrinter printer(out.string(),
+                      PrinterOptions{std::chrono::milliseconds(1000), PrinterCharset::Utf8, {}});
   EXPECT_EQ(printer.send("M\x9aLLER \xab\x7f\r\n\f\r\n"), 0);
   EXPECT_EQ(printer.send("\xc9\xcd\x01\r\n"), 0);
   EXPECT_EQ(printer.endJob(), 0);

@@ -18,9 +18,11 @@ TEST(CursorAnswer, IsTakenOutOfWhatCameIn) {
       {"\x1b[12;2R", 2, ""},
       {"\x1b[1;4R", 4, ""},
       {"A\x1b[3;4Rb", 4, "Ab"},
-      {"\x9b" "5;2R", 2, ""},      // the 8-bit CSI
+      {"\x9b"
+       "5;2R",
+       2, ""},                           // the 8-bit CSI
       {"\x1b[A\x1b[7;2R", 2, "\x1b[A"},  // an arrow key first
-      {"\x1b[7;2", 0, "\x1b[7;2"},      // not complete yet
+      {"\x1b[7;2", 0, "\x1b[7;2"},       // not complete yet
       {"\x1b[;2R", 0, "\x1b[;2R"},
       {"xyz", 0, "xyz"},
       {"", 0, ""},

@@ -230,7 +230,8 @@ TEST(HardCopy, TheJobEndsWithItsLastLineBeforeThePrompt) {
   rig.terminal.onWait = [&] { atWaits.emplace_back(rig.printer.jobsEnded, rig.printer.handedOver); };
   ListingState state;
   runListing(rig, "Y", state);
-  const std::string expected = printedHeader(1) + printedBlock(1) + printedBlock(2) + printedTotals(2, "3", "6");
+  const std::string expected =
+      printedHeader(1) + printedBlock(1) + printedBlock(2) + printedTotals(2, "3", "6");
   EXPECT_EQ(rig.printer.output, expected);
   ASSERT_FALSE(atWaits.empty());
   EXPECT_EQ(atWaits.back(), std::make_pair(1, expected.size()));
