@@ -60,6 +60,8 @@ void Console::lprint(std::initializer_list<PrintItem> items, int location) {
 void Console::lprint(const std::vector<PrintItem>& items, int location) { printTo(true, items, location); }
 
 void Console::endPrintJob(int location) {
+  // The end of a job may wait for the printer: the screen is shown first.
+  terminal_.show(screen_);
   if (const int code = printer_.endJob()) raise(code, location);
 }
 

@@ -116,6 +116,16 @@ kill -TERM "$(program_pid)"
 expect_eq "status after TERM at the error screen" "$(wait_for_exit)" "143"
 grep -q "^ 1    FIRST" "$out" || fail "the first piece's line should have been printed: $(cat -A "$out")"
 
+# --- TERM while the program waits for a command that never ends (the timeout is 30
+# seconds): the printer gets 2 seconds, then the program ends --------------------------
+e2e_start env VITRINE_PRINTER="|sleep 1000" "$program"
+open_database FEW
+insurance_report
+wait_for_text 1 "INSURANCE REPORT:"
+e2e_poll "the report should reach its total" eval '[[ "$(screen_text)" == *"TOTAL VALUE:"* ]]'
+kill -TERM "$(program_pid)"
+expect_eq "status after TERM while the printer holds it up" "$(wait_for_exit)" "143"
+
 # --- A command's standard error is kept in printer.log -----------------------------------
 e2e_start env VITRINE_PRINTER="|cat >/dev/null; echo 'lp: No default destination.' >&2; exit 1" "$program"
 open_database FEW
