@@ -26,9 +26,9 @@ class Terminal {
   /// Like show, but the backend may skip it when it drew very recently; called
   /// during long output so that the terminal keeps up at a bounded rate.
   virtual void showSoon(const Screen& screen) { show(screen); }
-  /// Like show, but the bytes may go out together with those of the frames that
-  /// follow: for a frame that nobody waits on, such as one before a pause of no length.
-  /// They go out at the latest with the next show, a wait for a key or a key poll.
+  /// A frame that nobody waits on, such as one before a pause of no length: the
+  /// backend may leave it out as showSoon does; the next show, before every wait for a
+  /// key, brings the terminal up to date.
   virtual void showBatched(const Screen& screen) { show(screen); }
   /// Waits for one key; the screen has been shown just before.
   virtual Key waitKey() = 0;
