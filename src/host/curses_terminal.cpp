@@ -268,12 +268,6 @@ void writeAll(std::string_view bytes) {
   }
 }
 
-bool terminalHungUp() {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  if (::poll(&input, 1, 0) < 0) return false;
-  return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
 }  // namespace
 
 void restoreTerminal() noexcept {
@@ -444,6 +438,9 @@ bool CursesTerminal::inputWithin(std::chrono::nanoseconds limit) {
   pollfd input{STDIN_FILENO, POLLIN, 0};
   const int ready = waitForEvents(&input, 1, limit);
   endIfSignalled();
+  // The library found nothing to read: a terminal that has gone away cannot be read
+  // again, so the program ends as on a hang-up.
+  if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) throw ProgramEnd{1};
   return ready > 0;
 }
 
@@ -457,8 +454,6 @@ CursesTerminal::Input CursesTerminal::readInput(bool wait, Key& key) {
   const int kind = wget_wch(stdscr, &ch);
   if (kind == ERR) {
     if (!wait) return Input::None;
-    // A terminal that has gone away cannot be read again: end as on a hang-up.
-    if (terminalHungUp()) throw ProgramEnd{1};
     (void)inputWithin(std::chrono::nanoseconds(-1));
     return Input::Other;
   }

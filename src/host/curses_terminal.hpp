@@ -67,8 +67,9 @@ class CursesTerminal : public Terminal {
   /// Reads one input event; None only when `wait` is false and nothing is there.
   /// Ends the program (ProgramEnd) when a signal asked it to end.
   Input readInput(bool wait, Key& key);
-  /// Waits at most `limit` (a negative one: for good) for input or a signal; true
-  /// when something came in.
+  /// Waits at most `limit` (a negative one: for good) for input or a signal, after the
+  /// library found nothing to read; true when something came in. Ends the program
+  /// when a signal asked it to end or the terminal has gone away.
   bool inputWithin(std::chrono::nanoseconds limit);
 
   struct screen* session_ = nullptr;
