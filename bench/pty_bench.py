@@ -323,9 +323,7 @@ def main():
     listing, floor, per_piece, sent = measure_listing(args.vitrine, args.bare, pieces, 5)
     figure("listing bytes per piece vs changed cells", per_piece, changed_cells_per_piece(pieces),
            1.3, "B", 1)
-    # The floor only writes; the listing also reads 1998 records from the disk and
-    # formats 2000 amounts, about as long again on this kind of machine.
-    figure(f"screen listing of {pieces} vs writing every frame", listing, floor, 2.5)
+    figure(f"screen listing of {pieces} vs writing every frame", listing, floor, 2.0)
     figure("bytes of the listing without pauses", sent, per_piece * pieces, None, "B", 1)
 
     print(f"{'figure':44} {'vitrine':>10} {'baseline':>10} {'ratio':>7}  target")
