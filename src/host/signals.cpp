@@ -29,6 +29,16 @@ sigset_t endingSet() {
   return set;
 }
 
+/// The signals held back outside the waits: those that end the program, and the
+/// resize and the return from a suspension, which the waits take care of, so that
+/// none comes between the library's read and the wait and goes unseen until a key.
+sigset_t heldBackSet() {
+  sigset_t set = endingSet();
+  sigaddset(&set, SIGWINCH);
+  sigaddset(&set, SIGCONT);
+  return set;
+}
+
 }  // namespace
 
 void ignoreWriteSignals() {
@@ -37,8 +47,9 @@ void ignoreWriteSignals() {
 }
 
 NotedSignals::NotedSignals() {
+  const sigset_t held = heldBackSet();
+  ::pthread_sigmask(SIG_BLOCK, &held, &previousMask_);
   const sigset_t set = endingSet();
-  ::pthread_sigmask(SIG_BLOCK, &set, &previousMask_);
   struct sigaction action {};
   action.sa_handler = noteSignal;
   sigfillset(&action.sa_mask);
@@ -82,9 +93,9 @@ void endIfSignalled() {
 int waitForEvents(pollfd* fds, nfds_t count, std::chrono::nanoseconds timeout) {
   sigset_t open;
   ::pthread_sigmask(SIG_SETMASK, nullptr, &open);
-  const sigset_t set = endingSet();
+  const sigset_t held = heldBackSet();
   for (int s = 1; s < NSIG; ++s)
-    if (sigismember(&set, s) == 1) sigdelset(&open, s);
+    if (sigismember(&held, s) == 1) sigdelset(&open, s);
   const long long nanos = timeout.count();
   const timespec limit{static_cast<time_t>(nanos / 1'000'000'000), static_cast<long>(nanos % 1'000'000'000)};
   return ::ppoll(fds, count, nanos < 0 ? nullptr : &limit, &open);

@@ -16,8 +16,9 @@ void ignoreWriteSignals();
 
 /// While it exists, every signal whose default ends the program (TERM, HUP, INT, USR1,
 /// ALRM and the others, but not those that dump core on a fault) is noted instead, and
-/// held back outside the waits of waitForEvents, so that none is lost between a check
-/// and a wait. Puts the actions and the signal mask back when destroyed.
+/// held back outside the waits of waitForEvents, with WINCH and CONT, so that none is
+/// lost between a check and a wait. Puts the actions and the signal mask back when
+/// destroyed.
 class NotedSignals {
  public:
   NotedSignals();
@@ -36,7 +37,7 @@ int endingSignal() noexcept;
 /// Throws ProgramEnd with the status 128 + N once signal N asked the program to end.
 void endIfSignalled();
 
-/// poll(), during which the noted signals come through: returns early (-1, EINTR) when
+/// poll(), during which the signals held back come through: returns early (-1, EINTR) when
 /// one does. Without descriptors it is a pause that a signal ends.
 /// A negative timeout waits for as long as it takes.
 int waitForEvents(pollfd* fds, nfds_t count, std::chrono::nanoseconds timeout);
