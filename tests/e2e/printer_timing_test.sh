@@ -148,6 +148,6 @@ expect_eq "one job, one entry" "$(grep -c '^lp: No default destination' "$log")"
 e2e_start sh -c 'VITRINE_PRINTER="$2" "$0" 2>"$1"' "$program" "$E2E_DIR/err" "$E2E_DIR/no-such-folder/printer.txt"
 expect_eq "status with a missing printer folder" "$(wait_for_exit)" "2"
 expect_eq "the reason" "$(cat "$E2E_DIR/err")" \
-  "vitrine: the printer file $E2E_DIR/no-such-folder/printer.txt cannot be made, as its folder $E2E_DIR/no-such-folder does not exist"
+  "vitrine: VITRINE_PRINTER names the printer file $E2E_DIR/no-such-folder/printer.txt, whose folder $E2E_DIR/no-such-folder does not exist"
 [[ ! -e "$E2E_DIR/no-such-folder" ]] || fail "no folder should be made"
 echo "printer timing: all passed"

@@ -367,7 +367,7 @@ TEST_F(PrinterTest, AFileWhoseFolderIsMissingIsAProblemAtOnce) {
   EXPECT_EQ(printerTargetProblem("|lp"), "");
   EXPECT_EQ(printerTargetProblem("/dev/usb/lp9"), "");  // a device is checked when it prints
   const std::string typo = file("no-such-folder").string() + "/printer.txt";
-  EXPECT_EQ(printerTargetProblem(typo), "the printer file " + typo + " cannot be made, as its folder " +
+  EXPECT_EQ(printerTargetProblem(typo), "VITRINE_PRINTER names the printer file " + typo + ", whose folder " +
                                             file("no-such-folder").string() + " does not exist");
 }
 
