@@ -148,6 +148,8 @@ ListingEnd listSearchResults(Program& p, const SearchRequest& request, ListingSt
     p.con.print({DoubleRule});
   }
   showAndPrintTotals(p, state);
+  // The job ends with its last line, so that the printer prints it while the screen waits.
+  if (state.hardCopy) p.con.endPrintJob(loc::ListingEndPrintJob);
   p.con.print({col(30), "PRESS RETURN:", stay});
   p.menuKey = p.con.readKey();
   return ListingEnd::BackToSearchMenu;

@@ -137,6 +137,26 @@ TEST(InsuranceReport, FortyNinePiecesFillAPage) {
   }
 }
 
+// A printer command prints a job when its input ends: the job ends with the total,
+// before the last "PRESS RETURN:" waits, and nothing is printed after it.
+TEST(InsuranceReport, TheJobEndsWithItsTotalBeforeTheLastPrompt) {
+  Rig rig;
+  testing::writeCatalogue(rig, testing::numberedPieces(3));
+  rig.terminal.type("\r\r");
+  std::vector<std::pair<int, std::string>> atWaits;  // jobs ended, bytes handed over
+  rig.terminal.onWait = [&] {
+    atWaits.emplace_back(rig.printer.jobsEnded, rig.printer.output.substr(0, rig.printer.handedOver));
+  };
+  printInsuranceReport(rig.program);
+  ASSERT_EQ(atWaits.size(), 2u);
+  EXPECT_EQ(atWaits[0], std::make_pair(0, std::string()));  // the warning
+  std::string report = printedHeader(1);
+  for (int i = 1; i <= 3; ++i) report += printedPiece(i);
+  report += printedTotal(dollars("12", 13));
+  EXPECT_EQ(atWaits[1], std::make_pair(1, report));
+  EXPECT_EQ(rig.printer.output, report);
+}
+
 TEST(InsuranceReport, ListsOnlyIndexedPieces) {
   Rig rig;
   testing::chooseTestDatabase(rig);

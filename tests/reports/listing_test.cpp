@@ -221,6 +221,22 @@ TEST(HardCopy, ElevenPiecesFillPageOneAndTheTotalsGoToPageTwo) {
   EXPECT_FLOAT_EQ(state.lineCount, 0);
 }
 
+// The hard copy is a job of its own that ends with its last line, before the listing's
+// "PRESS RETURN:" waits.
+TEST(HardCopy, TheJobEndsWithItsLastLineBeforeThePrompt) {
+  Rig rig;
+  testing::writeCatalogue(rig, testing::numberedPieces(2));
+  std::vector<std::pair<int, std::size_t>> atWaits;  // jobs ended, bytes handed over
+  rig.terminal.onWait = [&] { atWaits.emplace_back(rig.printer.jobsEnded, rig.printer.handedOver); };
+  ListingState state;
+  runListing(rig, "Y", state);
+  const std::string expected =
+      printedHeader(1) + printedBlock(1) + printedBlock(2) + printedTotals(2, "3", "6");
+  EXPECT_EQ(rig.printer.output, expected);
+  ASSERT_FALSE(atWaits.empty());
+  EXPECT_EQ(atWaits.back(), std::make_pair(1, expected.size()));
+}
+
 TEST(HardCopy, TheTwelfthPieceStandsOnPageTwoAboveTheTotals) {
   Rig rig;
   testing::writeCatalogue(rig, testing::numberedPieces(12));
