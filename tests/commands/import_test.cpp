@@ -137,21 +137,21 @@ TEST(Import, ABadRowNamesItsLineAndChangesNothing) {
        "line 3, Name: 27 characters, but the field holds 26."},
       {Header + good + "EURO \xe2\x82\xac,,,,,,,\r\n",
        "line 3, Name: the character \"\xe2\x82\xac\" (U+20AC) is not one a field can hold."},
-      {Header + good + "X,,,,,\"1,250.00\",,\r\n",
-       "line 3, Current Value: \"1,250.00\" does not read fully as a number; it would count as 1 in every "
-       "total."},
-      {Header + good + "X,,,,,,$5,\r\n",
-       "line 3, Initial Cost: \"$5\" does not read fully as a number; it would count as 0 in every total."},
+      {Header + good + "X,,,,,\"12,50\",,\r\n",
+       "line 3, Current Value: \"12,50\" holds a comma that groups no thousands; write the amount with a dot "
+       "for the decimals, as 12.50."},
+      {Header + good + "X,,,,,,5 USD,\r\n",
+       "line 3, Initial Cost: \"5 USD\" does not read fully as a number; it would count as 5 in every total."},
       {Header + good + "\"TWO\nLINES\",,,,,,,\r\nY,,,,,,x,\r\n",
        "line 3, Name: a control character (U+000A) that no field can hold.\nvitrine: line 5, Initial Cost: "
        "\"x\" does not read fully as a number; it would count as 0 in every total."},
-      {Header + good + "X,,,,,,,,\r\n", "line 3: 9 fields, but the header names 8 columns."},
+      {Header + good + "X,,,,,,,,Y\r\n", "line 3: 9 fields, but the header names 8 columns."},
       {Header + good + "X,\"OPEN,,,\r\n", "line 3: a quoted field that is never closed."},
       {Header + good + "X,A\"B,,,\r\n", "line 3: a quote inside a field that does not begin with one."},
       {Header + "BAD \xff,,,,,,,\r\n", "line 2, Name: bytes that are not UTF-8."},
       {"Name,Price\r\nX,1\r\n",
-       "line 1: the column \"Price\" is none of Name, Description, Manufactured by, Code, Scale, Current "
-       "Value, Initial Cost, Purchased (mm/yy)."},
+       "line 1: the column \"Price\" names no field (name, description, maker, code, scale, value, cost, "
+       "purchased, or the labels export writes); --skip-unknown-columns leaves such columns out."},
       {"Name,NAME\r\nX,Y\r\n", "line 1: the column \"NAME\" comes twice."},
       {"", "line 1: the file is empty; its first line must name the columns, as export writes them."},
   };
@@ -218,7 +218,8 @@ TEST(Import, NoMoreThan999Pieces) {
   EXPECT_EQ(over.status, 1);
   EXPECT_EQ(
       over.err,
-      "vitrine: lines 3 to 4: pieces 1000 to 1001 would be more than the 999 that a database can count.\n"
+      "vitrine: from line 3 on, the rows would be pieces 1000 and beyond, more than the 999 that a database "
+      "can count (it holds 998).\n"
       "vitrine: nothing was imported.\n");
   expectSameFiles(filesOf(folder, "A:BIG"), before);
   const Outcome last = import(folder, "A:BIG", Header + "LAST,,,,,,,\r\n");
