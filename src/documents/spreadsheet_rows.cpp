@@ -327,10 +327,12 @@ class RowReader {
     const FoldedField folded = foldFieldText(text);
     if (folded.refused) return refuseCharacter(where, *folded.refused);
     bytes = folded.bytes;
-    if (isAmountField(f) && bytes.size() > static_cast<std::size_t>(width)) bytes = withoutTrailingZeros(bytes);
+    const std::size_t typed = bytes.size();
+    // A spreadsheet writes more decimals than were typed ("16777216.00"); those zeros go.
+    if (isAmountField(f) && typed > static_cast<std::size_t>(width)) bytes = withoutTrailingZeros(bytes);
     if (bytes.size() > static_cast<std::size_t>(width))
-      return refuse(where + std::to_string(bytes.size()) + " characters, but the field holds " +
-                    std::to_string(width) + ".");
+      return refuse(where + std::to_string(typed) + " characters, but the field holds " + std::to_string(width) +
+                    ".");
     if (isAmountField(f) && !isBlankField(bytes) && !readsFullyAsNumber(bytes)) {
       const NumberValue number = textToNumber(bytes);
       if (number.overflow)
