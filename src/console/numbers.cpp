@@ -435,6 +435,51 @@ bool readsFullyAsNumber(std::string_view text) {
   return digits && in.atEnd() && !textToNumber(text).overflow;
 }
 
+std::optional<ExactNumber> exactNumber(std::string_view text) {
+  if (!readsFullyAsNumber(text)) return std::nullopt;
+  Reader in(text);
+  ExactNumber number;
+  number.negative = in.accept('-');
+  if (!number.negative) in.accept('+');
+  if (in.accept('&')) {
+    int base = 8;
+    if (in.acceptEither('H')) {
+      base = 16;
+    } else {
+      in.acceptEither('O');
+    }
+    // Within the single-precision range, so below 2^128.
+    unsigned __int128 magnitude = 0;
+    for (int v = digitValue(in.peek(), base); v >= 0; v = digitValue(in.peek(), base)) {
+      magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(v);
+      in.advance();
+    }
+    for (; magnitude > 0; magnitude /= 10) number.digits.insert(number.digits.begin(), char('0' + magnitude % 10));
+    return number;
+  }
+  bool point = false;
+  for (;; in.advance()) {
+    const char c = in.peek();
+    if (isDigit(c)) {
+      if (!(number.digits.empty() && c == '0')) number.digits += c;
+      if (point) --number.exponent;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (in.acceptEither('E') || in.acceptEither('D')) {
+    const bool minus = in.accept('-');
+    if (!minus) in.accept('+');
+    long power = 0;
+    for (; isDigit(in.peek()); in.advance()) power = std::min(power * 10 + (in.peek() - '0'), 1'000'000L);
+    number.exponent += minus ? -power : power;
+  }
+  if (number.digits.empty()) number.exponent = 0;
+  return number;
+}
+
 std::optional<std::int16_t> roundToInteger(double value) {
   const double r = std::round(value);  // halves away from zero
   if (!(r >= -32768 && r <= 32767)) return std::nullopt;

@@ -41,6 +41,16 @@ NumberValue textToNumber(std::string_view text);
 /// count. "125.50 " does, "1,250.00" (read as 1), "$5" and a blank text do not.
 bool readsFullyAsNumber(std::string_view text);
 
+/// The decimal number that a text reads as, exactly, when the conversion reads it
+/// fully: value = digits * 10^exponent ("12.50" gives 1250 and -2, "&H10" gives 16 and
+/// 0). `digits` has no leading zeros and is empty for zero.
+struct ExactNumber {
+  bool negative = false;
+  std::string digits;
+  long exponent = 0;
+};
+std::optional<ExactNumber> exactNumber(std::string_view text);
+
 /// Halves away from zero; empty outside -32768..32767.
 std::optional<std::int16_t> roundToInteger(double value);
 

@@ -212,6 +212,7 @@ class Canvas {
 /// An amount as the table shows it: the money text, marked when its stored text does
 /// not read fully as a number.
 std::string amountCell(const ReportAmount& amount) {
+  if (amount.blank) return "";
   std::string text = moneyText(amount.counted);
   if (!amount.unread.empty()) text += " *";
   return text;
@@ -235,8 +236,8 @@ std::vector<AmountNote> amountNotes(const ReportContents& report) {
 std::string noteText(const AmountNote& note) {
   std::string text = "No. " + std::to_string(note.record) + ", " + note.label + ": stored as \u201c" +
                      note.amount->unread + "\u201d, ";
-  if (note.amount->overflow) return text + "too large for any amount; counted as " + moneyText(0) + ".";
-  return text + "counted as " + moneyText(note.amount->counted) + ".";
+  if (note.amount->overflow) return text + "too large for any amount; counted as $0.00.";
+  return text + "counted as $0.00.";
 }
 
 std::string titleOf(const ReportContents& report) {
@@ -398,11 +399,11 @@ class ReportDrawing {
   }
 
   void drawNoteHead(double y) {
-    c_.text("* The stored text of these amounts does not read fully as a number. The totals count each "
-            "as the program does,",
+    c_.text("* The stored text of these amounts does not read fully as a number. The totals of this report "
+            "count each as 0;",
             Margin, y, right() - Margin, {SmallSize});
-    c_.text("  reading it up to the first character that cannot belong to a number:", Margin, y + NoteHeight,
-            right() - Margin, {SmallSize});
+    c_.text("  the screen's totals read it up to the first character that cannot belong to a number:", Margin,
+            y + NoteHeight, right() - Margin, {SmallSize});
   }
 
   void drawNote(std::size_t i, double y) {
@@ -421,8 +422,8 @@ class ReportDrawing {
 
   std::string percentFigure() const {
     const ReportTotals& t = report_.totals;
-    if (t.totalCost == 0) return "none (no cost)";
-    return percentText(t.appreciationPercent) + " %";
+    if (t.appreciationPercent.empty()) return "none (no cost)";
+    return t.appreciationPercent + " %";
   }
 
   void drawTotals(double y) {
@@ -432,7 +433,7 @@ class ReportDrawing {
     figures({{"Total cost", moneyText(t.totalCost)},
              {"Total value", moneyText(t.totalValue)},
              {"Appreciation value", moneyText(t.appreciationValue)},
-             {"Number of pieces", std::to_string(static_cast<long>(t.pieces))},
+             {"Number of pieces", std::to_string(t.pieces)},
              {"Appreciation percent", percentFigure()}},
             right() - width, y + 4, width, 15);
   }
@@ -441,7 +442,7 @@ class ReportDrawing {
     const ReportTotals& t = report_.totals;
     c_.text("Summary", Margin, y, right() - Margin, {12, true});
     y += 22;
-    figures({{"Number of pieces", std::to_string(static_cast<long>(t.pieces))},
+    figures({{"Number of pieces", std::to_string(t.pieces)},
              {"Total current value", moneyText(t.totalValue)},
              {"Total cost", moneyText(t.totalCost)},
              {"Appreciation", moneyText(t.appreciationValue)},
@@ -465,9 +466,9 @@ class ReportDrawing {
     c_.text("Current Value", Margin + makerW + piecesW, y, valueW, {SmallSize, true, Ink, Align::Right});
     c_.text("Share", Margin + makerW + piecesW + valueW, y, shareW, {SmallSize, true, Ink, Align::Right});
     y += step;
-    float largest = 0;
-    for (const MakerShare& m : report_.byMaker) largest = std::max(largest, m.value);
-    const float total = report_.totals.totalValue;
+    double largest = 0;
+    for (const MakerShare& m : report_.byMaker) largest = std::max(largest, m.value.nearestDouble());
+    const ExactAmount& total = report_.totals.totalValue;
     if (report_.byMaker.empty()) {
       c_.text("No pieces.", Margin + CellPadding, y + 1, makerW, {BodySize});
       y += step;
@@ -480,11 +481,12 @@ class ReportDrawing {
               {BodySize, false, Ink, Align::Right});
       c_.text(moneyText(m.value), Margin + makerW + piecesW, y + 1, valueW,
               {BodySize, false, Ink, Align::Right});
-      if (total > 0) {
-        c_.text(percentText(m.value * 100.0f / total) + " %", Margin + makerW + piecesW + valueW, y + 1,
-                shareW, {BodySize, false, Ink, Align::Right});
+      if (!total.isZero() && !total.isNegative()) {
+        c_.text(exactPercentText(m.value, total) + " %", Margin + makerW + piecesW + valueW, y + 1, shareW,
+                {BodySize, false, Ink, Align::Right});
       }
-      if (largest > 0 && m.value > 0) c_.box(barX, y + 2, barW * (m.value / largest), step - 5, Bar);
+      const double value = m.value.nearestDouble();
+      if (largest > 0 && value > 0) c_.box(barX, y + 2, barW * (value / largest), step - 5, Bar);
       c_.rule(Margin, y + step - 1.5, right(), 0.3);
       y += step;
     }

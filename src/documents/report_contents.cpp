@@ -12,9 +12,6 @@ namespace vitrine {
 
 namespace {
 
-constexpr std::string_view TotalFormat = "$$,###,###.##";
-constexpr std::string_view PercentFormat = "####.#";
-
 bool isBlank(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return c == ' ' || c == '\0' || c == '\t' || c == '\n'; });
@@ -59,14 +56,14 @@ std::optional<std::string> toPcLetters(std::string_view text) {
 
 ReportAmount amountIn(const PieceBuffer& record, int fieldNumber) {
   const std::string_view text = pieceFieldText(record, fieldNumber);
-  const NumberValue number = textToNumber(text);
   ReportAmount amount;
-  if (number.overflow) {
-    amount.overflow = true;
-    amount.unread = trimmedUtf8(text);
+  if (isBlank(text)) {
+    amount.blank = true;
+  } else if (readsFullyAsNumber(text)) {
+    amount.counted = ExactAmount::ofText(text);
   } else {
-    amount.counted = number.value;
-    if (!isBlank(text) && !readsFullyAsNumber(text)) amount.unread = trimmedUtf8(text);
+    amount.overflow = textToNumber(text).overflow;
+    amount.unread = trimmedUtf8(text);
   }
   return amount;
 }
@@ -99,10 +96,10 @@ std::vector<MakerShare> valueByMaker(const std::vector<ReportPiece>& pieces) {
   std::vector<MakerShare> shares;
   for (auto& [name, share] : makers) shares.push_back(share);
   std::stable_sort(shares.begin(), shares.end(),
-                   [](const MakerShare& a, const MakerShare& b) { return a.value > b.value; });
+                   [](const MakerShare& a, const MakerShare& b) { return compare(a.value, b.value) > 0; });
   // One maker beyond the ten is shown by name; more are gathered in one row.
   if (shares.size() <= LargestMakersShown + 1) return shares;
-  MakerShare rest{"", 0, 0, 0};
+  MakerShare rest{"", 0, 0, {}};
   for (std::size_t i = LargestMakersShown; i < shares.size(); ++i) {
     rest.makers += 1;
     rest.pieces += shares[i].pieces;
@@ -111,14 +108,6 @@ std::vector<MakerShare> valueByMaker(const std::vector<ReportPiece>& pieces) {
   shares.resize(LargestMakersShown);
   shares.push_back(rest);
   return shares;
-}
-
-std::string withoutFiller(std::string text) {
-  const auto trimFront = [](std::string& t) { t.erase(0, t.find_first_not_of(' ')); };
-  trimFront(text);
-  if (!text.empty() && text.front() == '%') text.erase(0, 1);
-  trimFront(text);
-  return text;
 }
 
 }  // namespace
@@ -174,14 +163,9 @@ ReportContents gatherReport(const StoredDatabase& db, ReportKind kind, const Sea
     totals.totalCost += piece.cost.counted;
   }
   totals.appreciationValue = totals.totalValue - totals.totalCost;
-  if (totals.totalCost != 0)
-    totals.appreciationPercent = appreciationPercentOf(totals.appreciationValue, totals.totalCost);
+  totals.appreciationPercent = exactPercentText(totals.appreciationValue, totals.totalCost);
   report.byMaker = valueByMaker(report.pieces);
   return report;
 }
-
-std::string moneyText(float amount) { return withoutFiller(formatNumber(TotalFormat, amount)); }
-
-std::string percentText(float percent) { return withoutFiller(formatNumber(PercentFormat, percent)); }
 
 }  // namespace vitrine

@@ -56,14 +56,19 @@ lxw_error fillSheet(const XlsxLibrary& lib, lxw_workbook* book, const Sheet& she
   lxw_worksheet* ws = lib.workbook_add_worksheet(book, nullptr);
   lxw_format* bold = lib.workbook_add_format(book);
   lxw_format* amount = lib.workbook_add_format(book);
-  if (!ws || !bold || !amount) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+  lxw_format* text = lib.workbook_add_format(book);
+  if (!ws || !bold || !amount || !text) return LXW_ERROR_MEMORY_MALLOC_FAILED;
   lib.format_set_bold(bold);
-  lib.format_set_num_format(amount, "0.00");
+  // Two decimals at least, and every further one that the amount has, so that a
+  // spreadsheet that saves the cells as shown keeps 0.001 and 19.995.
+  lib.format_set_num_format(amount, "0.00##########");
+  lib.format_set_num_format(text, "@");
   const auto columns = static_cast<lxw_col_t>(sheet.header.size());
+  const auto isText = [&](lxw_col_t c) { return c < sheet.textColumns.size() && sheet.textColumns[c]; };
   for (lxw_col_t c = 0; c < columns; ++c) {
     if (lxw_error e = lib.worksheet_write_string(ws, 0, c, sheet.header[c].c_str(), bold)) return e;
-    if (c < sheet.widths.size())
-      if (lxw_error e = lib.worksheet_set_column(ws, c, c, sheet.widths[c], nullptr)) return e;
+    const double width = c < sheet.widths.size() ? sheet.widths[c] : LXW_DEF_COL_WIDTH;
+    if (lxw_error e = lib.worksheet_set_column(ws, c, c, width, isText(c) ? text : amount)) return e;
   }
   for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
     const auto row = static_cast<lxw_row_t>(r + 1);
@@ -74,7 +79,7 @@ lxw_error fillSheet(const XlsxLibrary& lib, lxw_workbook* book, const Sheet& she
       if (cell.number) {
         e = lib.worksheet_write_number(ws, row, c, *cell.number, amount);
       } else if (!cell.text.empty()) {
-        e = lib.worksheet_write_string(ws, row, c, cell.text.c_str(), nullptr);
+        e = lib.worksheet_write_string(ws, row, c, cell.text.c_str(), text);
       }
       if (e) return e;
     }

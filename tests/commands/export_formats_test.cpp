@@ -160,7 +160,7 @@ TEST(ExportFormats, TheSpreadsheetHoldsTextCellsAndNumberCellsForAmounts) {
   EXPECT_EQ(text(2, 5), "1,250.00");
   EXPECT_EQ(text(3, 3), "'=QUOTED");
   EXPECT_EQ(text(3, 7), "'86");
-  // Amounts that read fully are numbers with two decimals.
+  // Amounts that read fully are numbers, shown with two decimals or every one they have.
   const struct {
     std::size_t row, column;
     double value;
@@ -169,7 +169,7 @@ TEST(ExportFormats, TheSpreadsheetHoldsTextCellsAndNumberCellsForAmounts) {
     const nlohmann::json& cell = rows[n.row][n.column];
     EXPECT_EQ(cell["t"], "n") << n.row << "," << n.column;
     EXPECT_EQ(cell["v"].get<double>(), n.value);
-    EXPECT_EQ(cell["f"], "0.00");
+    EXPECT_EQ(cell["f"], "0.00##########");
   }
   EXPECT_TRUE(rows[2][6]["v"].is_null()) << "a blank amount is an empty cell";
   // The maker column is wider than the scale column, and each fits its header.

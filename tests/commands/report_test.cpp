@@ -170,7 +170,7 @@ TEST_F(Report, ARowIsNeverSplitAcrossPages) {
   EXPECT_NE(second.find("Page 2 of 3"), std::string::npos);
 }
 
-TEST_F(Report, AmountsThatDoNotReadFullyAreCountedAsTheProgramCountsThemAndMarked) {
+TEST_F(Report, AmountsThatDoNotReadFullyCountZeroAndAreMarked) {
   const Document doc = make({{"ANCHOR", "", "FORD", "", "", "1,250.00", "10", ""},
                              {"BOAT", "", "FORD", "", "", "$5", "N/A", ""},
                              {"CAR", "", "", "", "", "12 50", "", ""},
@@ -178,13 +178,13 @@ TEST_F(Report, AmountsThatDoNotReadFullyAreCountedAsTheProgramCountsThemAndMarke
                             {});
   ASSERT_EQ(doc.status, 0) << doc.err;
   const std::string shown = text(doc);
-  // 1 + 0 + 1250 + 0 = 1251 in value, 10 + 0 + 0 + 3.5 in cost.
-  EXPECT_NE(shown.find("$1,251.00"), std::string::npos) << shown;
+  // 0 + 0 + 1250 + 0 = 1250 in value, 10 + 0 + 0 + 3.5 in cost.
+  EXPECT_NE(shown.find("Total current value                        $1,250.00"), std::string::npos) << shown;
   EXPECT_NE(shown.find("$13.50"), std::string::npos);
-  EXPECT_NE(shown.find("$1.00 *"), std::string::npos);
+  EXPECT_NE(shown.find("$0.00 *"), std::string::npos);
   EXPECT_NE(shown.find("$1,250.00"), std::string::npos);  // blanks inside are skipped: no mark
   EXPECT_EQ(shown.find("$1,250.00 *"), std::string::npos);
-  EXPECT_NE(shown.find("No. 1, Current Value: stored as \u201c1,250.00\u201d, counted as $1.00."),
+  EXPECT_NE(shown.find("No. 1, Current Value: stored as \u201c1,250.00\u201d, counted as $0.00."),
             std::string::npos);
   EXPECT_NE(shown.find("No. 2, Initial Cost: stored as \u201cN/A\u201d, counted as $0.00."),
             std::string::npos);
