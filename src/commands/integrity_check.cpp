@@ -168,6 +168,23 @@ void checkIndexFile(const StoredDatabase& db, std::vector<std::string>& lines) {
 
 }  // namespace
 
+std::vector<std::string> amountNotes(const StoredDatabase& db) {
+  std::vector<std::string> notes;
+  const int count = std::max<int>(0, storedPieceCount(db).value_or(0));
+  const auto whole = static_cast<int>(std::min<std::uint64_t>(db.pieces.size / PieceRecordLength, 999));
+  for (int n = 1; n <= std::min(count, whole); ++n) {
+    const PieceBuffer record = storedPiece(db, n);
+    for (const int f : {field::Value, field::Cost}) {
+      if (!textToNumber(pieceFieldText(record, f)).overflow) continue;
+      notes.push_back("Note: " + db.piecePath() + " piece " + std::to_string(n) + ", " +
+                      FixedFieldLabels[static_cast<std::size_t>(f - 1)] + ": \"" + cleanField(record, f) +
+                      "\" is beyond the largest amount the program can count; the listings show it with the "
+                      "overflow mark and count it as 0. Nothing to mend.");
+    }
+  }
+  return notes;
+}
+
 std::vector<std::string> checkDatabase(const StoredDatabase& db) {
   std::vector<std::string> lines;
   checkPieceFile(db, lines);

@@ -12,4 +12,8 @@ namespace vitrine {
 /// the order piece file, code file, name index; empty when the database is whole.
 std::vector<std::string> checkDatabase(const StoredDatabase& db);
 
+/// One line for each amount beyond the single-precision range: the program wrote it as
+/// typed, so nothing is to mend, but the listings count it as 0.
+std::vector<std::string> amountNotes(const StoredDatabase& db);
+
 }  // namespace vitrine

@@ -218,6 +218,12 @@ std::string exponentFormatted(const Decimal& d, bool negative, const Picture& p)
   return text + "E" + twoDigitExponent(exponent);
 }
 
+/// An amount beyond the single-precision range, which no digits can show: the mark of a
+/// text too large for its field, "%", before the sign, the dollar and "Inf".
+std::string overflowMark(bool negative, const Picture& p) {
+  return std::string("%") + (negative ? "-" : "") + (p.dollar ? "$" : "") + "Inf";
+}
+
 /// Right-justified in the field, or "%" in front of a text that does not fit.
 std::string fitToField(std::string text, std::size_t width) {
   if (text.size() > width) return "%" + text;
@@ -379,6 +385,7 @@ std::string numberText(float value) {
 
 std::string formatNumber(std::string_view format, float value) {
   const Picture picture = readPicture(format);
+  if (std::isinf(value)) return fitToField(overflowMark(value < 0, picture), picture.width);
   if (!std::isfinite(value)) return fitToField(nonFiniteText(value), picture.width);
   const bool negative = value < 0;
   const Decimal d = toDecimal(decimalExpansion(value));

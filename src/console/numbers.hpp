@@ -26,7 +26,8 @@ std::string numberText(float value);
 /// The formatted print under "$$##,###.##", "$$,###,###.##" or "####.#": right-justified
 /// in the format's width, "%" in front of a text that does not fit. A text longer than
 /// the exponent form (the field's width plus "E+nn") is given in that form instead:
-/// "% $100000.00E+04" for 1e9 under "$$##,###.##".
+/// "% $100000.00E+04" for 1e9 under "$$##,###.##". An infinite value, an amount beyond
+/// the single-precision range, gives the overflow mark right-justified: "      %$Inf".
 std::string formatNumber(std::string_view format, float value);
 
 /// The text-to-number conversion. `overflow` is set when the value is beyond the

@@ -119,7 +119,9 @@ ws = openpyxl.load_workbook(sys.argv[1]).active
 rows = [[{"v": c.value, "t": c.data_type, "f": c.number_format, "b": bool(c.font.b)} for c in row]
         for row in ws.iter_rows()]
 widths = {k: v.width for k, v in ws.column_dimensions.items()}
-print(json.dumps({"rows": rows, "freeze": ws.freeze_panes, "filter": ws.auto_filter.ref, "widths": widths}))
+columns = {k: v.number_format for k, v in ws.column_dimensions.items()}
+print(json.dumps({"rows": rows, "freeze": ws.freeze_panes, "filter": ws.auto_filter.ref, "widths": widths,
+                  "columns": columns}))
 )";
 
 nlohmann::json readWorkbook(const TempDataFolder& folder, const std::filesystem::path& file) {
@@ -175,6 +177,34 @@ TEST(ExportFormats, TheSpreadsheetHoldsTextCellsAndNumberCellsForAmounts) {
   // The maker column is wider than the scale column, and each fits its header.
   EXPECT_GT(book["widths"]["C"].get<double>(), book["widths"]["E"].get<double>());
   EXPECT_GE(book["widths"]["H"].get<double>(), 17.0);
+}
+
+TEST(ExportFormats, TheSpreadsheetHoldsTheAmountsTypedAndKeepsTextColumnsText) {
+  TempDataFolder folder;
+  const struct {
+    std::string typed;
+    double value;
+  } amounts[] = {{"150000.35", 150000.35}, {"99.99", 99.99},  {"1999999.99", 1999999.99},
+                 {"0.001", 0.001},         {"19.995", 19.995}, {"&H10", 16},
+                 {"1 2 3", 123},           {"-0.5", -0.5},     {"1E38", 1e38}};
+  std::vector<std::vector<std::string>> pieces;
+  for (const auto& a : amounts) pieces.push_back({"P", "", "", "0042", "12/25", a.typed, a.typed, ""});
+  writeDatabase(folder, "A:COINS", programDatabase(pieces));
+  const auto file = folder.path() / "coins.xlsx";
+  ASSERT_EQ(run(folder, {"export", "--format", "xlsx", "-o", file.string(), "A:COINS"}, true).status, 0);
+  const nlohmann::json book = readWorkbook(folder, file);
+  for (std::size_t r = 0; r < std::size(amounts); ++r) {
+    SCOPED_TRACE(amounts[r].typed);
+    const nlohmann::json& row = book["rows"][r + 1];
+    EXPECT_EQ(row[5]["v"].get<double>(), amounts[r].value);  // the double nearest the decimal typed
+    EXPECT_EQ(row[6]["v"].get<double>(), amounts[r].value);
+    EXPECT_EQ(row[3]["v"], "0042");
+    EXPECT_EQ(row[3]["f"], "@");
+    EXPECT_EQ(row[4]["f"], "@");
+  }
+  // New cells typed into the columns later keep the same formats.
+  for (const char* column : {"A", "B", "C", "D", "E", "H"}) EXPECT_EQ(book["columns"][column], "@") << column;
+  for (const char* column : {"F", "G"}) EXPECT_EQ(book["columns"][column], "0.00##########") << column;
 }
 
 TEST(ExportFormats, ASpreadsheetGoesToAFileOrAPipeButNotToTheTerminal) {
