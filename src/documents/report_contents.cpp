@@ -117,10 +117,11 @@ std::optional<SearchRequest> searchRequestFromOption(std::string_view option, st
   std::string name(option.substr(0, equals));
   std::transform(name.begin(), name.end(), name.begin(),
                  [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-  const auto* found = std::find(std::begin(SearchFieldNames), std::end(SearchFieldNames), name);
-  if (equals == std::string_view::npos || found == std::end(SearchFieldNames)) {
-    problem =
-        "--search takes FIELD=TEXT, where FIELD is name, maker, code, scale or year (such as maker=FORD).";
+  const bool year = name == "year";
+  const int fieldNumber = fieldNumberOfShortName(name);
+  if (equals == std::string_view::npos || (!year && fieldNumber == 0)) {
+    problem = "--search takes FIELD=TEXT, where FIELD is name, description, maker, code, scale, value, cost, "
+              "purchased or year (such as maker=FORD).";
     return std::nullopt;
   }
   const auto text = toPcLetters(option.substr(equals + 1));
@@ -129,8 +130,8 @@ std::optional<SearchRequest> searchRequestFromOption(std::string_view option, st
               "\" holds a character that no field can hold, so no piece can match it.";
     return std::nullopt;
   }
-  const int choice = static_cast<int>(found - std::begin(SearchFieldNames)) + 1;
-  return searchRequestFor(choice, *text, FixedFieldLabels);
+  if (year) return searchRequestFor(5, *text, FixedFieldLabels);
+  return wholeFieldRequest(fieldNumber, *text, FixedFieldLabels);
 }
 
 ReportContents gatherReport(const StoredDatabase& db, ReportKind kind, const SearchRequest& request) {

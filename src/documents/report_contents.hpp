@@ -69,11 +69,9 @@ struct ReportContents {
   int strayEntries = 0;
 };
 
-/// The search fields of the search menu by the names the command takes.
-inline constexpr std::string_view SearchFieldNames[] = {"name", "maker", "code", "scale", "year"};
-
-/// The request that the search menu builds for FIELD=TEXT (the text in UTF-8), or a
-/// sentence that says what is wrong in `problem`.
+/// The request for FIELD=TEXT (the text in UTF-8): FIELD a field's short name, whose
+/// whole field is compared with the text as the search menu compares, or "year", the
+/// last two characters of Purchased; or a sentence that says what is wrong in `problem`.
 std::optional<SearchRequest> searchRequestFromOption(std::string_view option, std::string& problem);
 
 /// Gathers the report from the files. `request` selects the pieces as the search menu's

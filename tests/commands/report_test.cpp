@@ -333,6 +333,12 @@ TEST(ReportSearch, PicksWhatTheSearchMenuPicks) {
     EXPECT_EQ(pickedByReport(pieces, c.option), listedBySearchMenu(pieces, c.keys));
   }
   EXPECT_EQ(pickedByReport(pieces, "maker=FORD"), (std::vector<int>{1}));
+  // The other fields by their short names, the whole field compared as for the name.
+  EXPECT_EQ(pickedByReport(pieces, "value=3"), (std::vector<int>{3}));
+  EXPECT_EQ(pickedByReport(pieces, "COST=5"), (std::vector<int>{5}));
+  EXPECT_EQ(pickedByReport(pieces, "purchased=1985"), (std::vector<int>{3}));
+  EXPECT_EQ(pickedByReport(pieces, "purchased=85"), (std::vector<int>{5}));
+  EXPECT_EQ(pickedByReport(pieces, "description="), (std::vector<int>{}));
   EXPECT_EQ(pickedByReport(pieces, "year=85"), (std::vector<int>{1, 4}));
 }
 
@@ -351,11 +357,13 @@ TEST_F(Report, RefusesWhatItCannotDo) {
        true},
       {"unknown field",
        {"A:COINS", ReportKind::Listing, "colour=RED", Paper::A4, "", {}},
-       "vitrine: --search takes FIELD=TEXT, where FIELD is name, maker, code, scale or year (such as "
+       "vitrine: --search takes FIELD=TEXT, where FIELD is name, description, maker, code, scale, value, cost, "
+       "purchased or year (such as "
        "maker=FORD).\n"},
       {"no equals sign",
        {"A:COINS", ReportKind::Listing, "FORD", Paper::A4, "", {}},
-       "vitrine: --search takes FIELD=TEXT, where FIELD is name, maker, code, scale or year (such as "
+       "vitrine: --search takes FIELD=TEXT, where FIELD is name, description, maker, code, scale, value, cost, "
+       "purchased or year (such as "
        "maker=FORD).\n"},
       {"letter outside the PC set",
        {"A:COINS", ReportKind::Listing, "maker=\u20ac", Paper::A4, "", {}},
