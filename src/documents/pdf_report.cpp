@@ -49,15 +49,17 @@ struct Column {
   double share;
   Align align;
 };
+// The amounts have room for "$9,999,999.99 *" at the body size, the codes and scales
+// for 8 characters on one line.
 constexpr std::array<Column, 8> Columns{{
-    {"No.", 26, Align::Right},
-    {"Name\nDescription", 152, Align::Left},
-    {"Manufactured by", 88, Align::Left},
-    {"Code", 42, Align::Left},
-    {"Scale", 42, Align::Left},
+    {"No.", 22, Align::Right},
+    {"Name\nDescription", 113, Align::Left},
+    {"Manufactured by", 84, Align::Left},
+    {"Code", 44, Align::Left},
+    {"Scale", 44, Align::Left},
     {"Purchased\n(mm/yy)", 48, Align::Left},
-    {"Initial Cost", 55, Align::Right},
-    {"Current Value", 58, Align::Right},
+    {"Initial Cost", 78, Align::Right},
+    {"Current Value", 78, Align::Right},
 }};
 constexpr double CellPadding = 3.5;
 
@@ -132,12 +134,8 @@ class Canvas {
   /// Writes a text in the box from (x, y) of the given width; gives its height.
   double text(const std::string& text, double x, double y, double width, const TextStyle& style) {
     double size = style.size;
-    prepare(text, size, style, width);
     // A text that does not fit is set smaller until it does.
-    for (int tries = 0; tries < 12 && !fits(width, style.lines); ++tries) {
-      size *= 0.92;
-      prepare(text, size, style, width);
-    }
+    for (int tries = 0; tries < 12 && !fitsAt(text, size, style, width); ++tries) size *= 0.92;
     int w = 0, h = 0;
     lib_.pango_layout_get_size(layout_.get(), &w, &h);
     const double shown = static_cast<double>(w) / PANGO_SCALE;
@@ -189,6 +187,26 @@ class Canvas {
       lib_.pango_layout_set_width(layout_.get(), -1);
       lib_.pango_layout_set_alignment(layout_.get(), PANGO_ALIGN_LEFT);
     }
+  }
+
+  /// Whether the text fits its box at this size, with no word broken over two lines;
+  /// the layout holds the text at that size afterwards.
+  bool fitsAt(const std::string& text, double size, const TextStyle& style, double width) {
+    if (style.lines > 1 && width > 0) {
+      TextStyle oneLine = style;
+      oneLine.lines = 1;
+      for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find_first_of(" \n", start), text.size());
+        prepare(text.substr(start, end - start), size, oneLine, width);
+        if (!fits(width, 1)) {
+          prepare(text, size, style, width);
+          return false;
+        }
+        start = end + 1;
+      }
+    }
+    prepare(text, size, style, width);
+    return fits(width, style.lines);
   }
 
   bool fits(double width, int lines) {
@@ -267,6 +285,23 @@ struct Page {
 
 constexpr double TotalsHeight = 6 * 15 + 10;
 
+// The summary's parts, from its heading down: the figures, the makers' table (a row of
+// captions, then a row for each maker or one that says there are none) and the lines
+// for the insurer.
+constexpr double SummaryHeadHeight = 22;
+constexpr double FigureStep = 16;
+constexpr double MakersHeadHeight = 19;
+constexpr double MakerStep = 15;
+constexpr double InsurerHeadHeight = 30;
+constexpr double InsurerLineStep = 30;
+constexpr int InsurerLineCount = 4;
+
+double summaryHeight(const ReportContents& report) {
+  const auto makerRows = static_cast<double>(std::max<std::size_t>(1, report.byMaker.size()));
+  return SummaryHeadHeight + 5 * FigureStep + Gap + MakersHeadHeight + MakerStep * (1 + makerRows) + Gap +
+         InsurerHeadHeight + InsurerLineStep * InsurerLineCount;
+}
+
 std::vector<Page> paginate(const ReportContents& report, std::size_t notes, Paper paper) {
   std::vector<Page> pages;
   const double bottom = flowBottom(paper);
@@ -298,7 +333,9 @@ std::vector<Page> paginate(const ReportContents& report, std::size_t notes, Pape
     y += Gap;
     place(Block::Totals, 0, TotalsHeight);
   } else {
-    newPage(false);
+    // The summary follows the table on its last page when it fits there.
+    y += Gap;
+    if (y + summaryHeight(report) > bottom + 0.01) newPage(false);
     pages.back().blocks.push_back({Block::Summary, 0, y});
   }
   return pages;
@@ -309,9 +346,11 @@ std::vector<Page> paginate(const ReportContents& report, std::size_t notes, Pape
 
 class ReportDrawing {
  public:
-  ReportDrawing(Canvas& canvas, const ReportContents& report, Paper paper, const Date& prepared)
+  ReportDrawing(Canvas& canvas, const ReportContents& report, Paper paper, const Date& prepared,
+                const InsurerLines& insurer)
       : c_(canvas),
         report_(report),
+        insurer_(insurer),
         size_(sizeOf(paper)),
         prepared_(preparedText(prepared)),
         notes_(amountNotes(report)) {
@@ -382,8 +421,8 @@ class ReportDrawing {
     cell(1, piece.name, line1, {});
     cell(1, piece.description, line2, {SmallSize, false, SoftInk});
     cell(2, piece.maker, line1, {BodySize, false, Ink, Align::Left, 2});
-    cell(3, piece.code, line1, {BodySize, false, Ink, Align::Left, 2});
-    cell(4, piece.scale, line1, {BodySize, false, Ink, Align::Left, 2});
+    cell(3, piece.code, line1, {});
+    cell(4, piece.scale, line1, {});
     cell(5, piece.purchased, line1, {});
     cell(6, amountCell(piece.cost), line1, {});
     cell(7, amountCell(piece.value), line1, {});
@@ -441,25 +480,25 @@ class ReportDrawing {
   void drawSummary(double y) {
     const ReportTotals& t = report_.totals;
     c_.text("Summary", Margin, y, right() - Margin, {12, true});
-    y += 22;
+    y += SummaryHeadHeight;
     figures({{"Number of pieces", std::to_string(t.pieces)},
              {"Total current value", moneyText(t.totalValue)},
              {"Total cost", moneyText(t.totalCost)},
              {"Appreciation", moneyText(t.appreciationValue)},
              {"Appreciation in percent", percentFigure()}},
-            Margin, y, 300, 16);
-    y += 5 * 16 + Gap;
+            Margin, y, 300, FigureStep);
+    y += 5 * FigureStep + Gap;
     y = drawMakers(y);
     drawOwnerLines(y + Gap);
   }
 
   double drawMakers(double y) {
     c_.text("Value by maker", Margin, y, right() - Margin, {11, true});
-    y += 19;
+    y += MakersHeadHeight;
     const double makerW = 150, piecesW = 46, valueW = 80, shareW = 46;
     const double barX = Margin + makerW + piecesW + valueW + shareW + 14;
     const double barW = right() - barX;
-    const double step = 15;
+    const double step = MakerStep;
     c_.box(Margin, y - 2, right() - Margin, step, HeadShade);
     c_.text("Manufactured by", Margin + CellPadding, y, makerW, {SmallSize, true});
     c_.text("Pieces", Margin + makerW, y, piecesW, {SmallSize, true, Ink, Align::Right});
@@ -495,12 +534,19 @@ class ReportDrawing {
 
   void drawOwnerLines(double y) {
     c_.text("For the insurer", Margin, y, right() - Margin, {11, true});
-    y += 30;
-    const char* labels[] = {"Owner's name", "Address", "", "Policy number"};
-    for (const char* label : labels) {
+    y += InsurerHeadHeight;
+    const std::string& address = insurer_.address;
+    const std::size_t lineEnd = address.find('\n');
+    const std::pair<const char*, std::string> lines[] = {
+        {"Owner's name", insurer_.owner},
+        {"Address", address.substr(0, lineEnd)},
+        {"", lineEnd == std::string::npos ? std::string() : address.substr(lineEnd + 1)},
+        {"Policy number", insurer_.policy}};
+    for (const auto& [label, text] : lines) {
       c_.text(label, Margin, y - 11, 100, {9});
+      if (!text.empty()) c_.text(text, Margin + 104, y - 12, right() - Margin - 104, {10});
       c_.rule(Margin + 100, y, right(), 0.6, Ink);
-      y += 30;
+      y += InsurerLineStep;
     }
   }
 
@@ -515,6 +561,7 @@ class ReportDrawing {
 
   Canvas& c_;
   const ReportContents& report_;
+  const InsurerLines& insurer_;
   PageSize size_;
   std::string prepared_;
   std::vector<AmountNote> notes_;
@@ -531,7 +578,7 @@ int rowsPerPage(Paper paper) {
 }
 
 std::optional<std::string> renderReportPdf(const ReportContents& report, Paper paper, const Date& prepared,
-                                           std::string& problem) {
+                                           const InsurerLines& insurer, std::string& problem) {
   const PdfLibrary lib;
   if (!lib.problem().empty()) {
     problem = lib.problem();
@@ -541,7 +588,7 @@ std::optional<std::string> renderReportPdf(const ReportContents& report, Paper p
   {
     Canvas canvas(lib, bytes, sizeOf(paper));
     canvas.setMetadata(titleOf(report) + " \u2013 " + report.database);
-    ReportDrawing drawing(canvas, report, paper, prepared);
+    ReportDrawing drawing(canvas, report, paper, prepared, insurer);
     const std::vector<Page> pages = paginate(report, drawing.noteCount(), paper);
     for (std::size_t i = 0; i < pages.size(); ++i) drawing.drawPage(pages[i], i + 1, pages.size());
     problem = canvas.finish();
