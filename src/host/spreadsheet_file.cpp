@@ -1,8 +1,11 @@
 #include "host/spreadsheet_file.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -93,6 +96,40 @@ lxw_error fillSheet(const XlsxLibrary& lib, lxw_workbook* book, const Sheet& she
   return LXW_NO_ERROR;
 }
 
+/// While it lives, the library's own "[ERROR]" lines on standard error go nowhere: the
+/// program says what failed in its own words.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+/// What went wrong, in words: the system's reason where the file could not be made,
+/// else the library's sentence without its doubled full stop.
+std::string failureText(const XlsxLibrary& lib, lxw_error error, int systemError) {
+  if (error == LXW_ERROR_CREATING_XLSX_FILE && systemError != 0)
+    return std::generic_category().message(systemError);
+  std::string text = lib.lxw_strerror(error);
+  while (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
+}
+
 }  // namespace
 
 bool writeSpreadsheet(const Sheet& sheet, const std::filesystem::path& file, std::string& problem) {
@@ -108,10 +145,16 @@ bool writeSpreadsheet(const Sheet& sheet, const std::filesystem::path& file, std
   }
   const lxw_error filled = fillSheet(lib, book, sheet);
   // Closing writes the file and frees the workbook, whether or not it was filled.
-  const lxw_error closed = lib.workbook_close(book);
+  lxw_error closed = LXW_NO_ERROR;
+  int systemError = 0;
+  {
+    const QuietStandardError quiet;
+    errno = 0;
+    closed = lib.workbook_close(book);
+    systemError = errno;
+  }
   if (filled || closed) {
-    problem =
-        std::string("cannot write ") + file.string() + ": " + lib.lxw_strerror(filled ? filled : closed);
+    problem = "cannot write " + file.string() + ": " + failureText(lib, filled ? filled : closed, systemError);
     return false;
   }
   return true;

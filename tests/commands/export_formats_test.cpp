@@ -224,6 +224,24 @@ TEST(ExportFormats, ASpreadsheetGoesToAFileOrAPipeButNotToTheTerminal) {
   EXPECT_EQ(readWorkbook(folder, file)["rows"].size(), 4u);
 }
 
+TEST(ExportFormats, AWorkbookThatCannotBeWrittenIsSaidSoInWords) {
+  TempDataFolder folder;
+  writeDatabase(folder, "A:COINS", programDatabase(Pieces));
+  const struct {
+    std::filesystem::path file;
+    std::string reason;
+  } cases[] = {{folder.path() / "no such folder" / "coins.xlsx", "No such file or directory"},
+               {folder.path(), "Is a directory"}};
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    const Outcome result = run(folder, {"export", "--format", "xlsx", "-o", c.file.string(), "A:COINS"}, true);
+    const std::string library = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "vitrine: cannot write " + c.file.string() + ": " + c.reason + ".\n");
+    EXPECT_EQ(library, "") << "the spreadsheet library's own lines stay out of sight";
+  }
+}
+
 TEST(ExportFormats, OutputGoesToTheNamedFile) {
   TempDataFolder folder;
   writeDatabase(folder, "A:COINS", programDatabase(Pieces));
