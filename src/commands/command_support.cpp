@@ -4,6 +4,7 @@
 
 #include "console/errors.hpp"
 #include "host/posix_files.hpp"
+#include "storage/database_model.hpp"
 
 namespace vitrine {
 
@@ -33,6 +34,17 @@ std::string databaseArgument(const std::string& command, std::string_view arg) {
   if (name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
     throw UsageError("\"" + std::string(name) + "\" is not a name that the file system can take.");
   return std::string(1, drive) + ":" + std::string(name);
+}
+
+bool reportDamage(std::ostream& err, const StoredDatabase& db, const std::string& what) {
+  const std::vector<std::string> damage = pieceFileDamage(db);
+  if (damage.empty()) return false;
+  for (const std::string& line : damage) err << "vitrine: " << line << '\n';
+  const int pieces = readablePieces(db);
+  err << "vitrine: " << what << " of " << db.base << " hold" << (what.ends_with('s') ? "" : "s") << " the "
+      << pieces << (pieces == 1 ? " piece" : " pieces") << " of its whole records; vitrine check --repair "
+      << db.base << " mends the database.\n";
+  return true;
 }
 
 std::string readFailure(int code, const std::string& drivePath, const std::filesystem::path& dataFolder,

@@ -16,6 +16,7 @@
 #include "commands/piece_import.hpp"
 #include "console/errors.hpp"
 #include "host/posix_files.hpp"
+#include "storage/database_model.hpp"
 
 namespace vitrine {
 

@@ -4,19 +4,15 @@
 #include <array>
 #include <map>
 
-#include "commands/integrity_check.hpp"
 #include "console/cp437.hpp"
 #include "console/numbers.hpp"
 #include "documents/export_formats.hpp"
-#include "sort/sort.hpp"
-#include "storage/storage.hpp"
+#include "storage/database_model.hpp"
+#include "storage/index_image.hpp"
 
 namespace vitrine {
 
 namespace {
-
-inline constexpr int HighestCount = 999;
-const std::string FreshCountText = " 0  ";
 
 std::string asText(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -24,54 +20,6 @@ std::string trimmed(const std::string& text) {
   const auto first = text.find_first_not_of(' ');
   if (first == std::string::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
-
-/// The code table as acceptCode keeps it: slots of up to 8 bytes.
-struct CodeTableSlots {
-  std::array<std::string, CodeSlots> slots{};
-
-  static bool isFree(const std::string& slot) {
-    return slot.empty() || static_cast<unsigned char>(slot[0]) <= ' ';
-  }
-  static std::string padded(std::string text) {
-    text.resize(CodeRecordLength, ' ');
-    return text;
-  }
-  /// Whether the code is taken: found, or put into the lowest free slot.
-  bool accept(const std::string& code) {
-    const std::string wanted = padded(code);
-    for (std::string& slot : slots) {
-      if (padded(slot) == wanted) return true;
-      if (isFree(slot)) {
-        slot = code;
-        return true;
-      }
-    }
-    return false;
-  }
-};
-
-CodeTableSlots loadCodes(const StoredDatabase& db) {
-  CodeTableSlots table;
-  const bool filled = db.codes.exists && db.codes.size > 0;
-  for (std::size_t n = 0; n < table.slots.size(); ++n) {
-    std::string slot(CodeRecordLength, filled ? '\0' : ' ');
-    for (std::size_t i = 0; i < CodeRecordLength; ++i) {
-      const std::size_t at = n * CodeRecordLength + i;
-      if (filled && at < db.codes.bytes.size()) slot[i] = static_cast<char>(db.codes.bytes[at]);
-    }
-    table.slots[n] = slot;
-  }
-  return table;
-}
-
-std::string savedCodes(const CodeTableSlots& table, const StoredDatabase& db) {
-  std::string bytes;
-  for (const std::string& slot : table.slots)
-    bytes += CodeTableSlots::padded(slot).substr(0, CodeRecordLength);
-  // The program never shortens the file.
-  if (db.codes.bytes.size() > bytes.size()) bytes += asText(db.codes.bytes).substr(bytes.size());
-  return bytes;
 }
 
 /// The eight fields of a piece as the piece file holds them, each padded to its width.
@@ -114,61 +62,7 @@ std::vector<std::string> duplicateRows(const std::vector<SpreadsheetRow>& rows, 
   return problems;
 }
 
-/// The piece file after the add function has written each row as the next piece.
-std::string addPieces(std::string pieces, const std::vector<SpreadsheetRow>& rows, int count) {
-  if (pieces.size() < PieceRecordLength) {
-    pieces.assign(PieceRecordLength, '\0');
-    pieces.replace(CountOffset, CountWidth, FreshCountText);
-  }
-  for (const SpreadsheetRow& row : rows) {
-    const int n = ++count;
-    std::string record = pieces.substr(0, PieceRecordLength);  // the buffer holds record 1
-    for (int f = 0; f < FieldCount; ++f) {
-      std::string text = row.fields[static_cast<std::size_t>(f)];
-      text.resize(static_cast<std::size_t>(FieldWidths[static_cast<std::size_t>(f)]), ' ');
-      record.replace(static_cast<std::size_t>(FieldOffsets[static_cast<std::size_t>(f)]), text.size(), text);
-    }
-    const auto at = static_cast<std::size_t>(n - 1) * PieceRecordLength;
-    if (pieces.size() < at + PieceRecordLength) pieces.resize(at + PieceRecordLength, '\0');
-    pieces.replace(at, PieceRecordLength, record);
-    pieces.replace(CountOffset, CountWidth, countFieldText(n));
-  }
-  return pieces;
-}
-
-/// The name index as the sort writes it over `oldIndex`; none when no piece is counted
-/// (the sort's no-data case, where the index stays as it is).
-std::optional<std::string> sortedIndex(const std::string& pieces, int count, const std::string& oldIndex) {
-  if (count <= 0) return std::nullopt;
-  std::vector<SortEntry> table(1);
-  for (int r = 1; r <= count; ++r) {
-    const std::size_t at = static_cast<std::size_t>(r - 1) * PieceRecordLength;
-    table.push_back({pieces.substr(at, FieldWidths[0]), numberText(static_cast<float>(r))});
-  }
-  sortIndexEntries(table);
-  const std::vector<std::uint8_t> old(oldIndex.begin(), oldIndex.end());
-  return asText(indexFileImage(indexRecords(table), old));
-}
-
 }  // namespace
-
-std::vector<std::string> damageBeforeAdding(const StoredDatabase& db) {
-  std::vector<std::string> damage;
-  if (!db.pieces.exists || db.pieces.size == 0) return damage;
-  const std::optional<std::int16_t> count = storedPieceCount(db);
-  if (!count || *count < 0 || storedCountText(db) != countFieldText(*count)) {
-    damage.push_back(db.piecePath() + " holds its piece count in a form the program does not write.");
-    return damage;
-  }
-  const std::uint64_t expected =
-      std::uint64_t{PieceRecordLength} * static_cast<std::uint64_t>(std::max<int>(1, *count));
-  if (db.pieces.size != expected) {
-    damage.push_back(db.piecePath() + " is " + std::to_string(db.pieces.size) +
-                     " bytes long, but a count of " + std::to_string(*count) + " needs " +
-                     std::to_string(expected) + ".");
-  }
-  return damage;
-}
 
 ImportPlan planImport(const SpreadsheetRows& read, const StoredDatabase& db, const ImportOptions& options) {
   ImportPlan plan;
@@ -177,20 +71,20 @@ ImportPlan planImport(const SpreadsheetRows& read, const StoredDatabase& db, con
   const int count = fresh ? 0 : storedPieceCount(db).value_or(0);
   const std::vector<SpreadsheetRow>& rows = read.rows;
   const int total = count + static_cast<int>(rows.size());
-  if (total > HighestCount || read.beyondRoomLine) {
-    const std::size_t first = static_cast<std::size_t>(std::max(0, HighestCount - count));
+  if (!roomForPieces(count, static_cast<int>(rows.size())) || read.beyondRoomLine) {
+    const std::size_t first = static_cast<std::size_t>(std::max(0, MostPieces - count));
     const int line = first < rows.size() ? rows[first].line : read.beyondRoomLine.value_or(0);
     plan.problems.push_back("from line " + std::to_string(line) + " on, the rows would be pieces " +
-                            std::to_string(HighestCount + 1) + " and beyond, more than the " +
-                            std::to_string(HighestCount) + " that a database can count (it holds " +
+                            std::to_string(MostPieces + 1) + " and beyond, more than the " +
+                            std::to_string(MostPieces) + " that a database can count (it holds " +
                             std::to_string(count) + ").");
   }
   if (!plan.problems.empty()) return plan;
 
-  CodeTableSlots codes = loadCodes(db);
-  const CodeTableSlots before = codes;
+  CodeSlotTable codes = storedCodeTable(db);
+  const CodeSlotTable before = codes;
   for (const SpreadsheetRow& row : rows) {
-    if (!codes.accept(row.fields[field::Code - 1])) {
+    if (!takeCode(codes, row.fields[field::Code - 1])) {
       plan.problems.push_back("line " + std::to_string(row.line) + ", Code: \"" +
                               cp437ToUtf8(row.fields[field::Code - 1]) +
                               "\" is a new code, but the code table already holds 40 other codes.");
@@ -202,11 +96,16 @@ ImportPlan planImport(const SpreadsheetRows& read, const StoredDatabase& db, con
 
   plan.firstRecord = count + 1;
   plan.added = static_cast<int>(rows.size());
-  for (std::size_t n = 0; n < codes.slots.size(); ++n)
-    if (codes.slots[n] != before.slots[n]) plan.newCodes.push_back(cp437ToUtf8(trimmed(codes.slots[n])));
-  plan.pieces = addPieces(fresh ? std::string() : asText(db.pieces.bytes), rows, count);
-  plan.codes = savedCodes(codes, db);
-  plan.index = sortedIndex(plan.pieces, total, asText(db.index.bytes));
+  for (std::size_t n = 0; n < codes.size(); ++n)
+    if (codes[n] != before[n]) plan.newCodes.push_back(cp437ToUtf8(trimmed(codes[n])));
+  std::vector<std::array<std::string, FieldCount>> added;
+  for (const SpreadsheetRow& row : rows) added.push_back(row.fields);
+  const std::vector<std::uint8_t> pieces =
+      appendedPieces(fresh ? std::vector<std::uint8_t>() : db.pieces.bytes, added, count);
+  plan.pieces = asText(pieces);
+  plan.codes = asText(codeFileImage(codes, db.codes.bytes));
+  // As the sort: with no piece counted the index stays as it is.
+  if (total > 0) plan.index = asText(indexFileImage(sortedIndexRecords(pieces, total), db.index.bytes));
   return plan;
 }
 

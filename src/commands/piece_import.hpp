@@ -22,10 +22,6 @@ struct ImportPlan {
   std::optional<std::string> index;   // the new name index; none when the sort writes none
 };
 
-/// What is wrong with the piece file for adding to it; empty when it is as the program
-/// writes it. A database without a piece file is new and has nothing wrong.
-std::vector<std::string> damageBeforeAdding(const StoredDatabase& db);
-
 struct ImportOptions {
   /// Rows whose eight fields equal a stored piece's or an earlier row's are added too.
   bool allowDuplicates = false;

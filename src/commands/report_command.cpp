@@ -77,7 +77,8 @@ int runReport(const ReportOptions& options, FileStore& files, const CommandEnvir
     if (!file) return fail(err, "cannot write " + options.outputFile + ".");
   }
   warnOfOmissions(report, err);
-  return exit_status::Done;
+  // A damaged database still has its report, from its whole records, and says so.
+  return reportDamage(err, db, "the document") ? exit_status::Reported : exit_status::Done;
 }
 
 std::string lowerCase(std::string text) {
