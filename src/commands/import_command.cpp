@@ -5,10 +5,10 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <istream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "commands/command_set.hpp"
@@ -97,7 +97,8 @@ std::string plural(int n, const std::string& one, const std::string& many) {
 std::string readingNotes(const SpreadsheetRows& rows) {
   std::string text;
   if (rows.moneyTexts > 0)
-    text += "; " + plural(rows.moneyTexts, "amount", "amounts") + " read from money texts ($1,250.00 as 1250.00)";
+    text +=
+        "; " + plural(rows.moneyTexts, "amount", "amounts") + " read from money texts ($1,250.00 as 1250.00)";
   if (rows.emptyRows > 0) text += "; " + plural(rows.emptyRows, "empty row", "empty rows") + " left out";
   if (!rows.skippedColumns.empty()) {
     text += rows.skippedColumns.size() == 1 ? "; column skipped:" : "; columns skipped:";
@@ -109,8 +110,7 @@ std::string readingNotes(const SpreadsheetRows& rows) {
 
 std::string summary(const std::string& name, const ImportPlan& plan, const SpreadsheetRows& rows,
                     bool dryRun) {
-  if (plan.added == 0)
-    return name + ": the file holds no pieces to add" + readingNotes(rows) + ".";
+  if (plan.added == 0) return name + ": the file holds no pieces to add" + readingNotes(rows) + ".";
   std::string text = name + (dryRun ? ": would add " : ": added ") + std::to_string(plan.added) +
                      (plan.added == 1 ? " piece, record " + std::to_string(plan.firstRecord)
                                       : " pieces, records " + std::to_string(plan.firstRecord) + " to " +
@@ -138,7 +138,8 @@ int runImport(const ImportRequest& request, const CommandEnvironment& env) {
   const std::string name = databaseArgument("import", request.database);
   const std::optional<TextEncoding> encoding = encodingNamed(request.encoding);
   if (!encoding)
-    return failWith(env.err, "--encoding takes utf-8, cp1252 or cp437, not " + quotedInput(request.encoding) + ".");
+    return failWith(env.err,
+                    "--encoding takes utf-8, cp1252 or cp437, not " + quotedInput(request.encoding) + ".");
   std::string text;
   if (const auto problem = readInput(request, env, text)) return failWith(env.err, *problem);
 
@@ -173,8 +174,8 @@ int runImport(const ImportRequest& request, const CommandEnvironment& env) {
     const std::size_t listed = std::min(plan.problems.size(), ProblemsListed);
     for (std::size_t i = 0; i < listed; ++i) env.err << "vitrine: " << plan.problems[i] << '\n';
     if (plan.problems.size() > listed)
-      env.err << "vitrine: and " << plural(static_cast<int>(plan.problems.size() - listed), "problem", "problems")
-              << " more.\n";
+      env.err << "vitrine: and "
+              << plural(static_cast<int>(plan.problems.size() - listed), "problem", "problems") << " more.\n";
     env.err << "vitrine: nothing was imported.\n";
     return exit_status::Reported;
   }

@@ -53,10 +53,11 @@ std::vector<std::string> duplicateRows(const std::vector<SpreadsheetRow>& rows, 
     lineOfPiece[number] = rows[r].line;
     if (added) continue;
     const std::string where = "line " + std::to_string(rows[r].line) + ": ";
-    const std::string same = at->second <= count
-                                 ? "the same eight fields as piece " + std::to_string(at->second) + ", stored already"
-                                 : "the same eight fields as line " + std::to_string(lineOfPiece[at->second]) +
-                                       ", which would be piece " + std::to_string(at->second);
+    const std::string same =
+        at->second <= count
+            ? "the same eight fields as piece " + std::to_string(at->second) + ", stored already"
+            : "the same eight fields as line " + std::to_string(lineOfPiece[at->second]) +
+                  ", which would be piece " + std::to_string(at->second);
     problems.push_back(where + same + "; --allow-duplicates adds it all the same.");
   }
   return problems;

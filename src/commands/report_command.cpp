@@ -108,7 +108,9 @@ CommandRun defineReportCommand(CLI::App& command) {
       ->check(CLI::IsMember({"a4", "letter"}, CLI::ignore_case).description(""));
   command.add_option("-o", request->output, "write the PDF to FILE, not to standard output")
       ->type_name("FILE");
-  command.add_option("--owner", request->insurer.owner, "the owner's name on the insurance report's lines for the insurer")
+  command
+      .add_option("--owner", request->insurer.owner,
+                  "the owner's name on the insurance report's lines for the insurer")
       ->type_name("TEXT");
   command.add_option("--address", request->insurer.address, "the owner's address there")->type_name("TEXT");
   command.add_option("--policy", request->insurer.policy, "the policy number there")->type_name("TEXT");

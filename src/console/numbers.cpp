@@ -461,7 +461,8 @@ std::optional<ExactNumber> exactNumber(std::string_view text) {
       magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(v);
       in.advance();
     }
-    for (; magnitude > 0; magnitude /= 10) number.digits.insert(number.digits.begin(), char('0' + magnitude % 10));
+    for (; magnitude > 0; magnitude /= 10)
+      number.digits.insert(number.digits.begin(), char('0' + magnitude % 10));
     return number;
   }
   bool point = false;

@@ -52,8 +52,9 @@ void add(GroupFigures& group, const ExactAmount& cost, const ExactAmount& value)
 std::vector<GroupFigures> largestFirst(std::map<std::string, GroupFigures> groups) {
   std::vector<GroupFigures> list;
   for (auto& [name, group] : groups) list.push_back(group);
-  std::stable_sort(list.begin(), list.end(),
-                   [](const GroupFigures& a, const GroupFigures& b) { return compare(a.value, b.value) > 0; });
+  std::stable_sort(list.begin(), list.end(), [](const GroupFigures& a, const GroupFigures& b) {
+    return compare(a.value, b.value) > 0;
+  });
   return list;
 }
 
@@ -92,8 +93,9 @@ nlohmann::ordered_json jsonFigures(const GroupFigures& group) {
   figures["total_cost"] = group.cost.centsDouble();
   figures["total_value"] = group.value.centsDouble();
   const std::string percent = group.appreciationPercent();
-  figures["appreciation_percent"] = percent.empty() ? nlohmann::ordered_json()
-                                                    : nlohmann::ordered_json(std::strtod(percent.c_str(), nullptr));
+  figures["appreciation_percent"] = percent.empty()
+                                        ? nlohmann::ordered_json()
+                                        : nlohmann::ordered_json(std::strtod(percent.c_str(), nullptr));
   return figures;
 }
 
@@ -156,7 +158,8 @@ std::string statsText(const CollectionStats& stats) {
             (stats.unreadAmounts == 1 ? " amount does" : " amounts do") +
             " not read fully as a number; the figures count " + (stats.unreadAmounts == 1 ? "it" : "each") +
             " as 0, as vitrine report does\n(which marks them); the screen's totals read " +
-            (stats.unreadAmounts == 1 ? "it" : "each") + " up to the first character that cannot belong to a number.\n";
+            (stats.unreadAmounts == 1 ? "it" : "each") +
+            " up to the first character that cannot belong to a number.\n";
   }
   return text;
 }

@@ -13,7 +13,8 @@ namespace vitrine {
 namespace {
 
 constexpr std::size_t QuotedCharacters = 40;
-const std::string EncodingHint = "if the file comes from an older Windows program, --encoding cp1252 reads it";
+const std::string EncodingHint =
+    "if the file comes from an older Windows program, --encoding cp1252 reads it";
 
 std::string lowered(std::string_view text) {
   std::string out(text);
@@ -119,10 +120,10 @@ DecodedText fromUtf16(std::string_view bytes, bool little) {
 }
 
 /// The characters that cp1252 has at 128 to 159; 0 where it has none.
-constexpr std::array<char32_t, 32> Cp1252High{
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr std::array<char32_t, 32> Cp1252High{0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                              0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                              0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                              0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 DecodedText fromCodePage(std::string_view bytes, TextEncoding encoding) {
   DecodedText out;
@@ -208,7 +209,8 @@ std::string withoutTrailingZeros(std::string text) {
 bool isMmYy(std::string_view text) {
   return text.size() == 5 && std::isdigit(static_cast<unsigned char>(text[0])) &&
          std::isdigit(static_cast<unsigned char>(text[1])) && text[2] == '/' &&
-         std::isdigit(static_cast<unsigned char>(text[3])) && std::isdigit(static_cast<unsigned char>(text[4]));
+         std::isdigit(static_cast<unsigned char>(text[3])) &&
+         std::isdigit(static_cast<unsigned char>(text[4]));
 }
 
 bool isBlankField(std::string_view text) { return trimmed(text).empty(); }
@@ -331,8 +333,8 @@ class RowReader {
     // A spreadsheet writes more decimals than were typed ("16777216.00"); those zeros go.
     if (isAmountField(f) && typed > static_cast<std::size_t>(width)) bytes = withoutTrailingZeros(bytes);
     if (bytes.size() > static_cast<std::size_t>(width))
-      return refuse(where + std::to_string(typed) + " characters, but the field holds " + std::to_string(width) +
-                    ".");
+      return refuse(where + std::to_string(typed) + " characters, but the field holds " +
+                    std::to_string(width) + ".");
     if (isAmountField(f) && !isBlankField(bytes) && !readsFullyAsNumber(bytes)) {
       const NumberValue number = textToNumber(bytes);
       if (number.overflow)
@@ -344,8 +346,9 @@ class RowReader {
     if (f == field::Purchased && !isBlankField(bytes) && !isMmYy(trimmed(bytes))) {
       std::string stored = bytes;
       stored.resize(static_cast<std::size_t>(width), ' ');
-      warnings.push_back(where + quotedInput(text) + " is not mm/yy; it is kept as it is, and the year search " +
-                         "reads its last two characters, " + quotedInput(cp437ToUtf8(stored.substr(3))) + ".");
+      warnings.push_back(
+          where + quotedInput(text) + " is not mm/yy; it is kept as it is, and the year search " +
+          "reads its last two characters, " + quotedInput(cp437ToUtf8(stored.substr(3))) + ".");
     }
     return true;
   }
@@ -367,7 +370,9 @@ std::optional<TextEncoding> encodingNamed(std::string_view name) {
 
 DecodedText decodeCsvBytes(std::string_view bytes, TextEncoding encoding) {
   if (const auto kind = otherKindOfFile(bytes))
-    return {{}, "the file is " + *kind + ", not CSV text; save it as CSV (comma-separated values) and import that."};
+    return {
+        {},
+        "the file is " + *kind + ", not CSV text; save it as CSV (comma-separated values) and import that."};
   if (bytes.starts_with("\xFF\xFE")) return fromUtf16(bytes, true);
   if (bytes.starts_with("\xFE\xFF")) return fromUtf16(bytes, false);
   if (bytes.starts_with("\xEF\xBB\xBF")) {
@@ -466,7 +471,8 @@ std::optional<std::string> plainMoneyText(std::string_view text) {
   std::size_t start = 0;
   for (std::size_t group = 0; !whole.empty(); ++group) {
     const std::size_t comma = whole.find(',', start);
-    const std::string_view part = whole.substr(start, comma == std::string_view::npos ? comma : comma - start);
+    const std::string_view part =
+        whole.substr(start, comma == std::string_view::npos ? comma : comma - start);
     if (!allDigits(part) || part.empty() || (group == 0 ? part.size() > 3 && grouped : part.size() != 3))
       return std::nullopt;
     digits += part;

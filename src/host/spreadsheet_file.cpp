@@ -154,7 +154,8 @@ bool writeSpreadsheet(const Sheet& sheet, const std::filesystem::path& file, std
     systemError = errno;
   }
   if (filled || closed) {
-    problem = "cannot write " + file.string() + ": " + failureText(lib, filled ? filled : closed, systemError);
+    problem =
+        "cannot write " + file.string() + ": " + failureText(lib, filled ? filled : closed, systemError);
     return false;
   }
   return true;

@@ -184,7 +184,7 @@ TEST(ExportFormats, TheSpreadsheetHoldsTheAmountsTypedAndKeepsTextColumnsText) {
   const struct {
     std::string typed;
     double value;
-  } amounts[] = {{"150000.35", 150000.35}, {"99.99", 99.99},  {"1999999.99", 1999999.99},
+  } amounts[] = {{"150000.35", 150000.35}, {"99.99", 99.99},   {"1999999.99", 1999999.99},
                  {"0.001", 0.001},         {"19.995", 19.995}, {"&H10", 16},
                  {"1 2 3", 123},           {"-0.5", -0.5},     {"1E38", 1e38}};
   std::vector<std::vector<std::string>> pieces;
@@ -234,7 +234,8 @@ TEST(ExportFormats, AWorkbookThatCannotBeWrittenIsSaidSoInWords) {
                {folder.path(), "Is a directory"}};
   for (const auto& c : cases) {
     ::testing::internal::CaptureStderr();
-    const Outcome result = run(folder, {"export", "--format", "xlsx", "-o", c.file.string(), "A:COINS"}, true);
+    const Outcome result =
+        run(folder, {"export", "--format", "xlsx", "-o", c.file.string(), "A:COINS"}, true);
     const std::string library = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(result.status, 2);
     EXPECT_EQ(result.err, "vitrine: cannot write " + c.file.string() + ": " + c.reason + ".\n");

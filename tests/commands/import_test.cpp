@@ -85,8 +85,8 @@ TEST(Import, TheRoundTripWithExportIsExact) {
 std::vector<std::vector<std::string>> generatedPieces(unsigned seed, int count) {
   std::mt19937 random(seed);
   const auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
-  const std::vector<std::string> amounts{"ABC", "1,250.00", "125.50", "", " 7", "-0", "1E38", "&H1F", "0.001",
-                                         "$5", "'=1+2", "=SUM(A1)", "1e39"};
+  const std::vector<std::string> amounts{"ABC",  "1,250.00", "125.50", "",      " 7",       "-0",  "1E38",
+                                         "&H1F", "0.001",    "$5",     "'=1+2", "=SUM(A1)", "1e39"};
   std::vector<std::vector<std::string>> pieces;
   for (int n = 0; n < count; ++n) {
     std::vector<std::string> fields;
@@ -121,7 +121,8 @@ TEST(Import, TheExactRoundTripGivesTheSameExportForAnyDatabase) {
   for (unsigned seed = 1; seed <= 30; ++seed) {
     SCOPED_TRACE(seed);
     TempDataFolder folder;
-    writeDatabase(folder, "A:ANY", programDatabase(generatedPieces(seed, 1 + static_cast<int>(seed * 7 % 60))));
+    writeDatabase(folder, "A:ANY",
+                  programDatabase(generatedPieces(seed, 1 + static_cast<int>(seed * 7 % 60))));
     int copy = 0;
     // In record order: pieces of equal names may leave a sort in another order.
     for (const std::vector<std::string> options : {std::vector<std::string>{}, {"--bom"}}) {
@@ -201,8 +202,8 @@ TEST(Import, ABadRowNamesItsLineAndChangesNothing) {
       {Header + good + "X,,,,,\"12,50\",,\r\n",
        "line 3, Current Value: \"12,50\" holds a comma that groups no thousands; write the amount with a dot "
        "for the decimals, as 12.50."},
-      {Header + good + "X,,,,,,5 USD,\r\n",
-       "line 3, Initial Cost: \"5 USD\" does not read fully as a number; it would count as 5 in every total."},
+      {Header + good + "X,,,,,,5 USD,\r\n", "line 3, Initial Cost: \"5 USD\" does not read fully as a "
+                                            "number; it would count as 5 in every total."},
       {Header + good + "\"TWO\nLINES\",,,,,,,\r\nY,,,,,,x,\r\n",
        "line 3, Name: a control character (U+000A) that no field can hold.\nvitrine: line 5, Initial Cost: "
        "\"x\" does not read fully as a number; it would count as 0 in every total."},
@@ -255,6 +256,8 @@ TEST(Import, WhatSpreadsheetsWrite) {
     }
     return units;
   }();
+  // The table keeps one case a line.
+  // clang-format off
   const struct {
     std::string csv;
     std::vector<std::string> options;
@@ -271,7 +274,7 @@ TEST(Import, WhatSpreadsheetsWrite) {
        "added 1 piece, record 1."},
       {"Name\r\n\x81\r\n", {"--encoding", "cp437"}, "\xC3\x9C,,,,,,,\r\n", "added 1 piece, record 1."},
       {utf16, {}, "Z\xC3\x9CRICH,,BR\xC3\x9C,,,,,\r\n", "added 1 piece, record 1."},
-      {"Name,Value,Cost\r\nA,\"$1,250.00\",\xC2\xA3" "12.50\r\nB,\"12,500\",3 \xE2\x82\xAC\r\n", {},
+      {"Name,Value,Cost\r\nA,\"$1,250.00\",\u00a312.50\r\nB,\"12,500\",3 \xE2\x82\xAC\r\n", {},
        "A,,,,,1250.00,12.50,\r\nB,,,,,12500,3,\r\n",
        "added 2 pieces, records 1 to 2; 4 amounts read from money texts ($1,250.00 as 1250.00)."},
       {"Name,Value\r\nA,16777216.00\r\nB,123456789.50\r\n", {}, "",
@@ -303,6 +306,7 @@ TEST(Import, WhatSpreadsheetsWrite) {
       {"Name,Value\r\nA,1\r\nA,1\r\n", {"--allow-duplicates"}, "A,,,,,1,,\r\nA,,,,,1,,\r\n",
        "added 2 pieces, records 1 to 2."},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.csv);
     TempDataFolder folder;
@@ -324,20 +328,22 @@ TEST(Import, ARowThatRepeatsAStoredPieceNamesIt) {
   writeDatabase(folder, "A:COINS", programDatabase(Collection));
   const Outcome again = import(folder, "A:COINS", run(folder, {"export", "A:COINS"}).out);
   EXPECT_EQ(again.status, 1);
-  EXPECT_EQ(again.err.substr(0, again.err.find('\n')),
-            "vitrine: line 2: the same eight fields as piece 1, stored already; --allow-duplicates adds it all "
-            "the same.");
+  EXPECT_EQ(
+      again.err.substr(0, again.err.find('\n')),
+      "vitrine: line 2: the same eight fields as piece 1, stored already; --allow-duplicates adds it all "
+      "the same.");
 }
 
 TEST(Import, APurchasedThatIsNotMmYyIsTakenWithAWarning) {
   TempDataFolder folder;
   const Outcome result = import(folder, "A:NEW", "Name,Purchased\r\nA,1978\r\nB,3/78\r\nC,07/86\r\n");
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.err,
-            "vitrine: line 2, Purchased (mm/yy): \"1978\" is not mm/yy; it is kept as it is, and the year search "
-            "reads its last two characters, \"8 \".\n"
-            "vitrine: line 3, Purchased (mm/yy): \"3/78\" is not mm/yy; it is kept as it is, and the year search "
-            "reads its last two characters, \"8 \".\n");
+  EXPECT_EQ(
+      result.err,
+      "vitrine: line 2, Purchased (mm/yy): \"1978\" is not mm/yy; it is kept as it is, and the year search "
+      "reads its last two characters, \"8 \".\n"
+      "vitrine: line 3, Purchased (mm/yy): \"3/78\" is not mm/yy; it is kept as it is, and the year search "
+      "reads its last two characters, \"8 \".\n");
 }
 
 TEST(Import, InputIsBoundedAndNamedInWords) {
@@ -366,7 +372,8 @@ TEST(Import, InputIsBoundedAndNamedInWords) {
             "vitrine: from line 1001 on, the rows would be pieces 1000 and beyond, more than the 999 that a "
             "database can count (it holds 0).\nvitrine: nothing was imported.\n");
   const Outcome folderGiven = run(folder, {"import", "A:X", folder.path().string()});
-  EXPECT_EQ(folderGiven.err, "vitrine: " + folder.path().string() + " is a folder; import takes a CSV file.\n");
+  EXPECT_EQ(folderGiven.err,
+            "vitrine: " + folder.path().string() + " is a folder; import takes a CSV file.\n");
 }
 
 TEST(Import, EveryBadRowIsReported) {

@@ -150,8 +150,8 @@ TEST_F(Report, PagesFollowFromTheRowHeight) {
   }
   // However many pieces, the summary ends the report, after the last row.
   const Document all = make(collection(999), {});
-  const std::string last = commandOutput("pdftotext -f " + std::to_string(pages(all)) + " -layout '" +
-                                         all.file.string() + "' -");
+  const std::string last =
+      commandOutput("pdftotext -f " + std::to_string(pages(all)) + " -layout '" + all.file.string() + "' -");
   EXPECT_NE(last.find("Summary"), std::string::npos);
   EXPECT_NE(last.find("Policy number"), std::string::npos);
   EXPECT_GE(pages(all), (999 + rows - 1) / rows);
@@ -232,22 +232,24 @@ std::vector<double> wordHeights(const std::filesystem::path& file, const std::st
 TEST_F(Report, AmountsAreTheDecimalsTypedAndTheTotalsTheirExactSums) {
   // In single precision 150000.35 is 150000.34, 1999999.99 is 2000000, and the three
   // sum to 2150000.5 rather than 2150000.34.
-  const Document doc = make({{"ANCHOR", "", "ABCDEFGHIJKLMNOPQRST", "WWWWWWWW", "MMMMMMMM", "150000.35", "", "01/99"},
-                             {"BOAT", "", "FORD", "", "", "1999999.99", "0.001", ""},
-                             {"CAR", "", "FORD", "", "", "9999999.99", "0.004", ""},
-                             {"DHOW", "", "", "", "", "&H10", "1.00", ""}},
-                            {});
+  const Document doc =
+      make({{"ANCHOR", "", "ABCDEFGHIJKLMNOPQRST", "WWWWWWWW", "MMMMMMMM", "150000.35", "", "01/99"},
+            {"BOAT", "", "FORD", "", "", "1999999.99", "0.001", ""},
+            {"CAR", "", "FORD", "", "", "9999999.99", "0.004", ""},
+            {"DHOW", "", "", "", "", "&H10", "1.00", ""}},
+           {});
   ASSERT_EQ(doc.status, 0) << doc.err;
   EXPECT_EQ(pages(doc), 1) << "the summary stands under a short table";
   const std::string shown = text(doc);
   for (const char* figure : {"$150,000.35", "$1,999,999.99", "$9,999,999.99", "$16.00", "$1.00",
-                             "$12,150,016.33",  // 150000.35 + 1999999.99 + 9999999.99 + 16
-                             "$1.01",           // 0.001 + 0.004 + 1.00, rounded once
+                             "$12,150,016.33",   // 150000.35 + 1999999.99 + 9999999.99 + 16
+                             "$1.01",            // 0.001 + 0.004 + 1.00, rounded once
                              "$12,150,015.33"})  // 12150016.33 - 1.005, rounded once
     EXPECT_NE(shown.find(figure), std::string::npos) << figure << "\n" << shown;
   // Each amount is set at the size of the others, and no code, scale or maker is broken.
   const double body = wordHeights(doc.file, "$1.00").at(0);
-  for (const char* wide : {"$9,999,999.99", "$1,999,999.99"}) EXPECT_NEAR(wordHeights(doc.file, wide).at(0), body, 0.01);
+  for (const char* wide : {"$9,999,999.99", "$1,999,999.99"})
+    EXPECT_NEAR(wordHeights(doc.file, wide).at(0), body, 0.01);
   for (const char* word : {"ABCDEFGHIJKLMNOPQRST", "WWWWWWWW", "MMMMMMMM"})
     EXPECT_FALSE(wordHeights(doc.file, word).empty()) << word;
   // A blank cost is blank, not $0.00 as the rounded 0.001 is.
@@ -271,11 +273,12 @@ TEST_F(Report, TheInsurersLinesHoldWhatTheCommandLineGives) {
   const std::string shown = text(doc);
   for (const char* line : {"Owner's name", "Ada Lovelace", "12 St James's Square", "London SW1", "POL-0042"})
     EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
-  const testing::Outcome fromTheCommandLine = testing::runCommand(
-      folder, {"report", "--owner", "Ada Lovelace", "--policy", "P-7", "-o", (folder.path() / "cl.pdf").string(),
-               "A:COINS"});
+  const testing::Outcome fromTheCommandLine =
+      testing::runCommand(folder, {"report", "--owner", "Ada Lovelace", "--policy", "P-7", "-o",
+                                   (folder.path() / "cl.pdf").string(), "A:COINS"});
   ASSERT_EQ(fromTheCommandLine.status, 0) << fromTheCommandLine.err;
-  EXPECT_NE(commandOutput("pdftotext '" + (folder.path() / "cl.pdf").string() + "' -").find("P-7"), std::string::npos);
+  EXPECT_NE(commandOutput("pdftotext '" + (folder.path() / "cl.pdf").string() + "' -").find("P-7"),
+            std::string::npos);
 }
 
 TEST_F(Report, TheSummaryHasTheMakersLargestFirstAndTheRestTogether) {
@@ -438,12 +441,14 @@ TEST_F(Report, RefusesWhatItCannotDo) {
        true},
       {"unknown field",
        {"A:COINS", ReportKind::Listing, "colour=RED", Paper::A4, "", {}},
-       "vitrine: --search takes FIELD=TEXT, where FIELD is name, description, maker, code, scale, value, cost, "
+       "vitrine: --search takes FIELD=TEXT, where FIELD is name, description, maker, code, scale, value, "
+       "cost, "
        "purchased or year (such as "
        "maker=FORD).\n"},
       {"no equals sign",
        {"A:COINS", ReportKind::Listing, "FORD", Paper::A4, "", {}},
-       "vitrine: --search takes FIELD=TEXT, where FIELD is name, description, maker, code, scale, value, cost, "
+       "vitrine: --search takes FIELD=TEXT, where FIELD is name, description, maker, code, scale, value, "
+       "cost, "
        "purchased or year (such as "
        "maker=FORD).\n"},
       {"letter outside the PC set",

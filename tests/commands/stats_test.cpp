@@ -43,30 +43,31 @@ TEST(Stats, TextGivesTheFiguresByHandLargestValueFirst) {
   writeDatabase(folder, "A:COINS", programDatabase(SmallTable));
   const Outcome result = stats(folder, StatsFormat::Text);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out,
-            "Collection A:COINS  Pieces  Total cost  Total value  Appreciation\n"
-            "Whole collection         4      $32.00       $57.00        78.1 %\n"
-            "\n"
-            "Manufactured by     Pieces  Total cost  Total value  Appreciation\n"
-            "FORD                     2      $30.00       $50.00        66.7 %\n"
-            "MATCHBOX                 1       $0.00        $7.00             -\n"
-            "(none)                   1       $2.00        $0.00      -100.0 %\n"
-            "\n"
-            "Code                Pieces  Total cost  Total value  Appreciation\n"
-            "AUTO                     2      $30.00       $50.00        66.7 %\n"
-            "TRUCK                    2       $2.00        $7.00       250.0 %\n"
-            "\n"
-            "Scale               Pieces  Total cost  Total value  Appreciation\n"
-            "1/43                     2      $20.00       $42.00       110.0 %\n"
-            "1/24                     2      $12.00       $15.00        25.0 %\n"
-            "\n"
-            "Year purchased      Pieces  Total cost  Total value  Appreciation\n"
-            "86                       2      $22.00       $35.00        59.1 %\n"
-            "85                       2      $10.00       $22.00       120.0 %\n"
-            "\n"
-            "1 amount does not read fully as a number; the figures count it as 0, as vitrine report does\n"
-            "(which marks them); the screen's totals read it up to the first character that cannot belong to a "
-            "number.\n");
+  EXPECT_EQ(
+      result.out,
+      "Collection A:COINS  Pieces  Total cost  Total value  Appreciation\n"
+      "Whole collection         4      $32.00       $57.00        78.1 %\n"
+      "\n"
+      "Manufactured by     Pieces  Total cost  Total value  Appreciation\n"
+      "FORD                     2      $30.00       $50.00        66.7 %\n"
+      "MATCHBOX                 1       $0.00        $7.00             -\n"
+      "(none)                   1       $2.00        $0.00      -100.0 %\n"
+      "\n"
+      "Code                Pieces  Total cost  Total value  Appreciation\n"
+      "AUTO                     2      $30.00       $50.00        66.7 %\n"
+      "TRUCK                    2       $2.00        $7.00       250.0 %\n"
+      "\n"
+      "Scale               Pieces  Total cost  Total value  Appreciation\n"
+      "1/43                     2      $20.00       $42.00       110.0 %\n"
+      "1/24                     2      $12.00       $15.00        25.0 %\n"
+      "\n"
+      "Year purchased      Pieces  Total cost  Total value  Appreciation\n"
+      "86                       2      $22.00       $35.00        59.1 %\n"
+      "85                       2      $10.00       $22.00       120.0 %\n"
+      "\n"
+      "1 amount does not read fully as a number; the figures count it as 0, as vitrine report does\n"
+      "(which marks them); the screen's totals read it up to the first character that cannot belong to a "
+      "number.\n");
 }
 
 TEST(Stats, JsonGivesTheSameFiguresAsNumbers) {

@@ -16,15 +16,24 @@ TEST(ExactAmount, IsTheDecimalItsTextSays) {
     const char* money;
     double nearest;
   } cases[] = {
-      {"150000.35", "$150,000.35", 150000.35}, {"1999999.99", "$1,999,999.99", 1999999.99},
-      {"99.99", "$99.99", 99.99},              {"0.015", "$0.02", 0.015},
-      {"2.675", "$2.68", 2.675},               {"-12.5", "-$12.50", -12.5},
-      {"-0.004", "$0.00", -0.004},             {"1 2 3", "$123.00", 123},
-      {"&H10", "$16.00", 16},                  {"&O17", "$15.00", 15},
-      {"&17", "$15.00", 15},                   {"1.5E3", "$1,500.00", 1500},
-      {"25D-1", "$2.50", 2.5},                 {"1E38", "$100,000,000,000,000,000,000,000,000,000,000,000,000.00", 1e38},
-      {"ABC", "$0.00", 0},                     {"1,250.00", "$0.00", 0},
-      {"1E39", "$0.00", 0},                    {"", "$0.00", 0},
+      {"150000.35", "$150,000.35", 150000.35},
+      {"1999999.99", "$1,999,999.99", 1999999.99},
+      {"99.99", "$99.99", 99.99},
+      {"0.015", "$0.02", 0.015},
+      {"2.675", "$2.68", 2.675},
+      {"-12.5", "-$12.50", -12.5},
+      {"-0.004", "$0.00", -0.004},
+      {"1 2 3", "$123.00", 123},
+      {"&H10", "$16.00", 16},
+      {"&O17", "$15.00", 15},
+      {"&17", "$15.00", 15},
+      {"1.5E3", "$1,500.00", 1500},
+      {"25D-1", "$2.50", 2.5},
+      {"1E38", "$100,000,000,000,000,000,000,000,000,000,000,000,000.00", 1e38},
+      {"ABC", "$0.00", 0},
+      {"1,250.00", "$0.00", 0},
+      {"1E39", "$0.00", 0},
+      {"", "$0.00", 0},
       {"1D-99999", "$0.00", 0},
   };
   for (const auto& c : cases) {
@@ -56,10 +65,21 @@ TEST(SpreadsheetRows, MoneyTextsAreTheNumbersTheyShow) {
     const char* text;
     const char* plain;  // empty: no money text
   } cases[] = {
-      {"$1,250.00", "1250.00"}, {"\xC2\xA3" "12.50", "12.50"}, {"12,500", "12500"},
-      {"12 \xE2\x82\xAC", "12"}, {"\xC2\xA5" "1,000,000", "1000000"}, {"-$5", "-5"},
-      {"$-5", "-5"}, {"$.50", ".50"}, {"12,50", ""}, {"1,2345", ""}, {"1234,567", ""},
-      {"12.50", ""}, {"$", ""}, {"$1,250.00$", ""}, {"1,250.5,0", ""},
+      {"$1,250.00", "1250.00"},
+      {"\u00a312.50", "12.50"},
+      {"12,500", "12500"},
+      {"12 \xE2\x82\xAC", "12"},
+      {"\u00a51,000,000", "1000000"},
+      {"-$5", "-5"},
+      {"$-5", "-5"},
+      {"$.50", ".50"},
+      {"12,50", ""},
+      {"1,2345", ""},
+      {"1234,567", ""},
+      {"12.50", ""},
+      {"$", ""},
+      {"$1,250.00$", ""},
+      {"1,250.5,0", ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
@@ -71,17 +91,31 @@ TEST(SpreadsheetRows, MessagesQuoteInputShortAndWithoutControls) {
   EXPECT_EQ(quotedInput("\x1b[31mRED"), "\"\\x1b[31mRED\"");
   EXPECT_EQ(quotedInput(std::string(50, 'x')), "\"" + std::string(40, 'x') + "...\"");
   EXPECT_EQ(quotedInput("M\xC3\xBCller\xff"), "\"M\xC3\xBCller\\xff\"");
-  EXPECT_EQ(quotedInput("\xC2\x9B" "2J"), "\"\\xc2\\x9b2J\"");
+  EXPECT_EQ(quotedInput("\xC2\x9B"
+                        "2J"),
+            "\"\\xc2\\x9b2J\"");
 }
 
 TEST(SpreadsheetRows, ColumnLabelsInAnyCaseAndTheirOtherNames) {
   const struct {
     const char* label;
     int field;
-  } cases[] = {{"Name", 1},          {"DESCRIPTION", 2},    {"manufactured by", 3}, {"Maker", 3},
-               {"Manufacturer", 3},  {"code", 4},           {"Scale", 5},           {"current VALUE", 6},
-               {"value", 6},         {"Initial cost", 7},   {"COST", 7},            {"Purchased (mm/yy)", 8},
-               {"purchased", 8},     {"Bought", 8},         {"Price", 0},           {"", 0}};
+  } cases[] = {{"Name", 1},
+               {"DESCRIPTION", 2},
+               {"manufactured by", 3},
+               {"Maker", 3},
+               {"Manufacturer", 3},
+               {"code", 4},
+               {"Scale", 5},
+               {"current VALUE", 6},
+               {"value", 6},
+               {"Initial cost", 7},
+               {"COST", 7},
+               {"Purchased (mm/yy)", 8},
+               {"purchased", 8},
+               {"Bought", 8},
+               {"Price", 0},
+               {"", 0}};
   for (const auto& c : cases) EXPECT_EQ(fieldOfColumnLabel(c.label), c.field) << c.label;
 }
 

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The first byte chooses how the rows are read: exact or as typed, and the encoding.
   vitrine::SpreadsheetOptions options;
   options.exact = size > 0 && (data[0] & 1) != 0;
-  options.encoding = size > 0 && (data[0] & 2) != 0 ? vitrine::TextEncoding::Cp1252 : vitrine::TextEncoding::Utf8;
+  options.encoding =
+      size > 0 && (data[0] & 2) != 0 ? vitrine::TextEncoding::Cp1252 : vitrine::TextEncoding::Utf8;
   options.skipUnknownColumns = size > 0 && (data[0] & 4) != 0;
   options.rowRoom = 997;
   const vitrine::SpreadsheetRows rows = vitrine::readSpreadsheetRows(text, options);

@@ -120,7 +120,8 @@ TEST(InsuranceReport, ShowsTheSamePiecesOnTheScreen) {
 
 TEST(InsuranceReport, AnAmountBeyondSinglePrecisionCountsZeroWithTheOverflowMark) {
   Rig rig;
-  testing::writeCatalogue(rig, {{"BIG", "", "FORD", "", "", "1E39", "", ""}, {"CAR", "", "", "", "", "15", "", ""}});
+  testing::writeCatalogue(
+      rig, {{"BIG", "", "FORD", "", "", "1E39", "", ""}, {"CAR", "", "", "", "", "15", "", ""}});
   rig.terminal.type("\r\r");
   printInsuranceReport(rig.program);
   EXPECT_TRUE(rig.errors.raised.empty());

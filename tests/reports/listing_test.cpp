@@ -111,7 +111,8 @@ TEST(Listing, TheTrapPassesTheDivisionByZeroOver) {
 
 TEST(Listing, AnAmountBeyondSinglePrecisionShowsTheOverflowMarkAndTheListingGoesOn) {
   Rig rig;
-  testing::writeCatalogue(rig, {{"BIG", "", "", "", "", "1E39", "-1E39", ""}, {"SMALL", "", "", "", "", "7", "", ""}});
+  testing::writeCatalogue(
+      rig, {{"BIG", "", "", "", "", "1E39", "-1E39", ""}, {"SMALL", "", "", "", "", "7", "", ""}});
   ErrorTrap trap(rig.program);
   rig.con.setErrorSink(trap);
   ListingState state;
