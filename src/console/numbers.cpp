@@ -455,14 +455,19 @@ std::optional<ExactNumber> exactNumber(std::string_view text) {
     } else {
       in.acceptEither('O');
     }
-    // Within the single-precision range, so below 2^128.
-    unsigned __int128 magnitude = 0;
+    // The whole number in decimal digits, least significant first while it is built.
+    std::string reversed;
     for (int v = digitValue(in.peek(), base); v >= 0; v = digitValue(in.peek(), base)) {
-      magnitude = magnitude * static_cast<unsigned>(base) + static_cast<unsigned>(v);
+      int carry = v;
+      for (char& digit : reversed) {
+        const int product = (digit - '0') * base + carry;
+        digit = static_cast<char>('0' + product % 10);
+        carry = product / 10;
+      }
+      for (; carry > 0; carry /= 10) reversed += static_cast<char>('0' + carry % 10);
       in.advance();
     }
-    for (; magnitude > 0; magnitude /= 10)
-      number.digits.insert(number.digits.begin(), char('0' + magnitude % 10));
+    number.digits.assign(reversed.rbegin(), reversed.rend());
     return number;
   }
   bool point = false;

@@ -125,7 +125,7 @@ TEST(Import, TheExactRoundTripGivesTheSameExportForAnyDatabase) {
                   programDatabase(generatedPieces(seed, 1 + static_cast<int>(seed * 7 % 60))));
     int copy = 0;
     // In record order: pieces of equal names may leave a sort in another order.
-    for (const std::vector<std::string> options : {std::vector<std::string>{}, {"--bom"}}) {
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--bom"}}) {
       const std::string target = "B:COPY" + std::to_string(++copy);
       SCOPED_TRACE(target);
       std::vector<std::string> args{"export"};

@@ -436,33 +436,33 @@ TEST_F(Report, RefusesWhatItCannotDo) {
     bool terminal = false;
   } cases[] = {
       {"terminal",
-       {"A:COINS", ReportKind::Insurance, {}, Paper::A4, "", {}},
+       {"A:COINS", ReportKind::Insurance, {}, Paper::A4, "", {}, {}},
        "vitrine: a PDF is not for the terminal; name a file with -o FILE or send the output to one.\n",
        true},
       {"unknown field",
-       {"A:COINS", ReportKind::Listing, "colour=RED", Paper::A4, "", {}},
+       {"A:COINS", ReportKind::Listing, "colour=RED", Paper::A4, "", {}, {}},
        "vitrine: --search takes FIELD=TEXT, where FIELD is name, description, maker, code, scale, value, "
        "cost, "
        "purchased or year (such as "
        "maker=FORD).\n"},
       {"no equals sign",
-       {"A:COINS", ReportKind::Listing, "FORD", Paper::A4, "", {}},
+       {"A:COINS", ReportKind::Listing, "FORD", Paper::A4, "", {}, {}},
        "vitrine: --search takes FIELD=TEXT, where FIELD is name, description, maker, code, scale, value, "
        "cost, "
        "purchased or year (such as "
        "maker=FORD).\n"},
       {"letter outside the PC set",
-       {"A:COINS", ReportKind::Listing, "maker=\u20ac", Paper::A4, "", {}},
+       {"A:COINS", ReportKind::Listing, "maker=\u20ac", Paper::A4, "", {}, {}},
        "vitrine: the search text \"\u20ac\" holds a character that no field can hold, so no piece can match "
        "it.\n"},
       {"search without listing",
-       {"A:COINS", ReportKind::Insurance, "maker=FORD", Paper::A4, "", {}},
+       {"A:COINS", ReportKind::Insurance, "maker=FORD", Paper::A4, "", {}, {}},
        "vitrine: --search picks the pieces of a --listing.\n"},
       {"no database",
-       {"B:NONE", ReportKind::Insurance, {}, Paper::A4, "", {}},
+       {"B:NONE", ReportKind::Insurance, {}, Paper::A4, "", {}, {}},
        "vitrine: there is no database B:NONE (no file " + folder.file("B:NONE.DAT").string() + ").\n"},
       {"unwritable file",
-       {"A:COINS", ReportKind::Insurance, {}, Paper::A4, (folder.path() / "no" / "r.pdf").string(), {}},
+       {"A:COINS", ReportKind::Insurance, {}, Paper::A4, (folder.path() / "no" / "r.pdf").string(), {}, {}},
        "vitrine: cannot write " + (folder.path() / "no" / "r.pdf").string() + ".\n"},
   };
   for (const auto& c : cases) {
