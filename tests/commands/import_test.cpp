@@ -202,11 +202,13 @@ TEST(Import, ABadRowNamesItsLineAndChangesNothing) {
       {Header + good + "X,,,,,\"12,50\",,\r\n",
        "line 3, Current Value: \"12,50\" holds a comma that groups no thousands; write the amount with a dot "
        "for the decimals, as 12.50."},
-      {Header + good + "X,,,,,,5 USD,\r\n", "line 3, Initial Cost: \"5 USD\" does not read fully as a "
-                                            "number; it would count as 5 in every total."},
+      {Header + good + "X,,,,,,5 USD,\r\n",
+       "line 3, Initial Cost: \"5 USD\" does not read fully as a number; the screens would count it as 5 "
+       "and the documents as 0. Write the number alone, as 12.50."},
       {Header + good + "\"TWO\nLINES\",,,,,,,\r\nY,,,,,,x,\r\n",
        "line 3, Name: a control character (U+000A) that no field can hold.\nvitrine: line 5, Initial Cost: "
-       "\"x\" does not read fully as a number; it would count as 0 in every total."},
+       "\"x\" does not read fully as a number; every total would count it as 0. Write "
+       "the number alone, as 12.50."},
       {Header + good + "X,,,,,,,,Y\r\n", "line 3: 9 fields, but the header names 8 columns."},
       {Header + good + "X,\"OPEN,,,\r\n", "line 3: a quoted field that is never closed."},
       {Header + good + "X,A\"B,,,\r\n", "line 3: a quote inside a field that does not begin with one."},
@@ -294,7 +296,8 @@ TEST(Import, WhatSpreadsheetsWrite) {
       {"Name,Cost\r\nA,12\x1b[2J\r\n", {}, "",
        "line 2, Initial Cost: a control character (U+001B) that no field can hold."},
       {"Name,Cost\r\nA,1X\r\n", {}, "",
-       "line 2, Initial Cost: \"1X\" does not read fully as a number; it would count as 1 in every total."},
+       "line 2, Initial Cost: \"1X\" does not read fully as a number; the screens would count it as 1 and "
+       "the documents as 0. Write the number alone, as 12.50."},
       {"PK\x03\x04\x14\0\0\0", {}, "",
        "the file is an xlsx or ods workbook, not CSV text; save it as CSV (comma-separated values) and import "
        "that."},
@@ -382,8 +385,8 @@ TEST(Import, EveryBadRowIsReported) {
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(
       result.err,
-      "vitrine: line 2, Current Value: \"x\" does not read fully as a number; it would count as 0 in every "
-      "total.\n"
+      "vitrine: line 2, Current Value: \"x\" does not read fully as a number; every total would count it as 0. "
+      "Write the number alone, as 12.50.\n"
       "vitrine: line 4, Purchased (mm/yy): 7 characters, but the field holds 5.\n"
       "vitrine: nothing was imported.\n");
 }
