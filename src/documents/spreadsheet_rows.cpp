@@ -340,10 +340,10 @@ class RowReader {
       if (number.overflow)
         return refuse(where + quotedInput(text) +
                       " is beyond the largest amount the program can count (about 3.4E+38).");
-      const std::string counted = number.value == 0 ? "every total would count it as 0"
-                                                    : "the screens would count it as " +
-                                                          trimmed(numberText(number.value)) +
-                                                          " and the documents as 0";
+      const std::string counted = number.value == 0
+                                      ? "every total would count it as 0"
+                                      : "the screens would count it as " + trimmed(numberText(number.value)) +
+                                            " and the documents as 0";
       return refuse(where + quotedInput(text) + " does not read fully as a number; " + counted +
                     ". Write the number alone, as 12.50.");
     }

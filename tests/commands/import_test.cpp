@@ -383,12 +383,11 @@ TEST(Import, EveryBadRowIsReported) {
   TempDataFolder folder;
   const Outcome result = import(folder, "A:NEW", Header + "A,,,,,x,,\r\nB,,,,,,,\r\nC,,,,,,,1234567\r\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(
-      result.err,
-      "vitrine: line 2, Current Value: \"x\" does not read fully as a number; every total would count it as 0. "
-      "Write the number alone, as 12.50.\n"
-      "vitrine: line 4, Purchased (mm/yy): 7 characters, but the field holds 5.\n"
-      "vitrine: nothing was imported.\n");
+  EXPECT_EQ(result.err, "vitrine: line 2, Current Value: \"x\" does not read fully as a number; every total "
+                        "would count it as 0. "
+                        "Write the number alone, as 12.50.\n"
+                        "vitrine: line 4, Purchased (mm/yy): 7 characters, but the field holds 5.\n"
+                        "vitrine: nothing was imported.\n");
 }
 
 std::string codeRows(int from, int to) {
