@@ -299,7 +299,7 @@ class RowReader {
       return refuse(where + "a control character (" + codePoint(refused) + ") that no field can hold.");
     std::string shown;
     appendUtf8(shown, refused);
-    return refuse(where + "the character \"" + shown + "\" (" + codePoint(refused) +
+    return refuse(where + "the character " + quotedInput(shown) + " (" + codePoint(refused) +
                   ") is not one a field can hold.");
   }
 

@@ -295,6 +295,7 @@ TEST(Import, WhatSpreadsheetsWrite) {
        "line 2, Current Value: 51 characters, but the field holds 10."},
       {"Name,Cost\r\nA,12\x1b[2J\r\n", {}, "",
        "line 2, Initial Cost: a control character (U+001B) that no field can hold."},
+      {"Name\r\nA\xC2\x9B" "2J\r\n", {}, "", "line 2, Name: the character \"\\xc2\\x9b\" (U+009B) is not one a field can hold."},
       {"Name,Cost\r\nA,1X\r\n", {}, "",
        "line 2, Initial Cost: \"1X\" does not read fully as a number; the screens would count it as 1 and "
        "the documents as 0. Write the number alone, as 12.50."},
