@@ -298,7 +298,8 @@ constexpr int InsurerLineCount = 4;
 
 double summaryHeight(const ReportContents& report) {
   const auto makerRows = static_cast<double>(std::max<std::size_t>(1, report.byMaker.size()));
-  return SummaryHeadHeight + 5 * FigureStep + Gap + MakersHeadHeight + MakerStep * (1 + makerRows) + Gap +
+  const double leftOut = report.unindexed > 0 ? FigureStep : 0;
+  return SummaryHeadHeight + 5 * FigureStep + leftOut + Gap + MakersHeadHeight + MakerStep * (1 + makerRows) + Gap +
          InsurerHeadHeight + InsurerLineStep * InsurerLineCount;
 }
 
@@ -487,7 +488,16 @@ class ReportDrawing {
              {"Appreciation", moneyText(t.appreciationValue)},
              {"Appreciation in percent", percentFigure()}},
             Margin, y, 300, FigureStep);
-    y += 5 * FigureStep + Gap;
+    y += 5 * FigureStep;
+    // The figures are those of the pieces the name index reaches; stats counts every piece.
+    if (report_.unindexed > 0) {
+      const int n = report_.unindexed;
+      c_.text(std::to_string(n) + (n == 1 ? " piece of the piece file is" : " pieces of the piece file are") +
+                  " not in the name index and so not in this report; sorting the database adds them.",
+              Margin, y, right() - Margin, {SmallSize, false, SoftInk});
+      y += FigureStep;
+    }
+    y += Gap;
     y = drawMakers(y);
     drawOwnerLines(y + Gap);
   }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -492,6 +493,12 @@ TEST_F(Report, GoesToStandardOutputAndSaysWhatTheIndexLeavesOut) {
       err.str(),
       "vitrine: 1 piece has no entry in the name index of A:COINS and is not in the report; sorting the "
       "database (S on the main menu) adds them.\n");
+  // The summary says so too, as its figures leave that piece out and stats does not.
+  const auto file = folder.path() / "left-out.pdf";
+  std::ofstream(file, std::ios::binary) << out.str();
+  EXPECT_NE(commandOutput("pdftotext -layout '" + file.string() + "' -")
+                .find("1 piece of the piece file is not in the name index and so not in this report"),
+            std::string::npos);
 }
 
 TEST_F(Report, TheCommandLineTakesItsOptions) {
