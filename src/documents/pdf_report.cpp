@@ -299,8 +299,8 @@ constexpr int InsurerLineCount = 4;
 double summaryHeight(const ReportContents& report) {
   const auto makerRows = static_cast<double>(std::max<std::size_t>(1, report.byMaker.size()));
   const double leftOut = report.unindexed > 0 ? FigureStep : 0;
-  return SummaryHeadHeight + 5 * FigureStep + leftOut + Gap + MakersHeadHeight + MakerStep * (1 + makerRows) + Gap +
-         InsurerHeadHeight + InsurerLineStep * InsurerLineCount;
+  return SummaryHeadHeight + 5 * FigureStep + leftOut + Gap + MakersHeadHeight + MakerStep * (1 + makerRows) +
+         Gap + InsurerHeadHeight + InsurerLineStep * InsurerLineCount;
 }
 
 std::vector<Page> paginate(const ReportContents& report, std::size_t notes, Paper paper) {
