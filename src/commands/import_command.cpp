@@ -39,11 +39,17 @@ constexpr std::size_t ProblemsListed = 20;
 
 enum class InputRead { Whole, TooLong, Failed };
 
-InputRead readStream(std::istream& in, std::string& text) {
+/// Reads until the end, or until the rows pass the room that `watch` follows.
+InputRead readStream(std::istream& in, RowRoomWatch& watch, std::string& text) {
   std::array<char, 64 * 1024> chunk{};
   while (in) {
     in.read(chunk.data(), chunk.size());
-    text.append(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    const std::string_view got(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    text.append(got);
+    if (const auto enough = watch.take(got)) {
+      text.resize(*enough);
+      return InputRead::Whole;
+    }
     if (text.size() > MostInputBytes) return InputRead::TooLong;
   }
   return in.bad() ? InputRead::Failed : InputRead::Whole;
@@ -51,18 +57,18 @@ InputRead readStream(std::istream& in, std::string& text) {
 
 /// The input, or the sentence that says why it cannot be had.
 std::optional<std::string> readInput(const ImportRequest& request, const CommandEnvironment& env,
-                                     std::string& text) {
+                                     RowRoomWatch& watch, std::string& text) {
   const std::string source = request.file == "-" ? std::string("standard input") : request.file;
   InputRead read = InputRead::Failed;
   if (request.file == "-") {
-    read = readStream(env.in, text);
+    read = readStream(env.in, watch, text);
   } else {
     std::error_code error;
     if (std::filesystem::is_directory(request.file, error))
       return request.file + " is a folder; import takes a CSV file.";
     std::ifstream in(request.file, std::ios::binary);
     if (!in) return "cannot read " + source + ".";
-    read = readStream(in, text);
+    read = readStream(in, watch, text);
   }
   if (read == InputRead::TooLong)
     return source + " holds more than 16 MiB, far more than the 999 pieces a database can count; " +
@@ -140,14 +146,15 @@ int runImport(const ImportRequest& request, const CommandEnvironment& env) {
   if (!encoding)
     return failWith(env.err,
                     "--encoding takes utf-8, cp1252 or cp437, not " + quotedInput(request.encoding) + ".");
-  std::string text;
-  if (const auto problem = readInput(request, env, text)) return failWith(env.err, *problem);
-
   PosixFileStore files(env.dataFolder);
   StoredDatabase db;
   if (int status = readCurrent(files, name, env, db)) return status;
+  // The room for pieces bounds how much of the file is read.
   const SpreadsheetOptions reading{*encoding, request.exact, request.skipUnknownColumns,
                                    MostPieces - storedPieceCount(db).value_or(0)};
+  RowRoomWatch watch(reading);
+  std::string text;
+  if (const auto problem = readInput(request, env, watch, text)) return failWith(env.err, *problem);
   const SpreadsheetRows rows = readSpreadsheetRows(text, reading);
   text.clear();
   const ImportOptions options{request.allowDuplicates || request.exact};

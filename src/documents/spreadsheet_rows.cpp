@@ -525,4 +525,29 @@ SpreadsheetRows readSpreadsheetRows(std::string_view bytes, const SpreadsheetOpt
   return out;
 }
 
+RowRoomWatch::RowRoomWatch(const SpreadsheetOptions& options)
+    // An Excel "sep=" line, the header, the rows of the room and one beyond.
+    : linesToKeep_(options.rowRoom + 3), following_(!options.skipUnknownColumns) {}
+
+std::optional<std::size_t> RowRoomWatch::take(std::string_view bytes) {
+  if (!started_ && !bytes.empty()) {
+    started_ = true;
+    if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) following_ = false;
+  }
+  if (!following_) return std::nullopt;
+  for (std::size_t at = 0; at < bytes.size(); ++at) {
+    const char c = bytes[at];
+    if (c == '"') {
+      quoted_ = !quoted_;
+    } else if (c == '\n' && !quoted_) {
+      if (lineHolds_ && ++lines_ == linesToKeep_) return read_ + at + 1;
+      lineHolds_ = false;
+    } else if (std::string_view(",;\t \r").find(c) == std::string_view::npos) {
+      lineHolds_ = true;
+    }
+  }
+  read_ += bytes.size();
+  return std::nullopt;
+}
+
 }  // namespace vitrine

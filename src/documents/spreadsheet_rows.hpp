@@ -73,4 +73,26 @@ struct SpreadsheetRows {
 /// Reads the rows of a CSV file given as its bytes; its first record names the columns.
 SpreadsheetRows readSpreadsheetRows(std::string_view bytes, const SpreadsheetOptions& options);
 
+/// Follows the bytes of a CSV file as they are read, so that the reading can stop once
+/// the file holds more rows than there is room for: it counts the lines that hold
+/// anything but delimiters, blanks and quotes, outside quoted fields. It never counts
+/// more rows than readSpreadsheetRows takes, and it does not follow UTF-16 or a file
+/// whose unknown columns are skipped (a row of those alone is no row).
+class RowRoomWatch {
+ public:
+  explicit RowRoomWatch(const SpreadsheetOptions& options);
+  /// Takes the next bytes of the file; once the room is passed, the length of the file's
+  /// beginning that holds the header, the rows of the room and one row more.
+  std::optional<std::size_t> take(std::string_view bytes);
+
+ private:
+  int linesToKeep_;
+  bool following_;
+  bool started_ = false;
+  bool quoted_ = false;
+  bool lineHolds_ = false;
+  int lines_ = 0;
+  std::size_t read_ = 0;
+};
+
 }  // namespace vitrine

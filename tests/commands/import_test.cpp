@@ -363,6 +363,14 @@ TEST(Import, InputIsBoundedAndNamedInWords) {
        "standard input holds more than 16 MiB, far more than the 999 pieces a database can count; nothing of "
        "it was imported."},
       {"Name\r\n" + std::string(4000, 'y') + "\n", "line 2, Name: 4000 characters, but the field holds 26."},
+      // What yes writes: reading stops after a thousand rows.
+      {[] {
+         std::string lines;
+         for (int n = 0; n < 5'000'000; ++n) lines += "y\n";
+         return lines;
+       }(),
+       "line 1: the column \"y\" names no field (name, description, maker, code, scale, value, cost, "
+       "purchased, or the labels export writes); --skip-unknown-columns leaves such columns out."},
   };
   for (const auto& c : cases) {
     const Outcome result = import(folder, "A:X", c.input);

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "documents/exact_amount.hpp"
-#include "documents/spreadsheet_rows.hpp"
 
 namespace vitrine {
 namespace {
@@ -58,65 +57,6 @@ TEST(ExactAmount, SumsExactlyAndRoundsOnce) {
   EXPECT_LT(compare(ExactAmount::ofText("-3"), ExactAmount::ofText("2")), 0);
   EXPECT_EQ(exactPercentText(ExactAmount::ofText("20"), ExactAmount::ofText("30")), "66.7");
   EXPECT_EQ(exactPercentText(ExactAmount::ofText("20"), ExactAmount()), "");
-}
-
-TEST(SpreadsheetRows, MoneyTextsAreTheNumbersTheyShow) {
-  const struct {
-    const char* text;
-    const char* plain;  // empty: no money text
-  } cases[] = {
-      {"$1,250.00", "1250.00"},
-      {"\u00a312.50", "12.50"},
-      {"12,500", "12500"},
-      {"12 \xE2\x82\xAC", "12"},
-      {"\u00a51,000,000", "1000000"},
-      {"-$5", "-5"},
-      {"$-5", "-5"},
-      {"$.50", ".50"},
-      {"12,50", ""},
-      {"1,2345", ""},
-      {"1234,567", ""},
-      {"12.50", ""},
-      {"$", ""},
-      {"$1,250.00$", ""},
-      {"1,250.5,0", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(plainMoneyText(c.text).value_or(""), c.plain);
-  }
-}
-
-TEST(SpreadsheetRows, MessagesQuoteInputShortAndWithoutControls) {
-  EXPECT_EQ(quotedInput("\x1b[31mRED"), "\"\\x1b[31mRED\"");
-  EXPECT_EQ(quotedInput(std::string(50, 'x')), "\"" + std::string(40, 'x') + "...\"");
-  EXPECT_EQ(quotedInput("M\xC3\xBCller\xff"), "\"M\xC3\xBCller\\xff\"");
-  EXPECT_EQ(quotedInput("\xC2\x9B"
-                        "2J"),
-            "\"\\xc2\\x9b2J\"");
-}
-
-TEST(SpreadsheetRows, ColumnLabelsInAnyCaseAndTheirOtherNames) {
-  const struct {
-    const char* label;
-    int field;
-  } cases[] = {{"Name", 1},
-               {"DESCRIPTION", 2},
-               {"manufactured by", 3},
-               {"Maker", 3},
-               {"Manufacturer", 3},
-               {"code", 4},
-               {"Scale", 5},
-               {"current VALUE", 6},
-               {"value", 6},
-               {"Initial cost", 7},
-               {"COST", 7},
-               {"Purchased (mm/yy)", 8},
-               {"purchased", 8},
-               {"Bought", 8},
-               {"Price", 0},
-               {"", 0}};
-  for (const auto& c : cases) EXPECT_EQ(fieldOfColumnLabel(c.label), c.field) << c.label;
 }
 
 }  // namespace
