@@ -93,7 +93,7 @@ int repair(PosixFileStore& files, const StoredDatabase& db, const CommandEnviron
   for (const std::string& line : lines) env.out << line << '\n';
   if (code) {
     env.out.flush();
-    return failWith(env.err, "the repair of " + db.base + " stopped at error " + std::to_string(code) +
+    return failWith(env.err, "the repair of " + db.base + " stopped at " + faultInWords(code) +
                                  "; the .bak copies hold the files as they were.");
   }
   StoredDatabase mended;

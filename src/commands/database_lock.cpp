@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "commands/command_support.hpp"
 #include "console/errors.hpp"
 
 namespace vitrine {
@@ -14,7 +15,7 @@ std::string lockFailure(int code, const std::string& base) {
     case err::FileNotFound: return "there is no database " + base + ".";
     case err::BadFileName: return base + ".DAT is not a regular file, so it is no database.";
     case err::DiskWriteProtect: return "cannot lock " + base + ": permission denied.";
-    default: return "cannot lock " + base + ": error " + std::to_string(code) + ".";
+    default: return "cannot lock " + base + ": " + faultInWords(code) + ".";
   }
 }
 

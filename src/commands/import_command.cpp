@@ -134,8 +134,8 @@ int replaceFile(FileStore& files, const std::string& path, const std::string& by
   if (int code = files.replace(path, {data, bytes.size()})) {
     std::filesystem::path host;
     PosixFileStore(env.dataFolder).hostFile(path, host);
-    return failWith(env.err, "cannot write " + host.string() + " (error " + std::to_string(code) + "); " +
-                                 name + " is as it was before this file.");
+    return failWith(env.err, "cannot write " + host.string() + ": " + faultInWords(code) + "; " + name +
+                                 " is as it was before this file.");
   }
   return 0;
 }

@@ -140,6 +140,12 @@ std::vector<std::string> amountNotes(const StoredDatabase& db) {
   return notes;
 }
 
+std::vector<std::string> checkNameIndex(const StoredDatabase& db) {
+  std::vector<std::string> lines;
+  checkIndexFile(db, lines);
+  return lines;
+}
+
 std::vector<std::string> checkDatabase(const StoredDatabase& db) {
   std::vector<std::string> lines;
   checkPieceFile(db, lines);

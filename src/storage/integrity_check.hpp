@@ -11,6 +11,8 @@ namespace vitrine {
 /// One line for each thing in the files that the program would not have written, in
 /// the order piece file, code file, name index; empty when the database is whole.
 std::vector<std::string> checkDatabase(const StoredDatabase& db);
+/// The lines of the name index alone.
+std::vector<std::string> checkNameIndex(const StoredDatabase& db);
 
 /// One line for each amount beyond the single-precision range: the program wrote it as
 /// typed, so nothing is to mend, but the listings count it as 0.
