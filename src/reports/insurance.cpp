@@ -90,7 +90,7 @@ void printInsuranceReport(Program& p) {
     readPieceRecord(p, *record);
     pieceValue = amountOf(p, field::Value, pieceValue, loc::InsurancePieceValue);
     listInsuredPiece(p, pieceValue);
-    insuranceTotal += pieceValue;
+    insuranceTotal += countedAmount(pieceValue);
     printInsuredPiece(p, *record, pieceValue);
     lineCount += 1;
     if (lineCount == PageFull) {

@@ -120,8 +120,8 @@ void listPiece(Program& p, ListingState& state, int recordNumber) {
   p.con.print({fieldOf(p, Name), blanks(3), fieldOf(p, Description), blanks(1), fieldOf(p, Maker),
                fieldOf(p, Scale), blanks(9), fieldOf(p, Code), blanks(8), fieldOf(p, Purchased), blanks(8),
                fmt(p.moneyFormat, state.pieceCost), blanks(8), fmt(p.moneyFormat, state.pieceValue)});
-  state.totalValue += state.pieceValue;
-  state.totalCost += state.pieceCost;
+  state.totalValue += countedAmount(state.pieceValue);
+  state.totalCost += countedAmount(state.pieceCost);
   if (state.hardCopy) printPieceBlock(p, state, recordNumber);
 }
 

@@ -118,6 +118,18 @@ TEST(InsuranceReport, ShowsTheSamePiecesOnTheScreen) {
                                     printedTotal("    $1,265.50"));
 }
 
+TEST(InsuranceReport, AnAmountBeyondSinglePrecisionCountsZeroWithTheOverflowMark) {
+  Rig rig;
+  testing::writeCatalogue(
+      rig, {{"BIG", "", "FORD", "", "", "1E39", "", ""}, {"CAR", "", "", "", "", "15", "", ""}});
+  rig.terminal.type("\r\r");
+  printInsuranceReport(rig.program);
+  EXPECT_TRUE(rig.errors.raised.empty());
+  EXPECT_EQ(rig.row(6), Line().at(1, "BIG").at(29, "FORD").at(65, "      %$Inf").text);
+  EXPECT_EQ(rig.row(9), Line().at(50, "TOTAL VALUE:        $15.00").text);
+  EXPECT_NE(rig.printer.output.find(Line().at(67, "      %$Inf").printed().substr(66)), std::string::npos);
+}
+
 TEST(InsuranceReport, FortyNinePiecesFillAPage) {
   struct Case {
     int pieces;
