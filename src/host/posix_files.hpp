@@ -27,6 +27,8 @@ class PosixFileStore : public FileStore {
   int list(char drive, std::string_view extension, std::vector<std::string>& names) override;
   int lockDatabase(std::string_view piecePath, bool create, std::unique_ptr<DatabaseLock>& lock) override;
   int replace(std::string_view path, std::span<const std::uint8_t> bytes) override;
+  int backUp(std::string_view path, std::string& copyName) override;
+  int remove(std::string_view path) override;
 
   const std::filesystem::path& root() const { return root_; }
   /// The host file that a drive-form path names with its letters as given, or 64 for a
@@ -41,6 +43,10 @@ class PosixFileStore : public FileStore {
 
  private:
   int openWith(std::string_view path, bool writable, std::unique_ptr<RecordFile>& file);
+  /// The host file of a database's lock file, from its piece file's path.
+  int lockFile(std::string_view piecePath, std::filesystem::path& out) const;
+  /// Removes what writers of the database, killed half way, left of temporary files.
+  void removeTemporariesOf(std::string_view piecePath) const;
   std::filesystem::path root_;
 };
 

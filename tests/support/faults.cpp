@@ -46,6 +46,12 @@ int FaultyFileStore::replace(std::string_view path, std::span<const std::uint8_t
   return inner_.replace(path, bytes);
 }
 
+int FaultyFileStore::backUp(std::string_view path, std::string& copyName) {
+  const std::string copy = std::string(path) + ".bak";
+  if (const int code = writeFailure(copy)) return code;
+  return inner_.backUp(path, copyName);
+}
+
 int FaultyFileStore::writeFailure(const std::string& path) {
   if (!failCode_ || !path.ends_with(failSuffix_)) return 0;
   if (goodWritesLeft_ > 0) {

@@ -52,6 +52,9 @@ class FaultyFileStore : public FileStore {
   /// Fails as open and write would on the path; a replace that goes through is watched
   /// as one write of the whole file.
   int replace(std::string_view path, std::span<const std::uint8_t> bytes) override;
+  /// Fails as a write of the copy ("A:COINS.DAT.bak") would.
+  int backUp(std::string_view path, std::string& copyName) override;
+  int remove(std::string_view path) override { return inner_.remove(path); }
 
   /// Whether a write to `path` is to fail now (and counts a good one when not).
   int writeFailure(const std::string& path);
