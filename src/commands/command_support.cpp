@@ -35,20 +35,26 @@ std::string databaseArgument(const std::string& command, std::string_view arg) {
   return std::string(1, drive) + ":" + std::string(name);
 }
 
+std::string faultInWords(int code) {
+  switch (code) {
+    case err::FileNotFound: return "there is no such file or folder";
+    case err::BadFileName: return "it is a folder, FIFO or device, not a regular file";
+    case err::DiskWriteProtect: return "permission denied";
+    case err::DeviceIOError: return "an input/output error";
+    case err::DiskFull: return "the disk is full";
+    case err::TooManyFiles: return "too many files are open";
+    default: return "error " + std::to_string(code);
+  }
+}
+
 std::string readFailure(int code, const std::string& drivePath, const std::filesystem::path& dataFolder,
                         const std::string& database) {
   std::filesystem::path host;
   const bool named = PosixFileStore(dataFolder).hostFile(drivePath, host) == 0;
   if (code == err::FileNotFound)
     return "there is no database " + database + (named ? " (no file " + host.string() + ")." : ".");
-  std::string reason;
-  switch (code) {
-    case err::BadFileName: reason = "it is a folder, FIFO or device, not a database file"; break;
-    case err::DiskWriteProtect: reason = "permission denied"; break;
-    case err::DeviceIOError: reason = "an input/output error"; break;
-    case err::DiskFull: reason = "the disk is full"; break;
-    default: reason = "error " + std::to_string(code); break;
-  }
+  const std::string reason =
+      code == err::BadFileName ? "it is a folder, FIFO or device, not a database file" : faultInWords(code);
   return "cannot read " + (named ? host.string() : drivePath) + ": " + reason + ".";
 }
 

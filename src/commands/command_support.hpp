@@ -41,6 +41,9 @@ int failWith(std::ostream& err, const std::string& sentence);
 /// with the sentence that says what is wrong with it.
 std::string databaseArgument(const std::string& command, std::string_view arg);
 
+/// Why a file could not be read or written, in words ("the disk is full").
+std::string faultInWords(int code);
+
 /// The sentence for a database file that cannot be read, with its host path.
 std::string readFailure(int code, const std::string& drivePath, const std::filesystem::path& dataFolder,
                         const std::string& database);

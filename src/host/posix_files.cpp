@@ -370,20 +370,27 @@ void removeTemporaries(const fs::path& target) {
 
 bool writingRefused(int error) { return error == EACCES || error == EROFS || error == EPERM; }
 
-/// Opens the lock file, made when missing, never through a link. Where it cannot be
-/// made (a drive that cannot be written) an existing one is opened for reading, and
-/// without one `fd` stays -1: the piece file's lock is then the only one.
+/// Opens the lock file, made when missing, never through a link (54 for a link, or for
+/// anything but a regular file). Where it cannot be made (a drive that cannot be
+/// written) an existing one is opened for reading, and without one `fd` stays -1: the
+/// piece file's lock is then the only one.
 int openLockFile(const fs::path& host, int& fd) {
   constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
   do {
     fd = ::open(host.c_str(), O_RDWR | O_CREAT | Flags, 0644);
   } while (fd < 0 && errno == EINTR);
-  if (fd >= 0) return 0;
-  if (errno == ELOOP) return err::BadFileName;
-  if (!writingRefused(errno)) return errorCodeForErrno(errno);
-  fd = ::open(host.c_str(), O_RDONLY | Flags);
-  if (fd >= 0 || errno == ENOENT || writingRefused(errno)) return 0;
-  return errno == ELOOP ? err::BadFileName : errorCodeForErrno(errno);
+  if (fd < 0 && writingRefused(errno)) {
+    fd = ::open(host.c_str(), O_RDONLY | Flags);
+    if (fd < 0 && (errno == ENOENT || writingRefused(errno))) return 0;
+  }
+  if (fd < 0) return errno == ELOOP ? err::BadFileMode : errorCodeForErrno(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fd = -1;
+    return err::BadFileMode;
+  }
+  return 0;
 }
 
 }  // namespace

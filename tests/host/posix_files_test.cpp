@@ -311,7 +311,7 @@ TEST(DatabaseLocks, LinkPlantedAsTheLockFileIsNotFollowed) {
   const fs::path outside = folder.path() / "outside";
   fs::create_symlink(outside, folder.path() / "A" / "COINS.LCK");
   std::unique_ptr<DatabaseLock> lock;
-  EXPECT_EQ(store.lockDatabase("A:COINS.DAT", false, lock), err::BadFileName);
+  EXPECT_EQ(store.lockDatabase("A:COINS.DAT", false, lock), err::BadFileMode);
   EXPECT_FALSE(fs::exists(outside));
 }
 
