@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <exception>
+#include <filesystem>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -46,9 +47,22 @@ int runOnTerminal(std::string& reason) {
   }
 }
 
+/// A printer file that is one of a database's files would take the printed lines into
+/// the pieces: the sentence that refuses it, or empty.
+std::string printerRefusal(const std::filesystem::path& folder) {
+  const std::string target = vitrine::printerTarget(folder);
+  if (target.empty() || target.front() == '|' || !vitrine::namesDatabaseFile(folder, target)) return {};
+  return "VITRINE_PRINTER names " + target +
+         ", a file of a database in the data folder, which printing would " + "destroy; name another file.";
+}
+
 int runInteractive() {
   // Before the screen is taken, so that the reason can be read.
   if (const auto why = vitrine::prepareDataFolder(vitrine::defaultDataFolder()); !why.empty()) {
+    std::cerr << "vitrine: " << why << '\n';
+    return 2;
+  }
+  if (const auto why = printerRefusal(vitrine::defaultDataFolder()); !why.empty()) {
     std::cerr << "vitrine: " << why << '\n';
     return 2;
   }

@@ -47,6 +47,17 @@ std::string faultInWords(int code) {
   }
 }
 
+std::string outputFailure(const std::string& file, int code) {
+  std::error_code ec;
+  const bool there = std::filesystem::exists(file, ec);
+  return "cannot write " + file + ": " + faultInWords(code) + (there ? "; it is as it was." : ".");
+}
+
+std::string refusedOutput(const std::string& file) {
+  return "-o " + file + " names a file of a database (NAME.DAT, .INF, .KEY, .LCK or a .bak copy); " +
+         "nothing was written.";
+}
+
 std::string readFailure(int code, const std::string& drivePath, const std::filesystem::path& dataFolder,
                         const std::string& database) {
   std::filesystem::path host;

@@ -44,6 +44,12 @@ std::string databaseArgument(const std::string& command, std::string_view arg);
 /// Why a file could not be read or written, in words ("the disk is full").
 std::string faultInWords(int code);
 
+/// The sentence for an output file that could not be written (and so is as it was).
+std::string outputFailure(const std::string& file, int code);
+
+/// The sentence for an -o FILE that names one of the files of a database.
+std::string refusedOutput(const std::string& file);
+
 /// The sentence for a database file that cannot be read, with its host path.
 std::string readFailure(int code, const std::string& drivePath, const std::filesystem::path& dataFolder,
                         const std::string& database);

@@ -257,7 +257,8 @@ int writeAll(int fd, std::span<const std::uint8_t> bytes) {
 
 /// Flushes a folder, so that a rename in it is on the disk; 0 or an error code.
 int syncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const fs::path named = folder.empty() ? fs::path(".") : folder;
+  const int fd = ::open(named.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errorCodeForErrno(errno);
   const int code = ::fsync(fd) == 0 ? 0 : errorCodeForErrno(errno);
   ::close(fd);
@@ -567,6 +568,72 @@ int PosixFileStore::remove(std::string_view path) {
   if (int rc = hostFile(path, host)) return rc;
   if (::unlink(host.c_str()) != 0 && errno != ENOENT) return errorCodeForErrno(errno);
   return 0;
+}
+
+namespace {
+
+/// Whether a file name is one of a database's own: NAME.DAT, .INF, .KEY, .LCK, or the
+/// copy of one of the first three, whatever the case.
+bool databaseFileName(const std::string& name) {
+  const std::string upper = capitals(name);
+  for (const char* ending : {".DAT", ".INF", ".KEY", ".LCK", ".DAT.BAK", ".INF.BAK", ".KEY.BAK"}) {
+    const std::string_view end(ending);
+    if (upper.size() > end.size() && upper.ends_with(end)) return true;
+  }
+  return false;
+}
+
+/// A path whose file is made by the system for a process (/dev/stdout, /proc/self/fd/1):
+/// written in place, whatever it stands for.
+bool systemPath(const fs::path& path) {
+  const std::string text = path.lexically_normal().string();
+  return text.starts_with("/dev/") || text.starts_with("/proc/");
+}
+
+int writeInPlace(const fs::path& file, std::span<const std::uint8_t> bytes) {
+  int fd = -1;
+  do {
+    fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errorCodeForErrno(errno);
+  int code = writeAll(fd, bytes);
+  if (::close(fd) != 0 && code == 0) code = errorCodeForErrno(errno);
+  return code;
+}
+
+}  // namespace
+
+int writeOutputFile(const fs::path& file, std::string_view bytes) {
+  const std::span data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  if (systemPath(file)) return writeInPlace(file, data);
+  std::error_code ec;
+  const fs::path target = followLinks(fs::absolute(file, ec));
+  if (systemPath(target)) return writeInPlace(file, data);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return writeInPlace(file, data);
+  return writeWhole(target, data);
+}
+
+bool namesDatabaseFile(const fs::path& dataFolder, const fs::path& file) {
+  std::error_code ec;
+  struct stat wanted {};
+  const bool exists = ::stat(file.c_str(), &wanted) == 0;
+  const fs::path where = fs::weakly_canonical(followLinks(fs::absolute(file, ec)), ec);
+  for (const auto& drive : fs::directory_iterator(dataFolder, ec)) {
+    const std::string letter = drive.path().filename().string();
+    if (letter.size() != 1 || !validDrive(letter[0]) || !drive.is_directory(ec)) continue;
+    const fs::path folder = fs::canonical(drive.path(), ec);
+    if (!ec && where.parent_path() == folder && databaseFileName(where.filename().string())) return true;
+    if (!exists) continue;
+    // The same file under another name: a link, a hard link, a path through a link.
+    for (const auto& entry : fs::directory_iterator(drive.path(), ec)) {
+      struct stat st {};
+      if (databaseFileName(entry.path().filename().string()) && ::stat(entry.path().c_str(), &st) == 0 &&
+          st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino)
+        return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace vitrine

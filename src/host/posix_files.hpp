@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "console/ports.hpp"
 
@@ -14,6 +15,17 @@ std::filesystem::path defaultDataFolder();
 /// Makes the data folder where it does not exist; a sentence that says why it cannot be
 /// used (a file in its place, a folder that cannot be made), or empty.
 std::string prepareDataFolder(const std::filesystem::path& folder);
+
+/// Writes an output file whole: where it is absent or a regular file (a link followed to
+/// its target), a temporary file of a fresh name beside it, flushed, given the file's
+/// mode and renamed over it, so that on any failure the file is as it was and the
+/// temporary file is gone. Anything else (/dev/stdout, a FIFO, a device) is written in
+/// place. 0 or an error code.
+int writeOutputFile(const std::filesystem::path& file, std::string_view bytes);
+
+/// Whether `file` is one of the files of a database in the data folder (NAME.DAT, .INF,
+/// .KEY, .LCK or a .bak copy), by its name or as the same file under another name.
+bool namesDatabaseFile(const std::filesystem::path& dataFolder, const std::filesystem::path& file);
 
 /// The run-time error code for a failed system call's errno.
 int errorCodeForErrno(int error);

@@ -76,6 +76,9 @@ OrderedWrite replaceInOrder(FileStore& files, DatabaseLock* lock, const std::vec
     if (const int code = files.replace(image.path, image.bytes)) {
       outcome.code = code;
       outcome.failedPath = image.path;
+      // A failure after the rename (the flush of the folder) leaves the new file there.
+      std::vector<std::uint8_t> now;
+      if (readWhole(files, image.path, now) == 0 && now == image.bytes) outcome.written.push_back(image.path);
       break;
     }
     outcome.written.push_back(image.path);
