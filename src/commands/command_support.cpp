@@ -4,6 +4,7 @@
 
 #include "console/errors.hpp"
 #include "host/posix_files.hpp"
+#include "storage/database_model.hpp"
 
 namespace vitrine {
 
@@ -56,6 +57,17 @@ std::string outputFailure(const std::string& file, int code) {
 std::string refusedOutput(const std::string& file) {
   return "-o " + file + " names a file of a database (NAME.DAT, .INF, .KEY, .LCK or a .bak copy); " +
          "nothing was written.";
+}
+
+bool reportDamage(std::ostream& err, const StoredDatabase& db, const std::string& what) {
+  const std::vector<std::string> damage = pieceFileDamage(db);
+  if (damage.empty()) return false;
+  for (const std::string& line : damage) err << "vitrine: " << line << '\n';
+  const int pieces = readablePieces(db);
+  err << "vitrine: " << what << " of " << db.base << " hold" << (what.ends_with('s') ? "" : "s") << " the "
+      << pieces << (pieces == 1 ? " piece" : " pieces") << " of its whole records; vitrine check --repair "
+      << db.base << " mends the database.\n";
+  return true;
 }
 
 std::string readFailure(int code, const std::string& drivePath, const std::filesystem::path& dataFolder,

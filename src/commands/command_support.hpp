@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "storage/stored_database.hpp"
+
 namespace vitrine {
 
 /// The exit statuses of the program and its commands; --help shows them in one table.
@@ -49,6 +51,11 @@ std::string outputFailure(const std::string& file, int code);
 
 /// The sentence for an -o FILE that names one of the files of a database.
 std::string refusedOutput(const std::string& file);
+
+/// Says on `err` what the one damage rule finds in the piece file of `db`, and that
+/// `what` (the figures, the document) holds the pieces of its whole records; true when
+/// it found damage, for the command to end with status 1.
+bool reportDamage(std::ostream& err, const StoredDatabase& db, const std::string& what);
 
 /// The sentence for a database file that cannot be read, with its host path.
 std::string readFailure(int code, const std::string& drivePath, const std::filesystem::path& dataFolder,

@@ -11,11 +11,13 @@ namespace vitrine {
 
 /// Reads the database from `files` (the data folder of `env`), writes the document to
 /// the file or to standard output, and says on standard error what went wrong or what
-/// the report leaves out. 0 when written, 2 otherwise.
+/// the report leaves out. 0 when written, 1 when written from a damaged database
+/// (said on standard error), 2 otherwise.
 int runReport(const ReportOptions& options, FileStore& files, const CommandEnvironment& env);
 
 /// Reads the database from `files` (the data folder of `env`) and writes its figures to
-/// standard output; 0, or 2 with a sentence on standard error.
+/// standard output; 0, 1 when written from a damaged database (said on standard
+/// error), or 2 with a sentence on standard error.
 int runStats(const StatsOptions& options, FileStore& files, const CommandEnvironment& env);
 
 }  // namespace vitrine

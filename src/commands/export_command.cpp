@@ -65,10 +65,6 @@ int runExport(const ExportRequest& request, const CommandEnvironment& env) {
   std::string failedPath;
   if (int code = readStoredDatabase(files, name, db, failedPath))
     return failWith(env.err, readFailure(code, failedPath, env.dataFolder, name));
-  if (!request.sorted && !storedPieceCount(db)) {
-    return failWith(env.err, "the piece count of " + db.piecePath() + " is beyond any number of pieces; " +
-                                 "vitrine check " + name + " tells more.");
-  }
   if (request.sorted && !db.index.exists)
     env.err << "vitrine: " << db.indexPath() << " does not exist yet, so no piece is in name order.\n";
 

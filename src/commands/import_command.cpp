@@ -14,6 +14,7 @@
 #include "commands/piece_import.hpp"
 #include "console/errors.hpp"
 #include "host/posix_files.hpp"
+#include "storage/database_model.hpp"
 #include "storage/database_writes.hpp"
 
 namespace vitrine {

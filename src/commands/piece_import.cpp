@@ -3,19 +3,15 @@
 #include <algorithm>
 #include <array>
 
-#include "commands/integrity_check.hpp"
 #include "console/cp437.hpp"
 #include "console/numbers.hpp"
 #include "documents/export_formats.hpp"
-#include "sort/sort.hpp"
-#include "storage/storage.hpp"
+#include "storage/database_model.hpp"
+#include "storage/index_image.hpp"
 
 namespace vitrine {
 
 namespace {
-
-inline constexpr int HighestCount = 999;
-const std::string FreshCountText = " 0  ";
 
 std::string asText(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -80,54 +76,6 @@ std::vector<int> matchHeader(const CsvRecord& header, std::vector<std::string>& 
   return fields;
 }
 
-/// The code table as acceptCode keeps it: slots of up to 8 bytes.
-struct CodeTableSlots {
-  std::array<std::string, CodeSlots> slots{};
-
-  static bool isFree(const std::string& slot) {
-    return slot.empty() || static_cast<unsigned char>(slot[0]) <= ' ';
-  }
-  static std::string padded(std::string text) {
-    text.resize(CodeRecordLength, ' ');
-    return text;
-  }
-  /// Whether the code is taken: found, or put into the lowest free slot.
-  bool accept(const std::string& code) {
-    const std::string wanted = padded(code);
-    for (std::string& slot : slots) {
-      if (padded(slot) == wanted) return true;
-      if (isFree(slot)) {
-        slot = code;
-        return true;
-      }
-    }
-    return false;
-  }
-};
-
-CodeTableSlots loadCodes(const StoredDatabase& db) {
-  CodeTableSlots table;
-  const bool filled = db.codes.exists && db.codes.size > 0;
-  for (std::size_t n = 0; n < table.slots.size(); ++n) {
-    std::string slot(CodeRecordLength, filled ? '\0' : ' ');
-    for (std::size_t i = 0; i < CodeRecordLength; ++i) {
-      const std::size_t at = n * CodeRecordLength + i;
-      if (filled && at < db.codes.bytes.size()) slot[i] = static_cast<char>(db.codes.bytes[at]);
-    }
-    table.slots[n] = slot;
-  }
-  return table;
-}
-
-std::string savedCodes(const CodeTableSlots& table, const StoredDatabase& db) {
-  std::string bytes;
-  for (const std::string& slot : table.slots)
-    bytes += CodeTableSlots::padded(slot).substr(0, CodeRecordLength);
-  // The program never shortens the file.
-  if (db.codes.bytes.size() > bytes.size()) bytes += asText(db.codes.bytes).substr(bytes.size());
-  return bytes;
-}
-
 /// A row's eight fields as PC bytes, or the problems that keep it out.
 struct CheckedRow {
   int line = 0;
@@ -135,7 +83,7 @@ struct CheckedRow {
   bool good = true;
 };
 
-CheckedRow checkRow(const CsvRecord& record, const std::vector<int>& columns, CodeTableSlots& codes,
+CheckedRow checkRow(const CsvRecord& record, const std::vector<int>& columns, CodeSlotTable& codes,
                     std::vector<std::string>& problems) {
   CheckedRow row{record.line, {}, true};
   const std::string line = "line " + std::to_string(record.line);
@@ -177,7 +125,7 @@ CheckedRow checkRow(const CsvRecord& record, const std::vector<int>& columns, Co
     }
     row.fields[static_cast<std::size_t>(f - 1)] = folded.bytes;
   }
-  if (row.good && !codes.accept(row.fields[field::Code - 1])) {
+  if (row.good && !takeCode(codes, row.fields[field::Code - 1])) {
     problems.push_back(line + ", Code: \"" + cp437ToUtf8(row.fields[field::Code - 1]) +
                        "\" is a new code, but the code table already holds 40 other codes.");
     row.good = false;
@@ -185,61 +133,7 @@ CheckedRow checkRow(const CsvRecord& record, const std::vector<int>& columns, Co
   return row;
 }
 
-/// The piece file after the add function has written each row as the next piece.
-std::string addPieces(std::string pieces, const std::vector<CheckedRow>& rows, int count) {
-  if (pieces.size() < PieceRecordLength) {
-    pieces.assign(PieceRecordLength, '\0');
-    pieces.replace(CountOffset, CountWidth, FreshCountText);
-  }
-  for (const CheckedRow& row : rows) {
-    const int n = ++count;
-    std::string record = pieces.substr(0, PieceRecordLength);  // the buffer holds record 1
-    for (int f = 0; f < FieldCount; ++f) {
-      std::string text = row.fields[static_cast<std::size_t>(f)];
-      text.resize(static_cast<std::size_t>(FieldWidths[static_cast<std::size_t>(f)]), ' ');
-      record.replace(static_cast<std::size_t>(FieldOffsets[static_cast<std::size_t>(f)]), text.size(), text);
-    }
-    const auto at = static_cast<std::size_t>(n - 1) * PieceRecordLength;
-    if (pieces.size() < at + PieceRecordLength) pieces.resize(at + PieceRecordLength, '\0');
-    pieces.replace(at, PieceRecordLength, record);
-    pieces.replace(CountOffset, CountWidth, countFieldText(n));
-  }
-  return pieces;
-}
-
-/// The name index as the sort writes it over `oldIndex`; none when no piece is counted
-/// (the sort's no-data case, where the index stays as it is).
-std::optional<std::string> sortedIndex(const std::string& pieces, int count, const std::string& oldIndex) {
-  if (count <= 0) return std::nullopt;
-  std::vector<SortEntry> table(1);
-  for (int r = 1; r <= count; ++r) {
-    const std::size_t at = static_cast<std::size_t>(r - 1) * PieceRecordLength;
-    table.push_back({pieces.substr(at, FieldWidths[0]), numberText(static_cast<float>(r))});
-  }
-  sortIndexEntries(table);
-  const std::vector<std::uint8_t> old(oldIndex.begin(), oldIndex.end());
-  return asText(indexFileImage(indexRecords(table), old));
-}
-
 }  // namespace
-
-std::vector<std::string> damageBeforeAdding(const StoredDatabase& db) {
-  std::vector<std::string> damage;
-  if (!db.pieces.exists || db.pieces.size == 0) return damage;
-  const std::optional<std::int16_t> count = storedPieceCount(db);
-  if (!count || *count < 0 || storedCountText(db) != countFieldText(*count)) {
-    damage.push_back(db.piecePath() + " holds its piece count in a form the program does not write.");
-    return damage;
-  }
-  const std::uint64_t expected =
-      std::uint64_t{PieceRecordLength} * static_cast<std::uint64_t>(std::max<int>(1, *count));
-  if (db.pieces.size != expected) {
-    damage.push_back(db.piecePath() + " is " + std::to_string(db.pieces.size) +
-                     " bytes long, but a count of " + std::to_string(*count) + " needs " +
-                     std::to_string(expected) + ".");
-  }
-  return damage;
-}
 
 ImportPlan planImport(const CsvText& csv, const StoredDatabase& db) {
   ImportPlan plan;
@@ -257,29 +151,34 @@ ImportPlan planImport(const CsvText& csv, const StoredDatabase& db) {
 
   const bool fresh = !db.pieces.exists || db.pieces.size == 0;
   const int count = fresh ? 0 : storedPieceCount(db).value_or(0);
-  CodeTableSlots codes = loadCodes(db);
-  const CodeTableSlots before = codes;
+  CodeSlotTable codes = storedCodeTable(db);
+  const CodeSlotTable before = codes;
   std::vector<CheckedRow> rows;
   for (std::size_t r = 1; r < csv.records.size(); ++r)
     rows.push_back(checkRow(csv.records[r], columns, codes, plan.problems));
 
   const int total = count + static_cast<int>(rows.size());
-  if (total > HighestCount) {
-    const std::size_t first = static_cast<std::size_t>(std::max(0, HighestCount - count));
+  if (!roomForPieces(count, static_cast<int>(rows.size()))) {
+    const std::size_t first = static_cast<std::size_t>(std::max(0, MostPieces - count));
     plan.problems.push_back("lines " + std::to_string(rows[first].line) + " to " +
-                            std::to_string(rows.back().line) + ": pieces " +
-                            std::to_string(HighestCount + 1) + " to " + std::to_string(total) +
+                            std::to_string(rows.back().line) + ": pieces " + std::to_string(MostPieces + 1) +
+                            " to " + std::to_string(total) +
                             " would be more than the 999 that a database can count.");
   }
   if (!plan.problems.empty()) return plan;
 
   plan.firstRecord = count + 1;
   plan.added = static_cast<int>(rows.size());
-  for (std::size_t n = 0; n < codes.slots.size(); ++n)
-    if (codes.slots[n] != before.slots[n]) plan.newCodes.push_back(cp437ToUtf8(trimmed(codes.slots[n])));
-  plan.pieces = addPieces(fresh ? std::string() : asText(db.pieces.bytes), rows, count);
-  plan.codes = savedCodes(codes, db);
-  plan.index = sortedIndex(plan.pieces, total, asText(db.index.bytes));
+  for (std::size_t n = 0; n < codes.size(); ++n)
+    if (codes[n] != before[n]) plan.newCodes.push_back(cp437ToUtf8(trimmed(codes[n])));
+  std::vector<std::array<std::string, FieldCount>> added;
+  for (const CheckedRow& row : rows) added.push_back(row.fields);
+  const std::vector<std::uint8_t> pieces =
+      appendedPieces(fresh ? std::vector<std::uint8_t>() : db.pieces.bytes, added, count);
+  plan.pieces = asText(pieces);
+  plan.codes = asText(codeFileImage(codes, db.codes.bytes));
+  // As the sort: with no piece counted the index stays as it is.
+  if (total > 0) plan.index = asText(indexFileImage(sortedIndexRecords(pieces, total), db.index.bytes));
   return plan;
 }
 

@@ -22,10 +22,6 @@ struct ImportPlan {
   std::optional<std::string> index;   // the new name index; none when the sort writes none
 };
 
-/// What is wrong with the piece file for adding to it; empty when it is as the program
-/// writes it. A database without a piece file is new and has nothing wrong.
-std::vector<std::string> damageBeforeAdding(const StoredDatabase& db);
-
 /// Checks the rows of `csv` (its first record the header) and, when every row is good,
 /// builds the files of `db` with the rows added after its last piece.
 ImportPlan planImport(const CsvText& csv, const StoredDatabase& db);

@@ -74,7 +74,8 @@ int runReport(const ReportOptions& options, FileStore& files, const CommandEnvir
     return fail(err, outputFailure(options.outputFile, code));
   }
   warnOfOmissions(report, err);
-  return exit_status::Done;
+  // A damaged database still has its report, from its whole records, and says so.
+  return reportDamage(err, db, "the document") ? exit_status::Reported : exit_status::Done;
 }
 
 std::string lowerCase(std::string text) {

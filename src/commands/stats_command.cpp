@@ -15,15 +15,12 @@ int runStats(const StatsOptions& options, FileStore& files, const CommandEnviron
   std::string failedPath;
   if (int code = readStoredDatabase(files, options.database, db, failedPath))
     return failWith(env.err, readFailure(code, failedPath, env.dataFolder, options.database));
-  if (!storedPieceCount(db)) {
-    return failWith(env.err, "the piece count of " + db.piecePath() + " is beyond any number of pieces; " +
-                                 "vitrine check " + options.database + " tells more.");
-  }
   const CollectionStats stats = collectStats(db);
   env.out << (options.format == StatsFormat::Json ? statsJson(stats) : statsText(stats));
   env.out.flush();
   if (!env.out) return failWith(env.err, "the figures could not be written.");
-  return exit_status::Done;
+  // A damaged database still has its figures, from its whole records, and says so.
+  return reportDamage(env.err, db, "the figures") ? exit_status::Reported : exit_status::Done;
 }
 
 CommandRun defineStatsCommand(CLI::App& command) {

@@ -117,7 +117,7 @@ CollectionStats collectStats(const StoredDatabase& db) {
   CollectionStats stats;
   stats.database = db.base;
   std::array<std::map<std::string, GroupFigures>, Groupings.size()> groups;
-  const int count = storedPieceCount(db).value_or(0);
+  const int count = readablePieces(db);
   for (int n = 1; n <= count; ++n) {
     const PieceBuffer record = storedPiece(db, n);
     const ReportAmount cost = amountIn(record, field::Cost);

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "console/numbers.hpp"
+#include "storage/database_model.hpp"
 
 namespace vitrine {
 
@@ -41,7 +42,10 @@ int checkCount(const StoredDatabase& db, std::vector<std::string>& problems) {
     problems.push_back(path + " ends in " + std::to_string(torn) +
                        " bytes that make no whole record; they are not written.");
   }
-  return static_cast<int>(std::min<std::uint64_t>(static_cast<std::uint64_t>(std::max(count, 0)), whole));
+  // Whatever else makes the piece file damaged is said in the words of the check.
+  if (problems.empty())
+    for (std::string& line : pieceFileDamage(db)) problems.push_back(std::move(line));
+  return readablePieces(db);
 }
 
 /// The amount as a number cell holds it: the shortest decimal that gives back the

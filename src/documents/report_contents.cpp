@@ -150,7 +150,7 @@ ReportContents gatherReport(const StoredDatabase& db, ReportKind kind, const Sea
   report.database = db.base;
   report.request = request;
   if (kind == ReportKind::Insurance) report.request = searchRequestFor(0, "", FixedFieldLabels);
-  const int count = storedPieceCount(db).value_or(0);
+  const int count = readablePieces(db);
   report.pieceCount = count;
   if (count <= 0) return report;
   const auto recordsInFile = static_cast<int>((db.pieces.size + PieceRecordLength - 1) / PieceRecordLength);

@@ -13,7 +13,7 @@ namespace vitrine {
 
 namespace {
 
-bool databaseFull(const Program& p) { return p.db.pieceCount >= MostPieces; }
+bool databaseFull(const Program& p) { return !roomForPieces(p.db.pieceCount); }
 
 /// Says that no piece can be added, waits for a key and leaves through the sort.
 void refuseFullDatabase(Program& p, bool pieceTyped) {
@@ -24,19 +24,6 @@ void refuseFullDatabase(Program& p, bool pieceTyped) {
   p.con.printAt(20, 40, {"PRESS RETURN:", stay}, loc::AddFullPress);
   p.menuKey = p.con.readKey();
   sortAfterQuit(p);
-}
-
-/// Says that the piece file is damaged and how it is mended, and waits for a key; the
-/// main menu follows. Nothing is written.
-void refuseDamagedFile(Program& p, bool pieceTyped) {
-  closeAllFiles(p);
-  p.con.clearScreen();
-  p.con.printAt(12, 19, {"THE PIECE FILE IS DAMAGED: NO PIECE CAN BE ADDED:"}, loc::AddDamagedMessage);
-  if (pieceTyped) p.con.printAt(14, 19, {"THIS PIECE WAS NOT WRITTEN TO DISK:"}, loc::AddDamagedMessage);
-  p.con.printAt(16, 19, {"TO MEND IT RUN: vitrine check --repair ", p.db.driveSpec, p.db.databaseName},
-                loc::AddDamagedMessage);
-  p.con.printAt(20, 40, {"PRESS RETURN:", stay}, loc::AddDamagedPress);
-  p.menuKey = p.con.readKey();
 }
 
 /// The question after the last field; true for "Y", false for "Q".
@@ -59,7 +46,7 @@ bool writeNewPiece(Program& p) {
   p.con.printAt(12, 25, {"WRITING FILE TO DISK"}, loc::AddWriting);
   openPieceFile(p);
   if (pieceFileDamaged(p)) {
-    refuseDamagedFile(p, true);
+    showDamagedPieceFile(p, true);
     return false;
   }
   if (databaseFull(p)) {
@@ -106,7 +93,7 @@ bool enterPieceField(Program& p, int n) {
 void addNewPiece(Program& p) {
   for (;;) {
     if (pieceFileDamaged(p)) {
-      refuseDamagedFile(p, false);
+      showDamagedPieceFile(p, false);
       return;
     }
     if (databaseFull(p)) {

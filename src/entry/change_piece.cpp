@@ -80,6 +80,12 @@ bool wantsAnotherEdit(Program& p) {
 
 ChangeEnd changeExistingPiece(Program& p) {
   for (;;) {
+    // A damaged file offers no piece to change: a count beyond the records would let
+    // the change write records that no add wrote.
+    if (pieceFileDamaged(p)) {
+      showDamagedPieceFile(p, false);
+      return ChangeEnd::ToMainMenu;
+    }
     const std::string answer = askPieceNumber(p);
     if (answer == "Q" || answer == "q") return ChangeEnd::ToMainMenu;
     p.con.clearScreen();
@@ -94,7 +100,6 @@ ChangeEnd changeExistingPiece(Program& p) {
     showPieceNumber(p, *n);
     showPieceValues(p);
     bool sorted = runLineChooser(p);
-    p.db.singleFieldMode = false;
     if (confirmChange(p, sorted) == Verdict::Quit) return ChangeEnd::ToMainMenu;
     writeChangedPiece(p, *n, sorted);
     if (!wantsAnotherEdit(p)) return ChangeEnd::ToMainMenu;
@@ -104,13 +109,11 @@ ChangeEnd changeExistingPiece(Program& p) {
 bool runLineChooser(Program& p) {
   bool sorted = false;
   for (;;) {
-    p.db.singleFieldMode = true;
     p.con.printAt(23, 1, {blanks(79)}, loc::ChooserBlank);
     p.con.setCursorShown(23, 15, loc::ChooserPrompt);
     p.con.print({"ENTER LINE NUMBER TO CHANGE - OR (Q) TO QUIT: ", stay});
     const std::string answer = p.con.readLine();
     if (answer == "Q") {
-      p.db.singleFieldMode = false;
       return sorted;
     }
     // The range is tested on the value as typed, the line chosen by its rounding.
@@ -120,7 +123,5 @@ bool runLineChooser(Program& p) {
     if (!enterPieceField(p, *line)) sorted = true;
   }
 }
-
-void chooseLineToChange(Program& p) { runLineChooser(p); }
 
 }  // namespace vitrine

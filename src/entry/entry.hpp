@@ -32,7 +32,5 @@ enum class ChangeEnd {
 };
 /// Choice 4 of the main menu.
 ChangeEnd changeExistingPiece(Program& p);
-/// The line chooser; returns when the user types Q.
-void chooseLineToChange(Program& p);
 
 }  // namespace vitrine

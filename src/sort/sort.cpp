@@ -13,9 +13,6 @@ namespace vitrine {
 
 namespace {
 
-const SortEntry EndEntry{"ZZZZZZ", "****"};
-const SortEntry EmptyEntry{"", ""};
-
 /// The names and record numbers of every piece, 1 to the piece count, in record
 /// order. Position 0 is not used.
 std::vector<SortEntry> loadEntries(Program& p) {
@@ -27,11 +24,6 @@ std::vector<SortEntry> loadEntries(Program& p) {
     table.push_back({pieceField(p.db.pieceBuffer, field::Name), numberText(static_cast<float>(r))});
   }
   return table;
-}
-
-/// The end entry is the one entry of six characters: every piece name has 26.
-bool isEndEntry(const SortEntry& entry) {
-  return entry.name == EndEntry.name && entry.number == EndEntry.number;
 }
 
 void showNoData(Program& p) {
@@ -46,46 +38,18 @@ void showNoData(Program& p) {
 
 }  // namespace
 
-void sortEntries(std::vector<SortEntry>& table) {
-  if (table.size() < 2) return;
-  const std::size_t count = table.size() - 1;
-  for (std::size_t gap = count / 2; gap > 0; gap /= 2) {
-    const std::size_t last = count - gap;
-    for (std::size_t start = 1; start <= last; ++start) {
-      // Sift back in steps of the gap until a name comes before its partner; equal
-      // names are exchanged too, which decides the order of equal names in the index.
-      std::size_t i = start;
-      while (!(table[i].name < table[i + gap].name)) {
-        std::swap(table[i], table[i + gap]);
-        if (i <= gap) break;
-        i -= gap;
-      }
-    }
-  }
-}
-
-void sortIndexEntries(std::vector<SortEntry>& table) {
-  table.push_back(EndEntry);
-  table.push_back(EmptyEntry);
-  sortEntries(table);
-  const auto end = std::find_if(table.begin() + 1, table.end(), isEndEntry);
-  std::rotate(end, end + 1, table.end());
-}
-
-std::vector<IndexBuffer> indexRecords(const std::vector<SortEntry>& table) {
-  std::vector<IndexBuffer> records;
-  records.reserve(table.size());
-  for (std::size_t k = 1; k < table.size(); ++k)
-    records.push_back(indexRecord(table[k].name, table[k].number));
-  return records;
-}
-
 void sortMainFiles(Program& p) {
   p.con.clearScreen();
   p.con.printAt(4, 28, {"SORT FOR INVENTORY PROGRAM:"}, loc::SortTitle);
   p.con.printAt(6, 25, {"  PLEASE WAIT WHILE I SORT DATA:"}, loc::SortPleaseWait);
 
   openPieceFile(p);
+  // A damaged file is left as it is, and so is its index: a count beyond the records
+  // would name records that hold no piece.
+  if (pieceFileDamaged(p)) {
+    showDamagedPieceFile(p, false);
+    return;
+  }
   if (p.db.pieceCount <= 0) {
     showNoData(p);
     return;

@@ -13,16 +13,6 @@ using CodeRecord = std::array<std::uint8_t, CodeRecordLength>;
 
 RecordFile* codeFile(Program& p) { return p.db.files.code.get(); }
 
-/// A code as compared: followed by blanks and cut to 8 characters.
-std::string padded(const std::string& code) {
-  return (code + std::string(CodeRecordLength, ' ')).substr(0, CodeRecordLength);
-}
-
-/// Empty, or beginning with a blank or any character before it.
-bool isFree(const std::string& slot) {
-  return slot.empty() || static_cast<unsigned char>(slot.front()) <= ' ';
-}
-
 }  // namespace
 
 void openCodeFile(Program& p) {
@@ -58,14 +48,7 @@ void showCodes(Program& p) {
 }
 
 bool acceptCode(Program& p, const std::string& code) {
-  const std::string wanted = padded(code);
-  for (auto& slot : p.db.codeTable) {
-    if (padded(slot) == wanted) return true;
-    if (isFree(slot)) {
-      slot = code;
-      return true;
-    }
-  }
+  if (takeCode(p.db.codeTable, code)) return true;
   p.con.printAt(23, 20, {"YOU HAVE USED ALL THE ROOM FOR CODES:", stay}, loc::CodesFull);
   p.con.pause(1000);
   return false;

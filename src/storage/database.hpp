@@ -74,8 +74,6 @@ struct Database {
   std::array<std::string, CodeSlots> codeTable{};
   PieceBuffer pieceBuffer{};
   IndexBuffer indexBuffer{};
-  /// On while the line chooser runs a single field entry step.
-  bool singleFieldMode = false;
 
   OpenFiles files;
   /// Held from the choice of this database until the next choice or the end, so that

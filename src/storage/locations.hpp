@@ -19,6 +19,8 @@ inline constexpr int ReadPieceRecord = 2120;
 inline constexpr int WritePieceRecord = 2130;
 inline constexpr int RereadCountRecord = 2131;
 inline constexpr int RewriteCountRecord = 2132;
+inline constexpr int DamagedMessage = 2140;
+inline constexpr int DamagedPress = 2141;
 
 // Code file
 inline constexpr int OpenCodeFile = 2200;

@@ -2,6 +2,9 @@
 #include <algorithm>
 #include <memory>
 #include <span>
+#include <utility>
+
+#include "console/numbers.hpp"
 
 #include "storage/locations.hpp"
 #include "storage/record_io.hpp"
@@ -37,6 +40,66 @@ void openIndexFile(Program& p) {
     records::setField(numberField(p.db.indexBuffer), "*");
     records::write(p, indexFile(p), 2, p.db.indexBuffer, loc::WriteFreshEndMarker);
   }
+}
+
+namespace {
+
+const SortEntry EndEntry{"ZZZZZZ", "****"};
+const SortEntry EmptyEntry{"", ""};
+
+/// The end entry is the one entry of six characters: every piece name has 26.
+bool isEndEntry(const SortEntry& entry) {
+  return entry.name == EndEntry.name && entry.number == EndEntry.number;
+}
+
+}  // namespace
+
+void sortEntries(std::vector<SortEntry>& table) {
+  if (table.size() < 2) return;
+  const std::size_t count = table.size() - 1;
+  for (std::size_t gap = count / 2; gap > 0; gap /= 2) {
+    const std::size_t last = count - gap;
+    for (std::size_t start = 1; start <= last; ++start) {
+      // Sift back in steps of the gap until a name comes before its partner; equal
+      // names are exchanged too, which decides the order of equal names in the index.
+      std::size_t i = start;
+      while (!(table[i].name < table[i + gap].name)) {
+        std::swap(table[i], table[i + gap]);
+        if (i <= gap) break;
+        i -= gap;
+      }
+    }
+  }
+}
+
+void sortIndexEntries(std::vector<SortEntry>& table) {
+  table.push_back(EndEntry);
+  table.push_back(EmptyEntry);
+  sortEntries(table);
+  const auto end = std::find_if(table.begin() + 1, table.end(), isEndEntry);
+  std::rotate(end, end + 1, table.end());
+}
+
+std::vector<IndexBuffer> indexRecords(const std::vector<SortEntry>& table) {
+  std::vector<IndexBuffer> records;
+  records.reserve(table.size());
+  for (std::size_t k = 1; k < table.size(); ++k)
+    records.push_back(indexRecord(table[k].name, table[k].number));
+  return records;
+}
+
+std::vector<IndexBuffer> sortedIndexRecords(std::span<const std::uint8_t> pieces, int count) {
+  std::vector<SortEntry> table(1);
+  table.reserve(static_cast<std::size_t>(std::max(count, 0)) + 3);
+  for (int r = 1; r <= count; ++r) {
+    std::string name(IndexNameWidth, '\0');
+    const std::size_t at = static_cast<std::size_t>(r - 1) * PieceRecordLength;
+    for (std::size_t i = 0; i < name.size() && at + i < pieces.size(); ++i)
+      name[i] = static_cast<char>(pieces[at + i]);
+    table.push_back({name, numberText(static_cast<float>(r))});
+  }
+  sortIndexEntries(table);
+  return indexRecords(table);
 }
 
 IndexBuffer indexRecord(std::string_view name, std::string_view number) {
@@ -95,12 +158,6 @@ void replaceIndexFile(Program& p, std::span<const IndexBuffer> records) {
 
 void readIndexEntry(Program& p, int k) {
   records::read(p, indexFile(p), k, p.db.indexBuffer, loc::ReadIndexRecord);
-}
-
-void writeIndexEntry(Program& p, int k, std::string_view name, std::string_view number) {
-  records::setField(nameField(p.db.indexBuffer), name);
-  records::setField(numberField(p.db.indexBuffer), number);
-  records::write(p, indexFile(p), k, p.db.indexBuffer, loc::WriteIndexRecord);
 }
 
 }  // namespace vitrine

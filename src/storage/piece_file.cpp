@@ -4,6 +4,7 @@
 #include <span>
 
 #include "console/numbers.hpp"
+#include "storage/database_model.hpp"
 #include "storage/locations.hpp"
 #include "storage/record_io.hpp"
 #include "storage/storage.hpp"
@@ -23,26 +24,7 @@ std::span<std::uint8_t> countField(PieceBuffer& buffer) {
 
 RecordFile* pieceFile(Program& p) { return p.db.files.piece.get(); }
 
-/// Stores a count in the 4-byte counter: the integer-to-text form, blank-filled, cut.
-void setCountText(PieceBuffer& buffer, int count) {
-  records::setField(countField(buffer), numberText(static_cast<float>(count)));
-}
-
 }  // namespace
-
-std::string countFieldText(int count) {
-  std::string text = numberText(static_cast<float>(count));
-  text.resize(CountWidth, ' ');
-  return text;
-}
-
-std::optional<int> soundCount(std::string_view countText) {
-  const NumberValue value = textToNumber(countText);
-  if (value.overflow) return std::nullopt;
-  const auto count = roundToInteger(value.value);
-  if (!count || *count < 0 || *count > MostPieces || countText != countFieldText(*count)) return std::nullopt;
-  return *count;
-}
 
 bool pieceFileDamaged(Program& p) {
   const bool opened = !pieceFile(p);
@@ -53,11 +35,21 @@ bool pieceFileDamaged(Program& p) {
   // cannot be measured or read is left to the trap, which has reported it.
   if (const auto bytes = records::length(p, pieceFile(p), loc::PieceFileLength);
       bytes && *bytes > 0 && records::read(p, pieceFile(p), 1, first, loc::ReadCountRecord)) {
-    const auto count = soundCount(records::fieldText(countField(first)));
-    damaged = !count || *bytes / PieceRecordLength > static_cast<std::uint64_t>(std::max(1, *count));
+    damaged = !pieceFileDamage(p.db.pieceFilePath, *bytes, first).empty();
   }
   if (opened) closeAllFiles(p);
   return damaged;
+}
+
+void showDamagedPieceFile(Program& p, bool pieceTyped) {
+  closeAllFiles(p);
+  p.con.clearScreen();
+  p.con.printAt(12, 19, {"THE PIECE FILE IS DAMAGED: NO PIECE CAN BE ADDED:"}, loc::DamagedMessage);
+  if (pieceTyped) p.con.printAt(14, 19, {"THIS PIECE WAS NOT WRITTEN TO DISK:"}, loc::DamagedMessage);
+  p.con.printAt(16, 19, {"TO MEND IT RUN: vitrine check --repair ", p.db.driveSpec, p.db.databaseName},
+                loc::DamagedMessage);
+  p.con.printAt(20, 40, {"PRESS RETURN:", stay}, loc::DamagedPress);
+  p.menuKey = p.con.readKey();
 }
 
 std::string pieceField(const PieceBuffer& buffer, int number) {
@@ -71,7 +63,6 @@ std::string_view pieceFieldText(const PieceBuffer& buffer, int number) {
 }
 
 void openPieceFile(Program& p) {
-  p.db.singleFieldMode = false;
   if (records::open(p, p.db.files.piece, p.db.pieceFilePath, loc::OpenPieceFile)) p.db.pieceBuffer.fill(0);
   // The record layout needs an open file.
   records::requireOpen(p, pieceFile(p), loc::LayOutPieceRecord);
@@ -102,8 +93,15 @@ void storeWorkingPiece(Program& p) {
 }
 
 void writePiece(Program& p, int n) {
+  const bool added = p.db.pieceCount < n;
+  // The first piece carries its own count, so that no kill leaves it uncounted.
+  if (added && n == 1) setCountText(p.db.pieceBuffer, 1);
   records::write(p, pieceFile(p), n, p.db.pieceBuffer, loc::WritePieceRecord);
-  if (p.db.pieceCount >= n) return;
+  if (!added) return;
+  if (n == 1) {
+    p.db.pieceCount = 1;
+    return;
+  }
   records::read(p, pieceFile(p), 1, p.db.pieceBuffer, loc::RereadCountRecord);
   setCountText(p.db.pieceBuffer, n);
   records::write(p, pieceFile(p), 1, p.db.pieceBuffer, loc::RewriteCountRecord);

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "storage/database_model.hpp"
+#include "storage/index_image.hpp"
 #include "storage/program.hpp"
 
 namespace vitrine {
@@ -28,17 +30,13 @@ void readPieceRecord(Program& p, int n);
 void loadWorkingPiece(Program& p);
 void storeWorkingPiece(Program& p);
 void writePiece(Program& p, int n);
-/// The count text of a piece count as the program writes it: the integer-to-text form,
-/// blank-filled to the counter's 4 bytes.
-std::string countFieldText(int count);
-/// The count that the counter bytes hold when it is from 0 to 999 in the program's
-/// form; nothing otherwise.
-std::optional<int> soundCount(std::string_view countText);
-/// Whether the piece file is damaged where an add would write over a piece: a count
-/// not in the program's form, or more whole records than the larger of 1 and the
-/// count (a piece written whose count was not). Uses the open piece file, or opens it
+/// Whether the piece file is damaged by the one rule of pieceFileDamage (a new file of
+/// no bytes is not: its open writes record 1). Uses the open piece file, or opens it
 /// for the look and closes all files again; changes neither the count nor the buffer.
 bool pieceFileDamaged(Program& p);
+/// The screen that says the piece file is damaged, that nothing was written and how it
+/// is mended; waits for a key. All files are closed first.
+void showDamagedPieceFile(Program& p, bool pieceTyped);
 /// Field `number` (1-8) of a piece record at its full stored width.
 std::string pieceField(const PieceBuffer& buffer, int number);
 /// The same field as a view of the buffer, valid while the buffer holds that record.
@@ -56,13 +54,6 @@ bool acceptCode(Program& p, const std::string& code);
 // Name index
 void openIndexFile(Program& p);
 void readIndexEntry(Program& p, int k);
-void writeIndexEntry(Program& p, int k, std::string_view name, std::string_view number);
-/// One index record: the name and the number left-justified, blank-filled, cut.
-IndexBuffer indexRecord(std::string_view name, std::string_view number);
-/// The bytes of an index file that holds `records` from record 1 on, followed by what
-/// `old` held beyond them (an index is never shortened).
-std::vector<std::uint8_t> indexFileImage(std::span<const IndexBuffer> records,
-                                         std::span<const std::uint8_t> old);
 /// Writes the index file anew with `records` from record 1 on, at once (a kill leaves
 /// the old index or the new one); `changed` tells whether its bytes changed (when not,
 /// nothing is written). 0 or an error code.

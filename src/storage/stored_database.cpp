@@ -6,6 +6,7 @@
 #include "console/cp437.hpp"
 #include "console/errors.hpp"
 #include "console/numbers.hpp"
+#include "storage/database_model.hpp"
 
 namespace vitrine {
 
@@ -73,7 +74,7 @@ std::string storedCountText(const StoredDatabase& db) {
 }
 
 std::optional<std::int16_t> storedPieceCount(const StoredDatabase& db) {
-  return storedInteger(storedCountText(db));
+  return readPieceCount(storedCountText(db));
 }
 
 PieceBuffer storedPiece(const StoredDatabase& db, int n) {

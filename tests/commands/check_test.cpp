@@ -74,7 +74,8 @@ TEST(Check, ReportsEachKindOfDamageOnItsOwnLine) {
          f.pieces.resize(256);
          return f;
        },
-       {"A:COINS.DAT is 256 bytes long, but a count of 3 needs 384."}},
+       {"A:COINS.DAT is 256 bytes long, but a count of 3 needs 384.",
+        "A:COINS.KEY entry 4 points to piece 3, outside pieces 1 to 2."}},
       {"empty piece file",
        [] {
          return DatabaseFiles{"", threePieces().codes, ""};
@@ -303,18 +304,14 @@ TEST(Check, PiecesTheOldSortLeftOutAreReportedUntilTheSortRuns) {
   writeDatabase(folder, "A:COINS", files);
   EXPECT_EQ(check(folder, "A:COINS").out, "Pieces 2 to 4 of A:COINS.DAT are not in the name index.\n");
 
-  PosixFileStore store(folder.path());
-  bool changed = false;
-  ASSERT_EQ(rebuildNameIndex(store, "A:COINS", changed), 0);
-  EXPECT_TRUE(changed);
+  // The repair rebuilds the index as the sort does.
+  EXPECT_EQ(runCommand(folder, {"check", "--repair", "A:COINS"}).status, 0);
   const Outcome after = check(folder, "A:COINS");
   EXPECT_EQ(after.out, "");
   EXPECT_EQ(after.status, 0);
   EXPECT_EQ(folder.read("A:COINS.KEY"), indexBytes("", "") + indexBytes("'57 CHEVY", " 2") +
                                             indexBytes("ANCHOR", " 1") + indexBytes("BOAT", " 4") +
                                             indexBytes("[BOX", " 3") + indexBytes("ZZZZZZ", "****"));
-  ASSERT_EQ(rebuildNameIndex(store, "A:COINS", changed), 0);
-  EXPECT_FALSE(changed);
 }
 
 }  // namespace

@@ -133,12 +133,13 @@ TEST(Export, DropsTrailingZeroBytesAndShowsInnerOnes) {
 
 TEST(Export, ReadsTheCountAsTheProgramDoes) {
   // The count is the number at the start of the counter text. Over two records, a count
-  // of 1 or 0 leaves a record out and 3 names one that is not there: both are reported.
+  // of 1 or 0 leaves a record out and 3 names one that is not there: both are reported,
+  // and so is a count that is not in the program's form, as the check reports it.
   const struct {
     const char* counter;
     int rows;
     int status;
-  } cases[] = {{" 2  ", 2, 0}, {"2   ", 2, 0}, {" 1.6", 2, 0}, {" 1.4", 1, 1},
+  } cases[] = {{" 2  ", 2, 0}, {"2   ", 2, 1}, {" 1.6", 2, 1}, {" 1.4", 1, 1},
                {"X1  ", 0, 1}, {"-3  ", 0, 1}, {" 3  ", 2, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.counter);
@@ -204,15 +205,13 @@ TEST(Export, ADamagedPieceFileIsReportedAndOnlyItsRecordsWritten) {
   }
 }
 
-TEST(Export, ACountBeyondAnyNumberIsAnError) {
+TEST(Export, ACountBeyondAnyNumberIsDamageWithNoPieceWritten) {
   TempDataFolder folder;
   writeDatabase(folder, "A:COINS", {pieceBytes({"ONE"}, "9E99"), "", ""});
   const Outcome result = run(folder, {"export", "A:COINS"});
-  EXPECT_EQ(result.status, 2);
-  EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            "vitrine: the piece count of A:COINS.DAT is beyond any number of pieces; vitrine check "
-            "A:COINS tells more.\n");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, Header);
+  EXPECT_EQ(result.err, "vitrine: A:COINS.DAT holds the piece count as \"9E99\", which is no count.\n");
 }
 
 TEST(Export, NeverChangesTheFiles) {

@@ -72,10 +72,22 @@ TEST(Repair, MendsEachDamageWithTheOldFilesKeptBeside) {
         "Rebuilt the name index A:COINS.KEY with 2 pieces."},
        whole.pieces,
        SortedTwo},
-      {"torn last record",
+      {"torn last record, filled out and counted",
        whole.pieces + std::string(50, 'x'),
        whole.index,
-       {Backups, "Cut the torn last record of A:COINS.DAT: 50 bytes after record 2."},
+       {Backups,
+        "Filled record 3 of A:COINS.DAT out to a whole record: it held 50 bytes, so its fields from "
+        "Description on are cut short.",
+        "Set the piece count of A:COINS.DAT to 3 (it was \" 2  \").",
+        "Rebuilt the name index A:COINS.KEY with 3 pieces."},
+       withCount(whole.pieces, " 3  ") + std::string(50, 'x') + std::string(78, '\0'),
+       indexBytes("", "") + indexBytes("ANCHOR", " 1") + indexBytes("BOAT", " 2") +
+           indexBytes(std::string(26, 'x'), " 3") + indexBytes("ZZZZZZ", "****")},
+      {"trailing records of zero bytes",
+       whole.pieces + std::string(256, '\0'),
+       whole.index,
+       {Backups, "Left out 2 records of zero bytes after record 2 of A:COINS.DAT: no add writes such "
+                 "records, so they hold no piece."},
        whole.pieces,
        whole.index},
       {"count beyond the records",
@@ -91,13 +103,12 @@ TEST(Repair, MendsEachDamageWithTheOldFilesKeptBeside) {
        {Backups, "Rebuilt the name index A:COINS.KEY with 2 pieces."},
        whole.pieces,
        SortedTwo + indexBytes("OLDER", " 8")},
-      {"lone empty record counted as a piece",
-       withCount(std::string(117, ' ') + " 1  " + std::string(7, '\0'), " 1  "),
+      {"one piece of eight empty fields keeps its count",
+       std::string(117, ' ') + " 1  " + std::string(7, '\0'),
        whole.index,
-       {Backups, "Set the piece count of A:COINS.DAT to 0 (it was \" 1  \").",
-        "Rebuilt the name index A:COINS.KEY with 0 pieces."},
-       std::string(117, ' ') + " 0  " + std::string(7, '\0'),
-       indexBytes("", "") + indexBytes("ZZZZZZ", "****") + whole.index.substr(60)},
+       {Backups, "Rebuilt the name index A:COINS.KEY with 1 piece."},
+       std::string(117, ' ') + " 1  " + std::string(7, '\0'),
+       indexBytes("", "") + indexBytes("", " 1") + indexBytes("ZZZZZZ", "****") + whole.index.substr(90)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -152,10 +163,12 @@ TEST(Repair, ALoneTornRecordIsFilledToAWholeOne) {
   writeDatabase(folder, "A:COINS", {torn, std::string(CodeSlots * CodeRecordLength, ' '), ""});
   const Outcome result = repair(folder);
   EXPECT_EQ(result.status, 0);
-  EXPECT_EQ(result.out, "Kept the files as they were in COINS.DAT.bak and COINS.INF.bak.\n"
-                        "Filled record 1 of A:COINS.DAT to a whole record: it held 100 bytes.\n"
-                        "Set the piece count of A:COINS.DAT to 1 (it was \"\\x00\\x00\\x00\\x00\").\n"
-                        "Rebuilt the name index A:COINS.KEY with 1 piece.\n");
+  EXPECT_EQ(result.out,
+            "Kept the files as they were in COINS.DAT.bak and COINS.INF.bak.\n"
+            "Filled record 1 of A:COINS.DAT out to a whole record: it held 100 bytes, so its fields "
+            "from Current Value on are cut short.\n"
+            "Set the piece count of A:COINS.DAT to 1 (it was \"\\x00\\x00\\x00\\x00\").\n"
+            "Rebuilt the name index A:COINS.KEY with 1 piece.\n");
   EXPECT_EQ(folder.read("A:COINS.DAT"), torn + std::string(17, '\0') + " 1  " + std::string(7, '\0'));
   EXPECT_EQ(folder.read("A:COINS.KEY"),
             indexBytes("", "") + indexBytes("ANCHOR", " 1") + indexBytes("ZZZZZZ", "****"));

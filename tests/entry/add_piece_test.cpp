@@ -147,7 +147,6 @@ TEST(AddPiece, CorrectionAfterNoThenYes) {
   EXPECT_THROW(addNewPiece(rig.program), ScriptExhausted);
   EXPECT_EQ(rig.cells(23, 15, 60), "ENTER LINE NUMBER TO CHANGE - OR (Q) TO QUIT: ");
   EXPECT_EQ(rig.cells(8, 37, 66), "NEW DESC" + std::string(22, '+'));
-  EXPECT_TRUE(rig.program.db.singleFieldMode);
 
   EntryRig full;
   full.openDatabase();
@@ -157,7 +156,6 @@ TEST(AddPiece, CorrectionAfterNoThenYes) {
   Fields corrected = Queen;
   corrected[1] = "NEW DESC";
   EXPECT_EQ(full.dat(), record(corrected, " 1  "));
-  EXPECT_FALSE(full.program.db.singleFieldMode);
 }
 
 TEST(AddPiece, FullCodeTableAsksForTheCodeAgain) {
@@ -275,6 +273,10 @@ std::vector<DamageCase> damagedFiles() {
       {"count without its sign blank", withCount("2   ")},
       {"negative count", withCount("-1  ")},
       {"a whole record more than counted", withCount(" 1  ")},
+      {"count beyond the records", withCount(" 5  ")},
+      {"count above 999", withCount("9999")},
+      {"torn last record", two + record(Queen, " 2  ").substr(0, 127)},
+      {"first piece written, its count not", record(Queen, " 0  ")},
   };
 }
 
@@ -321,15 +323,6 @@ TEST(AddPiece, APieceFileDamagedWhileThePieceIsTypedIsRefusedAtWriting) {
     EXPECT_TRUE(rig.terminal.exhausted());
     EXPECT_EQ(rig.dat(), c.dat);
   }
-}
-
-TEST(AddPiece, AWholeFileWithATornLastRecordStillTakesThePiece) {
-  EntryRig rig;
-  rig.folder.write(EntryRig::Dat, record(Queen, " 1  ") + std::string(50, 'x'));
-  rig.openDatabase();
-  rig.terminal.type(fieldKeys(Anchor) + "YN");
-  addNewPiece(rig.program);
-  EXPECT_EQ(rig.dat(), record(Queen, " 2  ") + record(Anchor, " 1  "));
 }
 
 }  // namespace

@@ -68,7 +68,6 @@ TEST(ChangePiece, HalfRoundsUpToPieceThreeOnTheForm) {
   EXPECT_EQ(rig.cells(13, 37, 46), padded("12", 10));
   EXPECT_EQ(rig.cells(7, 13, 22), "( 1 )=Name");
   EXPECT_EQ(rig.cells(23, 15, 60), "ENTER LINE NUMBER TO CHANGE - OR (Q) TO QUIT: ");
-  EXPECT_TRUE(rig.program.db.singleFieldMode);
 }
 
 TEST(ChangePiece, HalfRoundsUpToPieceThreeAndWritesIt) {
@@ -193,7 +192,6 @@ TEST(ChangePiece, QuitThenYesWritesThePieceBackUnchanged) {
   EXPECT_EQ(changeExistingPiece(rig.program), ChangeEnd::ToMainMenu);
   EXPECT_TRUE(rig.terminal.exhausted());
   EXPECT_EQ(rig.dat(), Record1 + Record2 + Record3);
-  EXPECT_FALSE(rig.program.db.singleFieldMode);
 }
 
 TEST(ChangePiece, QuitAtConfirmationWritesNothing) {
@@ -215,7 +213,6 @@ TEST(ChangePiece, ConfirmationPromptOnBlankedRow) {
   EXPECT_THROW(changeExistingPiece(rig.program), ScriptExhausted);
   EXPECT_EQ(rig.cells(23, 1, 80),
             std::string(23, ' ') + "IS THIS CORRECT: (Y/N): (Q) TO QUIT: " + std::string(20, ' '));
-  EXPECT_FALSE(rig.program.db.singleFieldMode);
 }
 
 TEST(ChangePiece, QuitInsideAFieldSortsAndKeepsTheRecordsOwnBytes) {
@@ -244,7 +241,6 @@ TEST(ChangePiece, ChooserGoesOnOnTheSortsScreenAfterAFieldQuit) {
   EXPECT_THROW(changeExistingPiece(rig.program), ScriptExhausted);
   EXPECT_EQ(rig.cells(4, 28, 54), "SORT FOR INVENTORY PROGRAM:");
   EXPECT_EQ(rig.cells(23, 15, 60), "ENTER LINE NUMBER TO CHANGE - OR (Q) TO QUIT: ");
-  EXPECT_TRUE(rig.program.db.singleFieldMode);
   EXPECT_EQ(rig.program.db.workingPiece[2], padded("SMITH", 20));
 }
 

@@ -168,7 +168,6 @@ TEST(Sort, NoDataScreen) {
   const Case cases[] = {
       {"new database", ""},
       {"count 0", zeros(117) + " 0  " + zeros(7)},
-      {"negative count", datOf({"BOAT"}).replace(117, 4, "-1  ")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -196,22 +195,37 @@ TEST(Sort, NoDataScreen) {
   }
 }
 
-TEST(Sort, ACounterBeyondTheFileIndexesTheMissingRecordsAsEmptyPieces) {
-  StorageRig rig;
-  std::string dat = datOf({"BOAT", "ANCHOR"});
-  dat.replace(117, 4, " 4  ");
-  rig.folder.write("A:TEST.DAT", dat);
-  sortMainFiles(rig.p());
-  const std::string missing(26, '\0');
-  EXPECT_EQ(recordsOf(rig.key()),
-            (std::vector<std::string>{EmptyEntry, entry(missing, " 3"), entry(missing, " 4"),
-                                      entry("ANCHOR", " 2"), entry("BOAT", " 1"), EndEntry}));
-  EXPECT_TRUE(rig.errors.raised.empty());
-  EXPECT_EQ(rig.dat(), dat);
+TEST(Sort, ADamagedPieceFileShowsTheDamageScreenAndLeavesTheIndex) {
+  const std::string two = datOf({"BOAT", "ANCHOR"});
+  const struct {
+    const char* what;
+    std::string dat;
+  } cases[] = {
+      {"count beyond the records", std::string(two).replace(117, 4, " 4  ")},
+      {"count above 999", std::string(two).replace(117, 4, "9999")},
+      {"negative count", datOf({"BOAT"}).replace(117, 4, "-1  ")},
+      {"torn last record", two + std::string(50, 'x')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    StorageRig rig;
+    const std::string oldIndex = EmptyEntry + entry("OLD", " 1") + EndEntry;
+    rig.folder.write("A:TEST.DAT", c.dat);
+    rig.folder.write("A:TEST.KEY", oldIndex);
+    rig.terminal.type("x");
+    sortMainFiles(rig.p());
+    EXPECT_EQ(rig.row(12), std::string(18, ' ') + "THE PIECE FILE IS DAMAGED: NO PIECE CAN BE ADDED:");
+    EXPECT_EQ(rig.row(16), std::string(18, ' ') + "TO MEND IT RUN: vitrine check --repair A:TEST");
+    EXPECT_EQ(rig.p().menuKey, "x");
+    EXPECT_TRUE(rig.terminal.exhausted());
+    EXPECT_FALSE(rig.p().db.files.piece || rig.p().db.files.index);
+    EXPECT_EQ(rig.key(), oldIndex);
+    EXPECT_EQ(rig.dat(), c.dat);
+    EXPECT_TRUE(rig.errors.raised.empty());
+  }
 }
 
 TEST(Sort, TheWorkTableGrowsBeyondTwoAndAHalfThousandPieces) {
-  StorageRig rig;
   constexpr int Count = 3000;
   std::string dat;
   for (int r = 1; r <= Count; ++r) {
@@ -219,10 +233,9 @@ TEST(Sort, TheWorkTableGrowsBeyondTwoAndAHalfThousandPieces) {
     std::snprintf(name, sizeof name, "N%05d", (r * 7919) % 10007);
     dat += pieceRecord({name}, countTail(""));
   }
-  dat.replace(117, 4, "3000");
-  rig.folder.write("A:TEST.DAT", dat);
-  sortMainFiles(rig.p());
-  const auto index = recordsOf(rig.key());
+  const std::vector<std::uint8_t> bytes(dat.begin(), dat.end());
+  const std::vector<std::uint8_t> image = indexFileImage(sortedIndexRecords(bytes, Count), {});
+  const auto index = recordsOf(std::string(image.begin(), image.end()));
   ASSERT_EQ(index.size(), static_cast<std::size_t>(Count + 2));
   EXPECT_EQ(index.front(), EmptyEntry);
   EXPECT_EQ(index.back(), EndEntry);

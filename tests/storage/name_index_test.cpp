@@ -31,13 +31,11 @@ TEST(NameIndex, OpeningAnExistingIndexWritesNothing) {
 }
 
 TEST(NameIndex, EntriesAreBlankFilledAndCut) {
-  StorageRig rig;
-  openIndexFile(rig.p());
-  writeIndexEntry(rig.p(), 1, "", "");
-  writeIndexEntry(rig.p(), 2, std::string(30, 'N'), " 12345");
-  writeIndexEntry(rig.p(), 3, "ZZZZZZ", "****");
-  closeAllFiles(rig.p());
-  EXPECT_EQ(rig.key(), std::string(30, ' ') + std::string(26, 'N') + " 123" + pad("ZZZZZZ", 26) + "****");
+  const std::vector<IndexBuffer> entries{indexRecord("", ""), indexRecord(std::string(30, 'N'), " 12345"),
+                                         indexRecord("ZZZZZZ", "****")};
+  const std::vector<std::uint8_t> image = indexFileImage(entries, {});
+  EXPECT_EQ(std::string(image.begin(), image.end()),
+            std::string(30, ' ') + std::string(26, 'N') + " 123" + pad("ZZZZZZ", 26) + "****");
 }
 
 TEST(NameIndex, ARecordBeyondTheEndReadsAsZeroBytes) {
@@ -82,9 +80,7 @@ TEST(NameIndex, RecordAccessErrors) {
     StorageRig rig;
     if (c.open) openIndexFile(rig.p());
     readIndexEntry(rig.p(), c.record);
-    writeIndexEntry(rig.p(), c.record, "NAME", " 1");
-    const std::vector<std::pair<int, int>> expected{{c.code, loc::ReadIndexRecord},
-                                                    {c.code, loc::WriteIndexRecord}};
+    const std::vector<std::pair<int, int>> expected{{c.code, loc::ReadIndexRecord}};
     EXPECT_EQ(rig.errors.raised, expected);
     closeAllFiles(rig.p());
     if (c.open) {

@@ -24,10 +24,8 @@ void addPiece(Program& p, const std::vector<std::string>& fields) {
 
 TEST(PieceFile, OpeningANewNameCreatesRecordOneWithCountZero) {
   StorageRig rig;
-  rig.p().db.singleFieldMode = true;
   rig.p().db.pieceCount = 17;
   openPieceFile(rig.p());
-  EXPECT_FALSE(rig.p().db.singleFieldMode);
   EXPECT_EQ(rig.p().db.pieceCount, 0);
   closeAllFiles(rig.p());
   EXPECT_EQ(rig.dat(), zeros(117) + " 0  " + zeros(7));

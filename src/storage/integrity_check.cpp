@@ -1,37 +1,19 @@
-#include "commands/integrity_check.hpp"
+#include "storage/integrity_check.hpp"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 
-#include "console/numbers.hpp"
-#include "storage/storage.hpp"
+#include "storage/database_model.hpp"
+#include "storage/index_image.hpp"
 
 namespace vitrine {
 
 namespace {
 
-inline constexpr int HighestCount = 999;
 inline constexpr std::uint64_t CodeFileLength = std::uint64_t{CodeSlots} * CodeRecordLength;
 
-/// Stored bytes shown in quotes: printable ASCII as it is, anything else as \xNN.
-std::string quoted(std::string_view bytes) {
-  std::string shown = "\"";
-  for (const char c : bytes) {
-    const auto code = static_cast<unsigned char>(c);
-    if (c == '"' || c == '\\') {
-      shown += '\\';
-      shown += c;
-    } else if (code >= 32 && code < 127) {
-      shown += c;
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", code);
-      shown += hex;
-    }
-  }
-  return shown + "\"";
-}
+std::string quoted(std::string_view bytes) { return quotedBytes(bytes); }
 
 std::string withoutTrailingBlanks(std::string text) {
   const auto last = text.find_last_not_of(' ');
@@ -46,11 +28,6 @@ bool comesBefore(std::string_view a, std::string_view b) {
   });
 }
 
-const std::string EndEntryName = "ZZZZZZ" + std::string(20, ' ');
-const std::string EndEntryNumber = "****";
-const std::string FreshMarkerName(26, '\0');
-const std::string FreshMarkerNumber = "*   ";
-
 std::string missedPieces(int from, int to, const std::string& path) {
   if (from == to) return "Piece " + std::to_string(from) + " of " + path + " is not in the name index.";
   return "Pieces " + std::to_string(from) + " to " + std::to_string(to) + " of " + path +
@@ -58,31 +35,7 @@ std::string missedPieces(int from, int to, const std::string& path) {
 }
 
 void checkPieceFile(const StoredDatabase& db, std::vector<std::string>& lines) {
-  const std::string path = db.piecePath();
-  if (db.pieces.size == 0) {
-    lines.push_back(path + " is empty; it lacks even its first record.");
-    return;
-  }
-  const std::string text = storedCountText(db);
-  const std::optional<std::int16_t> count = storedPieceCount(db);
-  if (!count) {
-    lines.push_back(path + " holds the piece count as " + quoted(text) + ", which is no count.");
-    return;
-  }
-  if (*count < 0) {
-    lines.push_back(path + " holds the piece count " + std::to_string(*count) + ", below 0.");
-  } else if (*count > HighestCount) {
-    lines.push_back(path + " holds the piece count " + std::to_string(*count) + ", above 999.");
-  } else if (text != countFieldText(*count)) {
-    lines.push_back(path + " holds the piece count as " + quoted(text) + ", not as the program writes it (" +
-                    quoted(countFieldText(*count)) + ").");
-  }
-  const std::uint64_t expected =
-      std::uint64_t{PieceRecordLength} * static_cast<std::uint64_t>(std::max<int>(1, *count));
-  if (db.pieces.size != expected) {
-    lines.push_back(path + " is " + std::to_string(db.pieces.size) + " bytes long, but a count of " +
-                    std::to_string(*count) + " needs " + std::to_string(expected) + ".");
-  }
+  for (std::string& line : pieceFileDamage(db)) lines.push_back(std::move(line));
 }
 
 void checkCodeFile(const StoredDatabase& db, std::vector<std::string>& lines) {
@@ -117,7 +70,7 @@ bool checkEntryNumber(const StoredDatabase& db, const IndexListEntry& entry, int
 }
 
 void checkIndexFile(const StoredDatabase& db, std::vector<std::string>& lines) {
-  const int count = std::max<int>(0, storedPieceCount(db).value_or(0));
+  const int count = readablePieces(db);
   const std::string path = db.indexPath();
   if (!db.index.exists) {
     if (count > 0) lines.push_back(path + " is missing, so no piece is in the name index.");

@@ -1,0 +1,50 @@
+#pragma once
+// The name index as the sort builds it: the table of names and record numbers, its
+// order, the end entry and the empty entry, and the bytes of the index file.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "storage/database.hpp"
+
+namespace vitrine {
+
+struct SortEntry {
+  std::string name;
+  std::string number;
+};
+/// The diminishing-gap exchange sort of positions 1..N of `table` (position 0 unused).
+void sortEntries(std::vector<SortEntry>& table);
+
+/// The entries of the index for the pieces at positions 1..m of `table` (position 0
+/// unused): the end entry and the empty entry join them, all are sorted by name, and
+/// the end entry is moved behind the last piece entry, so that every piece comes
+/// before it whatever its name.
+void sortIndexEntries(std::vector<SortEntry>& table);
+
+/// The index records of a sorted table, from record 1 on.
+std::vector<IndexBuffer> indexRecords(const std::vector<SortEntry>& table);
+
+/// One index record: the name and the number left-justified, blank-filled, cut.
+IndexBuffer indexRecord(std::string_view name, std::string_view number);
+
+/// The bytes of an index file that holds `records` from record 1 on, followed by what
+/// `old` held beyond them (an index is never shortened).
+std::vector<std::uint8_t> indexFileImage(std::span<const IndexBuffer> records,
+                                         std::span<const std::uint8_t> old);
+
+/// The index records that the sort writes for pieces 1..count of the piece file
+/// `pieces` (its bytes from record 1 on; missing bytes read as zero).
+std::vector<IndexBuffer> sortedIndexRecords(std::span<const std::uint8_t> pieces, int count);
+
+/// The end entry, after the last piece of a sorted index, and the fresh end marker, in
+/// record 2 of an index that no sort has written yet.
+inline const std::string EndEntryName = "ZZZZZZ" + std::string(20, ' ');
+inline const std::string EndEntryNumber = "****";
+inline const std::string FreshMarkerName(IndexNameWidth, '\0');
+inline const std::string FreshMarkerNumber = "*   ";
+
+}  // namespace vitrine
