@@ -2,6 +2,7 @@
 
 #include <ostream>
 
+#include "commands/command_support.hpp"
 #include "console/errors.hpp"
 
 namespace vitrine {
@@ -16,7 +17,7 @@ std::string lockFailure(int code, const std::string& base) {
     case err::BadFileMode:
       return base + ".LCK, the lock file, is a link or no regular file; nothing was changed.";
     case err::DiskWriteProtect: return "cannot lock " + base + ": permission denied.";
-    default: return "cannot lock " + base + ": error " + std::to_string(code) + ".";
+    default: return "cannot lock " + base + ": " + faultInWords(code) + ".";
   }
 }
 

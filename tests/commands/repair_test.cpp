@@ -2,6 +2,7 @@
 // mended, one line for each change, and nothing done when nothing is wrong.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -197,6 +198,74 @@ TEST(Repair, OnlyTheCheckTakesTheRepairOption) {
   const Outcome result = command(folder, {"export", "--repair", "A:COINS"});
   EXPECT_EQ(result.status, 2);
   EXPECT_TRUE(result.err.starts_with("vitrine: the export command has no option --repair.\n")) << result.err;
+}
+
+}  // namespace
+}  // namespace vitrine
+
+namespace vitrine {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Repair, AStopSaysOnlyWhatIsTrue) {
+  testing::TempDataFolder folder;
+  testing::DatabaseFiles files = programDatabase({{"ANCHOR"}, {"BOAT"}});
+  files.pieces.replace(117, 4, "nan ");
+  const std::string staleIndex = indexBytes("", "") + indexBytes("ZZZZZZ", "****");
+  files.index = staleIndex;
+  const std::string drive = (folder.path() / "A").string() + "/";
+
+  // A copy that cannot be made: nothing is changed, and no copy is claimed.
+  writeDatabase(folder, "A:COINS", files);
+  fs::create_directories(folder.path() / "A" / "COINS.INF.bak" / "in the way");
+  Outcome result = runCommand(folder, {"check", "--repair", "A:COINS"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "vitrine: the repair of A:COINS stopped: cannot make the copy " + drive +
+                "COINS.INF.bak (it is a folder, FIFO or device, not a regular file); no file of the "
+                "database was changed.\n");
+  EXPECT_EQ(folder.read("A:COINS.DAT"), files.pieces);
+
+  // An index that may not be written: the piece file is mended, and said to be.
+  fs::remove_all(folder.path() / "A" / "COINS.INF.bak");
+  writeDatabase(folder, "A:COINS", files);
+  fs::permissions(folder.file("A:COINS.KEY"), fs::perms::owner_read);
+  result = runCommand(folder, {"check", "--repair", "A:COINS"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, Backups + "\n");
+  EXPECT_EQ(result.err,
+            "vitrine: the repair of A:COINS stopped: cannot write " + drive +
+                "COINS.KEY (permission denied); A:COINS.DAT was mended, A:COINS.KEY is as it was; "
+                "the checked copies COINS.DAT.bak, COINS.INF.bak and COINS.KEY.bak hold the files as they "
+                "were.\n");
+  EXPECT_EQ(folder.read("A:COINS.DAT.bak"), files.pieces);
+  EXPECT_EQ(folder.read("A:COINS.DAT"), programDatabase({{"ANCHOR"}, {"BOAT"}}).pieces);
+  EXPECT_EQ(folder.read("A:COINS.KEY"), staleIndex);
+}
+
+TEST(Repair, APieceFileThatIsALinkStaysOneAndAReadOnlyOneIsLeftAlone) {
+  testing::TempDataFolder folder;
+  testing::DatabaseFiles files = programDatabase({{"ANCHOR"}, {"BOAT"}});
+  files.pieces.replace(117, 4, "nan ");
+  writeDatabase(folder, "A:COINS", files);
+  const fs::path real = folder.path() / "real.dat";
+  fs::rename(folder.file("A:COINS.DAT"), real);
+  fs::create_symlink(real, folder.file("A:COINS.DAT"));
+  EXPECT_EQ(runCommand(folder, {"check", "--repair", "A:COINS"}).status, 0);
+  EXPECT_TRUE(fs::is_symlink(folder.file("A:COINS.DAT")));
+  EXPECT_EQ(folder.read("A:COINS.DAT"), programDatabase({{"ANCHOR"}, {"BOAT"}}).pieces);
+
+  fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::string damaged = folder.read("A:COINS.DAT");
+  damaged.replace(117, 4, "nan ");
+  fs::permissions(real, fs::perms::owner_write, fs::perm_options::add);
+  folder.write("A:COINS.DAT", damaged);
+  fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Outcome refused = runCommand(folder, {"check", "--repair", "A:COINS"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(folder.read("A:COINS.DAT"), damaged);
 }
 
 }  // namespace
