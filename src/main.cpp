@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     return runInteractive();
+  } catch (const std::bad_alloc&) {
+    vitrine::restoreTerminal();
+    std::cerr << "vitrine: the program ran out of memory and stopped.\n";
+    return 1;
   } catch (const std::exception& e) {
     vitrine::restoreTerminal();
     std::cerr << "vitrine: " << e.what() << '\n';

@@ -74,6 +74,13 @@ std::string readFailure(int code, const std::string& drivePath, const std::files
                         const std::string& database) {
   std::filesystem::path host;
   const bool named = PosixFileStore(dataFolder).hostFile(drivePath, host) == 0;
+  std::error_code ec;
+  if (code == err::FileNotFound && !std::filesystem::is_directory(dataFolder, ec)) {
+    const std::string folder = "the data folder \"" + dataFolder.string() + "\"";
+    return std::filesystem::exists(dataFolder, ec)
+               ? folder + " is not a folder (set VITRINE_HOME to a folder)."
+               : folder + " does not exist, so there is no database " + database + ".";
+  }
   if (code == err::FileNotFound)
     return "there is no database " + database + (named ? " (no file " + host.string() + ")." : ".");
   const std::string reason =

@@ -153,6 +153,8 @@ int runImport(const ImportRequest& request, FileStore& files, const CommandEnvir
   ImportPlan plan = planImport(csv, db);
   std::vector<std::string> copies;
   if (plan.problems.empty() && !request.dryRun) {
+    if (const std::string why = prepareDataFolder(env.dataFolder); !why.empty())
+      return failWith(env.err, why + ".");
     // Under the lock the files are read again, in case they changed before it was taken.
     std::unique_ptr<DatabaseLock> lock;
     if (int status = lockForCommand(files, name, !db.pieces.exists, lock, env.err)) return status;
