@@ -325,15 +325,21 @@ int writeTemporary(const fs::path& target, std::span<const std::uint8_t> bytes, 
   return code;
 }
 
+/// Whether a failed flush of the folder after the rename counts as a failed write. It
+/// does for a database file, whose writer puts it back then; an output file is whole
+/// and new by then, and is not said to be as it was.
+enum class FolderFlush { Counts, Tried };
+
 /// Renames a flushed temporary file over `target` and flushes the folder; on a failure
 /// of the rename the temporary file is removed.
-int renameInto(const fs::path& temp, const fs::path& target) {
+int renameInto(const fs::path& temp, const fs::path& target, FolderFlush flush = FolderFlush::Counts) {
   if (::rename(temp.c_str(), target.c_str()) != 0) {
     const int code = errorCodeForErrno(errno);
     ::unlink(temp.c_str());
     return code;
   }
-  return syncFolder(target.parent_path());
+  const int code = syncFolder(target.parent_path());
+  return flush == FolderFlush::Counts ? code : 0;
 }
 
 /// The mode a new file gets: what the user's umask leaves of rw-rw-rw-.
@@ -345,7 +351,8 @@ mode_t newFileMode() {
 
 /// Writes `bytes` whole over the regular file `target` (or as a new file): a temporary
 /// file beside it, flushed, given the old file's mode and owner, renamed over it.
-int writeWhole(const fs::path& target, std::span<const std::uint8_t> bytes) {
+int writeWhole(const fs::path& target, std::span<const std::uint8_t> bytes,
+               FolderFlush flush = FolderFlush::Counts) {
   struct stat old {};
   const bool existed = ::stat(target.c_str(), &old) == 0;
   if (!existed && errno != ENOENT) return errorCodeForErrno(errno);
@@ -356,7 +363,7 @@ int writeWhole(const fs::path& target, std::span<const std::uint8_t> bytes) {
     return code;
   // Kept for a file of another user that root rewrites; a user cannot give files away.
   if (existed) (void)!::chown(temp.c_str(), old.st_uid, old.st_gid);
-  return renameInto(temp, target);
+  return renameInto(temp, target, flush);
 }
 
 /// Removes the temporary files that a writer killed half way left beside `target`.
@@ -611,7 +618,7 @@ int writeOutputFile(const fs::path& file, std::string_view bytes) {
   if (systemPath(target)) return writeInPlace(file, data);
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return writeInPlace(file, data);
-  return writeWhole(target, data);
+  return writeWhole(target, data, FolderFlush::Tried);
 }
 
 bool namesDatabaseFile(const fs::path& dataFolder, const fs::path& file) {

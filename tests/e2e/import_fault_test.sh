@@ -36,8 +36,10 @@ state_of() {
 }
 
 failed=0 tries=0
-for call in write rename fsync openat; do
-  for n in $(seq 1 45); do
+# One more than the calls of each kind that the import makes, so that the last try succeeds.
+for call_calls in write:9 rename:8 fsync:14 openat:41; do
+  call=${call_calls%:*}
+  for n in $(seq 1 "${call_calls#*:}"); do
     rm -rf "$work/run" && cp -r "$work/base" "$work/run"
     VITRINE_HOME="$work/run" strace -f -qq -o /dev/null -e trace=$call -e inject=$call:error=EIO:when=$n \
       "$VITRINE" import A:COINS "$work/new.csv" >/dev/null 2>"$work/err"
@@ -74,6 +76,32 @@ for call in write rename fsync; do
       [[ "$(digest "$work/run")" == "$(digest "$work/done")" ]] ||
         { echo "FAIL kill at $call #$n: the import after it left other files"; failed=1; }
     fi
+  done
+done
+# The repair of a damaged count, killed at every write, rename and fsync: the piece file
+# and the index are each old or mended, the piece file first.
+cp -r "$work/done" "$work/damaged"
+printf 'nan ' | dd of="$work/damaged/A/COINS.DAT" bs=1 seek=117 conv=notrunc 2>/dev/null
+printf '' >"$work/damaged/A/COINS.KEY"
+cp -r "$work/damaged" "$work/mended"
+VITRINE_HOME="$work/mended" "$VITRINE" check --repair A:COINS >/dev/null || { echo "FAIL: the repair"; failed=1; }
+for call in write rename fsync; do
+  for n in $(seq 1 12); do
+    rm -rf "$work/run" && cp -r "$work/damaged" "$work/run"
+    VITRINE_HOME="$work/run" strace -f -qq -o /dev/null -e trace=$call -e inject=$call:signal=SIGKILL:when=$n \
+      "$VITRINE" check --repair A:COINS >/dev/null 2>&1 &
+    wait $! 2>/dev/null
+    kills=$((kills + 1))
+    state=""
+    for ext in DAT KEY; do
+      if cmp -s "$work/run/A/COINS.$ext" "$work/mended/A/COINS.$ext"; then state+="new "
+      elif cmp -s "$work/run/A/COINS.$ext" "$work/damaged/A/COINS.$ext"; then state+="old "
+      else state+="torn "; fi
+    done
+    case $state in
+      "old old " | "new old " | "new new ") ;;
+      *) echo "FAIL repair killed at $call #$n: the files are $state"; failed=1 ;;
+    esac
   done
 done
 echo "import faults: $tries failed calls, $kills kills"
