@@ -2,6 +2,7 @@
 // failure at any step leaving the database as it was (or saying which files are new).
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -137,6 +138,28 @@ TEST(ImportWrites, ANewDatabaseWhoseWriteFailsIsLeftEmpty) {
   EXPECT_FALSE(folder.exists("A:COINS.INF"));
   EXPECT_FALSE(folder.exists("A:COINS.KEY"));
   EXPECT_FALSE(folder.exists("A:COINS.DAT.bak"));
+}
+
+TEST(ImportWrites, APieceFileThatIsALinkStaysOneAndOneThatNobodyMayWriteIsLeftAlone) {
+  namespace fs = std::filesystem;
+  TempDataFolder folder;
+  writeDatabase(folder, "A:COINS", programDatabase({{"BOAT", "", "", "SHIP", "", "1", "", ""}}));
+  const fs::path real = folder.path() / "real.dat";
+  fs::rename(folder.file("A:COINS.DAT"), real);
+  fs::create_symlink(real, folder.file("A:COINS.DAT"));
+  PosixFileStore files(folder.path());
+  ASSERT_EQ(importThrough(files, folder, Rows).status, 0);
+  EXPECT_TRUE(fs::is_symlink(folder.file("A:COINS.DAT")));
+  EXPECT_EQ(folder.read("A:COINS.DAT").size(), 3u * 128);
+
+  const DatabaseFiles before = filesOf(folder);
+  fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const ImportRun refused = importThrough(files, folder, Rows);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_NE(refused.err.find("permission denied"), std::string::npos) << refused.err;
+  EXPECT_EQ(filesOf(folder).pieces, before.pieces);
+  EXPECT_EQ(filesOf(folder).codes, before.codes);
+  EXPECT_EQ(filesOf(folder).index, before.index);
 }
 
 TEST(ImportWrites, ADriveThatKeepsNoLocksIsWrittenAfterOneWarning) {

@@ -57,6 +57,18 @@ for call_calls in write:9 rename:8 fsync:14 openat:41; do
   done
 done
 
+# A file system that keeps no locks: the import goes on and says so once.
+for error in ENOLCK EOPNOTSUPP; do
+  rm -rf "$work/run" && cp -r "$work/base" "$work/run"
+  VITRINE_HOME="$work/run" strace -f -qq -o /dev/null -e trace=flock -e inject=flock:error=$error \
+    "$VITRINE" import A:COINS "$work/new.csv" >/dev/null 2>"$work/err"
+  rc=$?
+  [[ $rc == 0 && "$(digest "$work/run")" == "$(digest "$work/done")" ]] ||
+    { echo "FAIL $error: status $rc: $(cat "$work/err")"; failed=1; }
+  [[ "$(grep -c "keeps no locks, so a second program could get in" "$work/err")" == 1 ]] ||
+    { echo "FAIL $error: $(cat "$work/err")"; failed=1; }
+done
+
 kills=0
 for call in write rename fsync; do
   for n in $(seq 1 16); do

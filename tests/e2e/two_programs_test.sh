@@ -52,6 +52,10 @@ press Enter
 wait_for_row 22 "         THIS DATABASE IS IN USE: CHOOSE ANOTHER NAME:"
 wait_for_cursor "20 61 1"
 
+# The lock file is held, and the piece file's own lock too, for earlier releases.
+flock -n "$VITRINE_HOME/A/COINS.LCK" true && fail "the lock file is free while a screen holds the database"
+flock -n "$VITRINE_HOME/A/COINS.DAT" true && fail "the piece file is free while a screen holds the database"
+
 # A command that would write the database is refused while a screen holds it.
 set +e
 refusal=$("$VITRINE" check --repair A:COINS 2>&1 >/dev/null)
