@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# A failed system call at every point of a real import: EIO on the n-th write, rename,
+# A failed system call at every point of a real import (and of a repair and an export -o): EIO on the n-th write, rename,
 # fsync or open gives either every row once with status 0, or the very same files as
 # before with status 2 and no temporary file left; SIGKILL at the n-th write, rename or
 # fsync leaves one of the states the add passes through (new codes, then new pieces
@@ -116,5 +116,28 @@ for call in write rename fsync; do
     esac
   done
 done
+# export -o over an earlier file, failed or killed at each write, rename and fsync: the
+# earlier file as it was, or the whole export; /dev/stdout and a pipe are written in place.
+head -c 52899 /dev/urandom >"$work/earlier.csv"
+VITRINE_HOME="$work/done" "$VITRINE" export A:COINS >"$work/export.csv"
+for how in error=EIO signal=SIGKILL; do
+  for call in write rename fsync; do
+    for n in 1 2 3; do
+      cp "$work/earlier.csv" "$work/out.csv"
+      VITRINE_HOME="$work/done" strace -f -qq -o /dev/null -e trace=$call -e inject=$call:$how:when=$n \
+        "$VITRINE" export -o "$work/out.csv" A:COINS >/dev/null 2>&1 &
+      wait $! 2>/dev/null
+      cmp -s "$work/out.csv" "$work/earlier.csv" || cmp -s "$work/out.csv" "$work/export.csv" ||
+        { echo "FAIL export -o with $how at $call #$n: the file is neither the earlier one nor the export"; failed=1; }
+      tries=$((tries + 1))
+    done
+  done
+  # A failed call leaves no temporary file; a kill may, as nothing runs after it.
+  if [[ $how == error=EIO && -n "$(ls "$work" | grep '\.tmp$')" ]]; then
+    echo "FAIL: temporary files left beside the output"; failed=1
+  fi
+done
+[[ "$(VITRINE_HOME="$work/done" "$VITRINE" export -o /dev/stdout A:COINS | cmp - "$work/export.csv" && echo same)" == same ]] ||
+  { echo "FAIL export -o /dev/stdout"; failed=1; }
 echo "import faults: $tries failed calls, $kills kills"
 exit $failed
