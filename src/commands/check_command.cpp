@@ -59,17 +59,18 @@ int mendPieceFileInPlace(FileStore& files, const std::filesystem::path& dataFold
   return written ? written : closed;
 }
 
-/// How far a repair came: the copies, then the files it changed.
+/// How far a repair came: the copies, then the files it wrote.
 struct RepairOutcome {
   int code = 0;
   std::string failedPath;  // the file whose copy or write failed
   bool copying = false;    // the failure was in making the copies
   std::vector<std::string> copies;
-  std::vector<std::string> changed;  // the files written whole, in order
+  OrderedWrite write;
 };
 
 /// Carries out the repair of `db`: the checked .bak copies first, then the piece file
-/// and the index, each written whole. `lines` gets one line for each change.
+/// and the index, each written whole, and both put back from the copies when one
+/// fails. `lines` gets one line for each change.
 RepairOutcome repairDatabase(FileStore& files, DatabaseLock* lock, const StoredDatabase& db,
                              const std::filesystem::path& dataFolder, std::vector<std::string>& lines) {
   lines.clear();
@@ -85,25 +86,22 @@ RepairOutcome repairDatabase(FileStore& files, DatabaseLock* lock, const StoredD
   outcome.copies = backUp.copyNames();
   if (!outcome.copies.empty())
     lines.push_back("Kept the files as they were in " + listed(outcome.copies) + ".");
+  std::vector<FileImage> images;
   if (plan.pieceFileChanges) {
-    const auto bytes = mendedPieceFile(db, plan);
-    const int code =
-        bytes ? files.replace(db.piecePath(), *bytes) : mendPieceFileInPlace(files, dataFolder, db, plan);
-    if (code) {
+    if (auto bytes = mendedPieceFile(db, plan)) {
+      images.push_back({db.piecePath(), std::move(*bytes)});
+    } else if (const int code = mendPieceFileInPlace(files, dataFolder, db, plan)) {
       outcome.code = code;
       outcome.failedPath = db.piecePath();
       return outcome;
     }
-    if (lock) (void)lock->followPieceFile();
-    outcome.changed.push_back(db.piecePath());
   }
-  if (plan.index) {
-    if (const int code = files.replace(db.indexPath(), *plan.index)) {
-      outcome.code = code;
-      outcome.failedPath = db.indexPath();
-      return outcome;
-    }
-    outcome.changed.push_back(db.indexPath());
+  if (plan.index) images.push_back({db.indexPath(), *plan.index});
+  outcome.write = replaceInOrder(files, lock, images, backUp);
+  if (outcome.write.code) {
+    outcome.code = outcome.write.code;
+    outcome.failedPath = outcome.write.failedPath;
+    return outcome;
   }
   lines.insert(lines.end(), plan.lines.begin(), plan.lines.end());
   return outcome;
@@ -117,15 +115,21 @@ std::string stoppedRepair(const RepairOutcome& outcome, const StoredDatabase& db
                                  ? host.string()
                                  : outcome.failedPath;
   const std::string why = faultInWords(outcome.code);
+  const std::string start = "the repair of " + db.base + " stopped: ";
   if (outcome.copying)
-    return "the repair of " + db.base + " stopped: cannot make the copy " + failed + ".bak (" + why +
+    return start + "cannot make the copy " + failed + ".bak (" + why +
            "); no file of the database was changed.";
-  std::string text = "the repair of " + db.base + " stopped: cannot write " + failed + " (" + why + "); ";
-  text += outcome.changed.empty()
-              ? std::string("no file of the database was changed")
-              : listed(outcome.changed) + (outcome.changed.size() == 1 ? " was" : " were") + " mended, " +
-                    outcome.failedPath + " is as it was";
-  if (!outcome.copies.empty())
+  std::string text = start + "cannot write " + failed + " (" + why + "); ";
+  const std::vector<std::string>& left = outcome.write.notPutBack;
+  if (left.empty()) {
+    text += outcome.write.putBack.empty()
+                ? "no file of the database was changed"
+                : "every file written was put back from its copy, so " + db.base + " is as it was";
+  } else {
+    text += "putting the files back failed too (" + faultInWords(outcome.write.putBackCode) +
+            "): " + listed(left) + (left.size() == 1 ? " was" : " were") + " mended";
+  }
+  if (!outcome.copies.empty() && !left.empty())
     text += "; the checked copies " + listed(outcome.copies) + " hold the files as they were";
   return text + ".";
 }

@@ -228,7 +228,7 @@ TEST(Repair, AStopSaysOnlyWhatIsTrue) {
                 "database was changed.\n");
   EXPECT_EQ(folder.read("A:COINS.DAT"), files.pieces);
 
-  // An index that may not be written: the piece file is mended, and said to be.
+  // An index that may not be written: the piece file mended before it is put back.
   fs::remove_all(folder.path() / "A" / "COINS.INF.bak");
   writeDatabase(folder, "A:COINS", files);
   fs::permissions(folder.file("A:COINS.KEY"), fs::perms::owner_read);
@@ -237,11 +237,10 @@ TEST(Repair, AStopSaysOnlyWhatIsTrue) {
   EXPECT_EQ(result.out, Backups + "\n");
   EXPECT_EQ(result.err,
             "vitrine: the repair of A:COINS stopped: cannot write " + drive +
-                "COINS.KEY (permission denied); A:COINS.DAT was mended, A:COINS.KEY is as it was; "
-                "the checked copies COINS.DAT.bak, COINS.INF.bak and COINS.KEY.bak hold the files as they "
-                "were.\n");
+                "COINS.KEY (permission denied); every file written was put back from its copy, so "
+                "A:COINS is as it was.\n");
   EXPECT_EQ(folder.read("A:COINS.DAT.bak"), files.pieces);
-  EXPECT_EQ(folder.read("A:COINS.DAT"), programDatabase({{"ANCHOR"}, {"BOAT"}}).pieces);
+  EXPECT_EQ(folder.read("A:COINS.DAT"), files.pieces);
   EXPECT_EQ(folder.read("A:COINS.KEY"), staleIndex);
 }
 
