@@ -1,4 +1,5 @@
-// vitrine: the catalogue program on the terminal, and its export and check commands.
+// vitrine: the catalogue program on the terminal and, given arguments, its command line
+// (export, check, import, report, stats) on the database files without the screen.
 
 #include <unistd.h>
 

@@ -25,15 +25,6 @@ std::string readNameAnswer(Program& p) {
   return p.con.readLine();
 }
 
-bool dotInName(const std::string& answer) {
-  return answer.substr(0, DatabaseNameLength).find('.') != std::string::npos;
-}
-
-/// Whether the name holds a character that no PC file name can hold.
-bool unfitForFileName(const std::string& answer) {
-  return answer.substr(0, DatabaseNameLength).find_first_of("/\\:*?\"<>|") != std::string::npos;
-}
-
 /// The drive's listing from row 4, as the dialogue shows it before the name prompt.
 void listDatabases(Program& p, char drive) {
   p.con.clearScreen();
@@ -88,11 +79,13 @@ void chooseDatabase(Program& p) {
 
     std::string answer;
     for (;;) {
-      do {
+      NameFault fault = NameFault::Empty;
+      while (fault == NameFault::Empty) {
         answer = readNameAnswer(p);
-      } while (answer.empty());
-      if (dotInName(answer)) break;  // an extension is not asked for: start again
-      if (unfitForFileName(answer)) {
+        fault = databaseNameFault(answer);
+      }
+      if (fault == NameFault::Extension) break;  // an extension is not asked for: start again
+      if (fault == NameFault::FileNameCharacter) {
         refuseName(p, drive, "A FILE NAME CAN NOT HOLD / \\ : * ? \" < > |: CHOOSE ANOTHER NAME:");
         continue;
       }

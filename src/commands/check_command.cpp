@@ -114,7 +114,7 @@ std::string stoppedRepair(const RepairOutcome& outcome, const StoredDatabase& db
   const std::string failed = PosixFileStore(env.dataFolder).hostFile(outcome.failedPath, host) == 0
                                  ? host.string()
                                  : outcome.failedPath;
-  const std::string why = faultInWords(outcome.code);
+  const std::string why = faultReason(outcome.code);
   const std::string start = "the repair of " + db.base + " stopped: ";
   if (outcome.copying)
     return start + "cannot make the copy " + failed + ".bak (" + why +
@@ -126,7 +126,7 @@ std::string stoppedRepair(const RepairOutcome& outcome, const StoredDatabase& db
                 ? "no file of the database was changed"
                 : "every file written was put back from its copy, so " + db.base + " is as it was";
   } else {
-    text += "putting the files back failed too (" + faultInWords(outcome.write.putBackCode) +
+    text += "putting the files back failed too (" + faultReason(outcome.write.putBackCode) +
             "): " + listed(left) + (left.size() == 1 ? " was" : " were") + " mended";
   }
   if (!outcome.copies.empty() && !left.empty())

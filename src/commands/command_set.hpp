@@ -1,6 +1,6 @@
 #pragma once
 // The commands of the program, each defined by the function that gives it its arguments
-// and options. The command line (command_line.cpp) lists them in one table.
+// and options. The command line (commands.cpp) lists them in one table.
 
 #include <functional>
 #include <string>
@@ -21,11 +21,10 @@ using CommandDefinition = CommandRun (*)(CLI::App& command);
 CommandRun defineExportCommand(CLI::App& command);
 CommandRun defineCheckCommand(CLI::App& command);
 CommandRun defineImportCommand(CLI::App& command);
+CommandRun defineReportCommand(CLI::App& command);
+CommandRun defineStatsCommand(CLI::App& command);
 
 /// An option's value in small letters, for the choices that take either case.
 std::string lowerCase(std::string text);
-
-CommandRun defineReportCommand(CLI::App& command);
-CommandRun defineStatsCommand(CLI::App& command);
 
 }  // namespace vitrine

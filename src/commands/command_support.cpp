@@ -5,12 +5,9 @@
 #include "console/errors.hpp"
 #include "host/posix_files.hpp"
 #include "storage/database_model.hpp"
+#include "storage/storage.hpp"
 
 namespace vitrine {
-
-namespace {
-inline constexpr std::size_t LongestName = 8;
-}
 
 int failWith(std::ostream& err, const std::string& sentence) {
   err << "vitrine: " << sentence << '\n';
@@ -27,31 +24,47 @@ std::string databaseArgument(const std::string& command, std::string_view arg) {
   const char drive = static_cast<char>(arg[0] >= 'a' && arg[0] <= 'z' ? arg[0] - 'a' + 'A' : arg[0]);
   if (drive < 'A' || drive > 'C')
     throw UsageError("the drive must be A, B or C, not " + std::string(1, arg[0]) + ".");
-  const std::string_view name = arg.substr(2);
-  if (name.find('.') != std::string_view::npos)
+  // The name as typing it at the name prompt gives it: PC letters, so that "é" names
+  // the same file here as there.
+  std::string refused;
+  const std::optional<std::string> name = databaseNameFromUtf8(arg.substr(2), refused);
+  if (!name) {
+    throw UsageError("\"" + refused + "\" in \"" + std::string(arg.substr(2)) +
+                     "\" is no character of a PC file name.");
+  }
+  const NameFault fault = databaseNameFault(*name);
+  if (fault == NameFault::Empty)
+    throw UsageError("the " + command + " command needs a database name after the drive, such as A:COINS.");
+  if (fault == NameFault::Extension)
     throw UsageError("give the database name without an extension, such as A:COINS.");
-  if (name.size() > LongestName) throw UsageError("a database name has at most 8 characters.");
-  if (name.find_first_of(std::string_view("/\0", 2)) != std::string_view::npos)
-    throw UsageError("\"" + std::string(name) + "\" is not a name that the file system can take.");
-  return std::string(1, drive) + ":" + std::string(name);
+  if (fault != NameFault::None)
+    throw UsageError("\"" + std::string(arg.substr(2)) +
+                     "\" is no database name: " + std::string(nameFaultReason(fault)) + ".");
+  if (name->size() > DatabaseNameLength) throw UsageError("a database name has at most 8 characters.");
+  return std::string(1, drive) + ":" + *name;
 }
 
 std::string faultInWords(int code) {
+  const std::string message = errorMessageOf(code);
+  if (message.empty()) return "error " + std::to_string(code);
+  return message + " (error " + std::to_string(code) + ")";
+}
+
+std::string faultReason(int code) {
   switch (code) {
     case err::FileNotFound: return "there is no such file or folder";
     case err::BadFileName: return "it is a folder, FIFO or device, not a regular file";
     case err::DiskWriteProtect: return "permission denied";
     case err::DeviceIOError: return "an input/output error";
     case err::DiskFull: return "the disk is full";
-    case err::TooManyFiles: return "too many files are open";
-    default: return "error " + std::to_string(code);
+    default: return faultInWords(code);
   }
 }
 
 std::string outputFailure(const std::string& file, int code) {
   std::error_code ec;
   const bool there = std::filesystem::exists(file, ec);
-  return "cannot write " + file + ": " + faultInWords(code) + (there ? "; it is as it was." : ".");
+  return "cannot write " + file + ": " + faultReason(code) + (there ? "; it is as it was." : ".");
 }
 
 std::string refusedOutput(const std::string& file) {
@@ -84,7 +97,7 @@ std::string readFailure(int code, const std::string& drivePath, const std::files
   if (code == err::FileNotFound)
     return "there is no database " + database + (named ? " (no file " + host.string() + ")." : ".");
   const std::string reason =
-      code == err::BadFileName ? "it is a folder, FIFO or device, not a database file" : faultInWords(code);
+      code == err::BadFileName ? "it is a folder, FIFO or device, not a database file" : faultReason(code);
   return "cannot read " + (named ? host.string() : drivePath) + ": " + reason + ".";
 }
 

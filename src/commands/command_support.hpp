@@ -1,6 +1,6 @@
 #pragma once
 // What the commands share: where they read and write, their exit statuses, and the
-// sentences for a mistaken argument or a file that cannot be read.
+// sentences for a mistaken argument, a damaged database or a file that cannot be read.
 
 #include <filesystem>
 #include <iosfwd>
@@ -43,8 +43,9 @@ int failWith(std::ostream& err, const std::string& sentence);
 /// with the sentence that says what is wrong with it.
 std::string databaseArgument(const std::string& command, std::string_view arg);
 
-/// Why a file could not be read or written, in words ("the disk is full").
-std::string faultInWords(int code);
+/// Why a file could not be read or written, in words ("the disk is full"); a fault
+/// without a sentence of its own as faultInWords gives it.
+std::string faultReason(int code);
 
 /// The sentence for an output file that could not be written (and so is as it was).
 std::string outputFailure(const std::string& file, int code);
@@ -56,6 +57,9 @@ std::string refusedOutput(const std::string& file);
 /// `what` (the figures, the document) holds the pieces of its whole records; true when
 /// it found damage, for the command to end with status 1.
 bool reportDamage(std::ostream& err, const StoredDatabase& db, const std::string& what);
+
+/// A fault of the error table in its words, with its number: "Bad file name (error 64)".
+std::string faultInWords(int code);
 
 /// The sentence for a database file that cannot be read, with its host path.
 std::string readFailure(int code, const std::string& drivePath, const std::filesystem::path& dataFolder,

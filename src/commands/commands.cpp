@@ -58,8 +58,8 @@ Keys (host key: PC key):
   Ctrl-E, Ctrl-N, Ctrl-R   in a line prompt: erase to the end, end, insert mode
 Exit status:
   0    done; check found the database whole
-  1    check or export found damage, or the repair left some; import refused
-       rows; the program ended on an error it could not go on from
+  1    check, export, report or stats found damage, or the repair left some;
+       import refused rows; the program ended on an error it could not go on from
   2    a mistake on the command line; a database or file that cannot be read
        or written, or a database in use by another vitrine
   130  ended by Ctrl-C (Ctrl-Break); 128+N when ended by signal N
@@ -178,12 +178,6 @@ int runCommandLine(std::span<const std::string> args, const CommandEnvironment& 
   } catch (const UsageError& mistake) {
     return usageMistake(env, *chosen->app, mistake.what());
   }
-}
-
-int runToolCommand(std::span<const std::string> args, const std::filesystem::path& dataFolder,
-                   std::ostream& out, std::ostream& err) {
-  std::istringstream none;
-  return runCommandLine(args, CommandEnvironment{dataFolder, none, out, err, false});
 }
 
 }  // namespace vitrine

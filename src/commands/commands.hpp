@@ -1,6 +1,6 @@
 #pragma once
 // The command line of the program: `vitrine --help`, `--version` and the commands that
-// work on the database files without the screen (export, check, import).
+// work on the database files without the screen (export, check, import, report, stats).
 
 #include <filesystem>
 #include <iosfwd>
@@ -14,9 +14,5 @@ namespace vitrine {
 /// Reads the arguments after the program's name and runs what they ask for; returns the
 /// exit status. Without arguments the program runs on the terminal instead.
 int runCommandLine(std::span<const std::string> args, const CommandEnvironment& env);
-
-/// The same with empty standard input, on the databases of `dataFolder`.
-int runToolCommand(std::span<const std::string> args, const std::filesystem::path& dataFolder,
-                   std::ostream& out, std::ostream& err);
 
 }  // namespace vitrine

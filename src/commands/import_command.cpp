@@ -103,7 +103,7 @@ std::string isAre(const std::vector<std::string>& names) { return names.size() =
 /// Says what a failed write left: the database as it was, or which files are new.
 int reportFailedWrite(const OrderedWrite& write, const StoredDatabase& db, const CommandEnvironment& env) {
   const std::string failed =
-      "cannot write " + hostName(env, write.failedPath) + ": " + faultInWords(write.code);
+      "cannot write " + hostName(env, write.failedPath) + ": " + faultReason(write.code);
   if (write.notPutBack.empty()) {
     const std::string back =
         write.putBack.empty() ? "" : "every file written was put back from its copy, so ";
@@ -114,9 +114,9 @@ int reportFailedWrite(const OrderedWrite& write, const StoredDatabase& db, const
     if (std::find(write.notPutBack.begin(), write.notPutBack.end(), path) == write.notPutBack.end())
       old.push_back(path);
   const std::vector<std::string> fresh = fileNames(write.notPutBack);
-  return failWith(env.err, failed + "; putting the files back failed too (" +
-                               faultInWords(write.putBackCode) + "): " + listed(fresh) + isAre(fresh) +
-                               "new, " + listed(fileNames(old)) + isAre(old) +
+  return failWith(env.err, failed + "; putting the files back failed too (" + faultReason(write.putBackCode) +
+                               "): " + listed(fresh) + isAre(fresh) + "new, " + listed(fileNames(old)) +
+                               isAre(old) +
                                "as they were. The .bak copies beside them hold the files as they were.");
 }
 
@@ -127,9 +127,8 @@ int writeImport(FileStore& files, DatabaseLock* lock, const ImportPlan& plan, co
   DatabaseBackUp backUp;
   std::string failedPath;
   if (const int code = backUpDatabase(files, db, backUp, failedPath)) {
-    return failWith(env.err, "cannot make the copy " + hostName(env, failedPath) +
-                                 ".bak: " + faultInWords(code) + "; nothing was imported, " + db.base +
-                                 " is as it was.");
+    return failWith(env.err, "cannot make the copy " + hostName(env, failedPath) + ".bak: " +
+                                 faultReason(code) + "; nothing was imported, " + db.base + " is as it was.");
   }
   copies = backUp.copyNames();
   const std::vector<FileImage> images = importImages(plan, db);

@@ -43,6 +43,17 @@ VITRINE_ERROR_TABLE(VITRINE_ERROR_CODE)
 #undef VITRINE_ERROR_CODE
 }  // namespace err
 
+/// The message of an error code in the table; empty for a code that it does not hold.
+inline std::string errorMessageOf(int code) {
+  switch (code) {
+#define VITRINE_ERROR_MESSAGE(number, name, message, handling) \
+  case number: return message;
+    VITRINE_ERROR_TABLE(VITRINE_ERROR_MESSAGE)
+#undef VITRINE_ERROR_MESSAGE
+  }
+  return {};
+}
+
 /// Receives every run-time error. `raise` returns when the failed action is to be
 /// abandoned and its caller goes on; it throws when the program restarts or ends.
 class ErrorSink {

@@ -168,6 +168,10 @@ void setCountText(PieceBuffer& first, int count) {
   records::setField(countField(first), countFieldText(count));
 }
 
+void countFirstPiece(PieceBuffer& record, int n) {
+  if (n == 1) setCountText(record, 1);
+}
+
 PieceBuffer newPieceRecord(const PieceBuffer& first, const std::array<std::string, FieldCount>& fields,
                            int record) {
   PieceBuffer bytes = first;
@@ -177,7 +181,7 @@ PieceBuffer newPieceRecord(const PieceBuffer& first, const std::array<std::strin
         std::span(bytes).subspan(at, static_cast<std::size_t>(FieldWidths[static_cast<std::size_t>(f)])),
         fields[static_cast<std::size_t>(f)]);
   }
-  if (record == 1) setCountText(bytes, 1);
+  countFirstPiece(bytes, record);
   return bytes;
 }
 

@@ -74,6 +74,9 @@ PieceBuffer newPieceRecord(const PieceBuffer& first, const std::array<std::strin
                            int record);
 /// Stores a count in the counter bytes of a record 1.
 void setCountText(PieceBuffer& first, int count);
+/// A new piece that is record 1 carries its own count of 1, so that one write stores
+/// the piece and its count and no kill leaves it uncounted; other records are left.
+void countFirstPiece(PieceBuffer& record, int n);
 /// The piece file `pieces` (none or a whole record 1 on) with `added` written after its
 /// `count` pieces as the add writes them: each record, then the count in record 1.
 std::vector<std::uint8_t> appendedPieces(std::vector<std::uint8_t> pieces,

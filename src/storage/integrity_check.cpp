@@ -121,6 +121,12 @@ void checkIndexFile(const StoredDatabase& db, std::vector<std::string>& lines) {
 
 }  // namespace
 
+std::vector<std::string> checkNameIndex(const StoredDatabase& db) {
+  std::vector<std::string> lines;
+  checkIndexFile(db, lines);
+  return lines;
+}
+
 std::vector<std::string> checkDatabase(const StoredDatabase& db) {
   std::vector<std::string> lines;
   checkPieceFile(db, lines);

@@ -11,5 +11,7 @@ namespace vitrine {
 /// One line for each thing in the files that the program would not have written, in
 /// the order piece file, code file, name index; empty when the database is whole.
 std::vector<std::string> checkDatabase(const StoredDatabase& db);
+/// The lines of the name index alone.
+std::vector<std::string> checkNameIndex(const StoredDatabase& db);
 
 }  // namespace vitrine

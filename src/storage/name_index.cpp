@@ -24,10 +24,6 @@ RecordFile* indexFile(Program& p) { return p.db.files.index.get(); }
 
 }  // namespace
 
-std::string indexEntryName(const IndexBuffer& buffer) {
-  return records::fieldText(std::span(buffer).first(IndexNameWidth));
-}
-
 std::string indexEntryNumber(const IndexBuffer& buffer) {
   return records::fieldText(std::span(buffer).subspan(IndexNameWidth, IndexNumberWidth));
 }
@@ -37,7 +33,7 @@ void openIndexFile(Program& p) {
   records::requireOpen(p, indexFile(p), loc::LayOutIndexRecord);
   if (const auto bytes = records::length(p, indexFile(p), loc::IndexFileLength); bytes && *bytes == 0) {
     // The fresh end marker: zero bytes for the name, "*" for the number.
-    records::setField(numberField(p.db.indexBuffer), "*");
+    records::setField(numberField(p.db.indexBuffer), FreshMarkerNumber);
     records::write(p, indexFile(p), 2, p.db.indexBuffer, loc::WriteFreshEndMarker);
   }
 }
@@ -136,23 +132,18 @@ int readWholeFile(FileStore& files, const std::string& path, std::vector<std::ui
   return code ? code : closed;
 }
 
-}  // namespace
-
-int replaceIndexFile(FileStore& files, const std::string& indexPath, std::span<const IndexBuffer> records,
-                     bool& changed) {
-  changed = false;
+int replaceIndexFile(FileStore& files, const std::string& indexPath, std::span<const IndexBuffer> records) {
   std::vector<std::uint8_t> old;
   if (const int code = readWholeFile(files, indexPath, old)) return code;
   const std::vector<std::uint8_t> image = indexFileImage(records, old);
   if (image == old) return 0;
-  if (const int code = files.replace(indexPath, image)) return code;
-  changed = true;
-  return 0;
+  return files.replace(indexPath, image);
 }
 
+}  // namespace
+
 void replaceIndexFile(Program& p, std::span<const IndexBuffer> records) {
-  bool changed = false;
-  if (const int code = replaceIndexFile(p.con.files(), p.db.indexFilePath, records, changed))
+  if (const int code = replaceIndexFile(p.con.files(), p.db.indexFilePath, records))
     p.con.raise(code, loc::ReplaceIndexFile);
 }
 

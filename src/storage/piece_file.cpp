@@ -94,8 +94,7 @@ void storeWorkingPiece(Program& p) {
 
 void writePiece(Program& p, int n) {
   const bool added = p.db.pieceCount < n;
-  // The first piece carries its own count, so that no kill leaves it uncounted.
-  if (added && n == 1) setCountText(p.db.pieceBuffer, 1);
+  if (added) countFirstPiece(p.db.pieceBuffer, n);
   records::write(p, pieceFile(p), n, p.db.pieceBuffer, loc::WritePieceRecord);
   if (!added) return;
   if (n == 1) {

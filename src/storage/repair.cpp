@@ -63,17 +63,22 @@ RepairPlan planRepair(const StoredDatabase& db) {
   RepairPlan plan;
   plan.pieceFileSize = db.pieces.size;
   plan.countText = storedCountText(db);
-  if (checkDatabase(db).empty()) return plan;
+  // What the check calls whole is left byte for byte: the piece file, and the index
+  // unless the pieces change under it.
+  const bool piecesDamaged = !pieceFileDamage(db).empty();
+  if (!piecesDamaged && checkNameIndex(db).empty()) return plan;
 
   const std::string dat = db.piecePath();
-  const std::uint64_t records = keptRecords(db);
+  const std::uint64_t records = piecesDamaged ? keptRecords(db) : db.pieces.size / PieceRecordLength;
   plan.pieceFileSize = records * PieceRecordLength;
-  plan.count = plannedCount(db, records);
-  plan.countText = countFieldText(plan.count);
+  plan.count = piecesDamaged ? plannedCount(db, records) : readablePieces(db);
+  plan.countText = piecesDamaged ? countFieldText(plan.count) : storedCountText(db);
   const std::string oldCount = storedCountText(db);
   plan.pieceFileChanges = plan.pieceFileSize != db.pieces.size || plan.countText != oldCount;
 
-  if (db.pieces.size % PieceRecordLength != 0 && recordsOf(db.pieces.size) == records)
+  if (db.pieces.size == 0)
+    plan.lines.push_back("Wrote record 1 of " + dat + ", which the file lacked, with no piece in it.");
+  else if (db.pieces.size % PieceRecordLength != 0 && recordsOf(db.pieces.size) == records)
     plan.lines.push_back(filledLine(db));
   if (const std::uint64_t held = recordsOf(db.pieces.size); held > records) {
     const std::uint64_t left = held - records;

@@ -28,8 +28,9 @@ struct RepairPlan {
   bool changes() const { return pieceFileChanges || index.has_value(); }
 };
 
-/// The repair of `db`. A database that the check calls whole gets a plan that changes
-/// nothing. Otherwise the piece file keeps every byte of its records: a torn last record
+/// The repair of `db`. What the check calls whole, the plan leaves as it is: the whole
+/// database, or a whole piece file and its index. A damaged piece file keeps every byte
+/// of its records: a torn last record
 /// is filled out to a whole one (said so, with the fields that are cut short), records
 /// of zero bytes after the last piece are left out (no add writes them), the count is
 /// set to the records that remain (0 when record 1 alone remains, holds no piece and

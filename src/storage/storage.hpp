@@ -20,6 +20,24 @@ constexpr std::size_t DatabaseNameLength = 8;
 /// Sets the paths from a drive letter and a name, as the database choice does.
 void setDatabasePaths(Database& db, char drive, std::string_view name);
 
+/// Why a database name (PC bytes, as typed) is not taken, by its first 8 characters as
+/// the name prompt looks at them.
+enum class NameFault {
+  None,
+  Empty,              // nothing typed: the prompt asks again
+  Extension,          // a dot: the prompt starts again from the drive
+  FileNameCharacter,  // one of / \ : * ? " < > |, which no PC file name holds
+};
+NameFault databaseNameFault(std::string_view name);
+/// The reason for a fault in words, for the command line ("" for None).
+std::string_view nameFaultReason(NameFault fault);
+/// The characters that no PC file name holds.
+inline constexpr std::string_view FileNameForbidden = "/\\:*?\"<>|";
+/// A database name given in UTF-8 (on the command line) as the PC bytes that typing it
+/// at the name prompt gives; empty when a character is not in the PC character set or
+/// is a control character, whose UTF-8 text is then in `refused`.
+std::optional<std::string> databaseNameFromUtf8(std::string_view utf8, std::string& refused);
+
 /// Closes every open database file (flushing what was written). Raises on a flush failure.
 void closeAllFiles(Program& p);
 
@@ -54,15 +72,11 @@ bool acceptCode(Program& p, const std::string& code);
 // Name index
 void openIndexFile(Program& p);
 void readIndexEntry(Program& p, int k);
-/// Writes the index file anew with `records` from record 1 on, at once (a kill leaves
-/// the old index or the new one); `changed` tells whether its bytes changed (when not,
-/// nothing is written). 0 or an error code.
-int replaceIndexFile(FileStore& files, const std::string& indexPath, std::span<const IndexBuffer> records,
-                     bool& changed);
-/// The same for the chosen database, with a failure raised.
+/// Writes the index file of the chosen database anew with `records` from record 1 on,
+/// at once (a kill leaves the old index or the new one); when its bytes would not
+/// change, nothing is written. A failure is raised.
 void replaceIndexFile(Program& p, std::span<const IndexBuffer> records);
-/// The name (26 bytes) and number (4 bytes) fields of the index buffer.
-std::string indexEntryName(const IndexBuffer& buffer);
+/// The number (4 bytes) field of the index buffer.
 std::string indexEntryNumber(const IndexBuffer& buffer);
 
 }  // namespace vitrine

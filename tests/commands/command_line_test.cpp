@@ -8,6 +8,7 @@
 
 #include "command_run.hpp"
 #include "commands/commands.hpp"
+#include "console/errors.hpp"
 #include "support/stored_database.hpp"
 
 namespace vitrine {
@@ -112,7 +113,8 @@ TEST(CommandLine, VersionAndHelpFailWhenTheyCannotBeWritten) {
     std::vector<std::string> args;
     std::istringstream words(flag);
     for (std::string w; words >> w;) args.push_back(w);
-    EXPECT_NE(runToolCommand(args, folder.path(), out, err), 0);
+    std::istringstream none;
+    EXPECT_NE(runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, false}), 0);
     EXPECT_TRUE(contains(err.str(), "vitrine: ")) << err.str();
   }
 }
@@ -122,6 +124,30 @@ TEST(CommandLine, VersionIsTheProgramsOwn) {
   const Outcome result = run(folder, {"--version"});
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.out, std::string("vitrine ") + VITRINE_VERSION + "\n");
+}
+
+}  // namespace
+}  // namespace vitrine
+
+namespace vitrine {
+namespace {
+
+TEST(CommandLine, AFaultWithoutASentenceOfItsOwnIsNamedInTheWordsOfTheErrorTable) {
+  const struct {
+    int code;
+    const char* reason;
+  } cases[] = {
+      {err::BadFileName, "it is a folder, FIFO or device, not a database file"},
+      {err::DiskNotReady, "Disk not Ready (error 71)"},
+      {err::TooManyFiles, "Too many files (error 67)"},
+      {999, "error 999"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    EXPECT_EQ(readFailure(c.code, "A:COINS.DAT", "/nowhere", "A:COINS"),
+              std::string("cannot read /nowhere/A/COINS.DAT: ") + c.reason + ".");
+  }
+  EXPECT_EQ(faultInWords(err::BadFileName), "Bad file name (error 64)");
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ DatabaseFiles randomDatabase(std::mt19937& random) {
     for (int f = 0; f < FieldCount; ++f) fields.push_back(randomText(random, FieldWidths[f]));
   DatabaseFiles files = programDatabase(pieces);
   std::string& dat = files.pieces;
-  switch (random() % 8) {
+  switch (random() % 10) {
     case 0: break;  // as the program wrote it
     case 1: dat.resize(dat.size() - 1 - random() % 127); break;
     case 2: dat += randomText(random, 200); break;
@@ -41,6 +41,13 @@ DatabaseFiles randomDatabase(std::mt19937& random) {
     case 6: files.index.resize(random() % (files.index.size() + 1)); break;
     case 7:
       dat.replace(CountOffset, CountWidth, " 0  ");  // killed between the two writes of record 1
+      break;
+    case 8: files.codes.resize(random() % files.codes.size()); break;
+    case 9:
+      // A last record of zero bytes under a count that holds it, and a short code file.
+      if (dat.size() > PieceRecordLength)
+        dat.replace(dat.size() - PieceRecordLength, PieceRecordLength, PieceRecordLength, '\0');
+      files.codes.resize(100);
       break;
   }
   if (dat.empty()) dat = std::string(1, 'A');
@@ -82,7 +89,17 @@ TEST(RepairProperty, WholeStaysByteForByteAndDamageIsMendedWithoutLosingAPiece) 
     }
     ASSERT_EQ(check.status, 1) << check.err;
     expectNoPieceByteLost(files.pieces, folder.read("A:COINS.DAT"));
-    EXPECT_EQ(folder.read("A:COINS.DAT.bak"), files.pieces);
+    // A piece file that the check does not name is left byte for byte.
+    if (!check.out.starts_with("A:COINS.DAT ") && check.out.find("\nA:COINS.DAT ") == std::string::npos) {
+      EXPECT_EQ(folder.read("A:COINS.DAT"), files.pieces) << check.out;
+    }
+    // The old files are kept beside whenever anything changed.
+    if (repair.out.starts_with("Kept the files as they were in ")) {
+      EXPECT_EQ(folder.read("A:COINS.DAT.bak"), files.pieces);
+    } else {
+      EXPECT_EQ(folder.read("A:COINS.DAT"), files.pieces);
+      EXPECT_EQ(folder.read("A:COINS.KEY"), files.index);
+    }
     // What the repair did not mend it says it left; otherwise the check is silent now.
     const Outcome after = runCommand(folder, {"check", "A:COINS"});
     EXPECT_EQ(after.status == 0, repair.status == 0) << repair.out << after.out;

@@ -175,6 +175,19 @@ TEST(Repair, ALoneTornRecordIsFilledToAWholeOne) {
             indexBytes("", "") + indexBytes("ANCHOR", " 1") + indexBytes("ZZZZZZ", "****"));
 }
 
+TEST(Repair, APieceFileOfNoBytesGetsItsFirstRecord) {
+  TempDataFolder folder;
+  writeDatabase(folder, "A:COINS", {"", std::string(CodeSlots * CodeRecordLength, ' '), ""});
+  const Outcome result = repair(folder);
+  EXPECT_EQ(result.status, 0) << result.out;
+  // A piece file of no bytes has nothing to copy; a failure would leave it empty again.
+  EXPECT_EQ(result.out, "Kept the files as they were in COINS.INF.bak.\n"
+                        "Wrote record 1 of A:COINS.DAT, which the file lacked, with no piece in it.\n"
+                        "Set the piece count of A:COINS.DAT to 0 (it was \"\\x00\\x00\\x00\\x00\").\n"
+                        "Rebuilt the name index A:COINS.KEY with 0 pieces.\n");
+  EXPECT_EQ(folder.read("A:COINS.DAT"), std::string(117, '\0') + " 0  " + std::string(7, '\0'));
+}
+
 TEST(Repair, ADatabaseInUseIsRefusedAndLeftAlone) {
   TempDataFolder folder;
   DatabaseFiles files = twoPieces();

@@ -411,7 +411,8 @@ TEST_F(Report, TheCommandLineTakesItsOptions) {
                                  {"VAN", "", "MATCHBOX", "", "", "35", "20", ""}}));
   const auto run = [&](std::vector<std::string> args) {
     std::ostringstream out, err;
-    const int status = runToolCommand(args, folder.path(), out, err);
+    std::istringstream none;
+    const int status = runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, false});
     return Document{status, err.str() + out.str().substr(0, 5), folder.path() / "out.pdf"};
   };
   const std::string file = (folder.path() / "out.pdf").string();

@@ -130,7 +130,8 @@ TEST(Stats, TheCommandLineTakesTheFormatInEitherCase) {
   writeDatabase(folder, "A:COINS", programDatabase(SmallTable));
   const auto run = [&](std::vector<std::string> args) {
     std::ostringstream out, err;
-    const int status = runToolCommand(args, folder.path(), out, err);
+    std::istringstream none;
+    const int status = runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, false});
     return Outcome{status, out.str(), err.str()};
   };
   const Outcome json = run({"stats", "--format", "JSON", "a:coins"});

@@ -17,7 +17,8 @@ constexpr std::size_t MaxFileBytes = 16 * 1024;
 
 int run(const testing::TempDataFolder& folder, std::vector<std::string> args) {
   std::ostringstream out, err;
-  return runToolCommand(args, folder.path(), out, err);
+  std::istringstream none;
+  return runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, false});
 }
 
 }  // namespace

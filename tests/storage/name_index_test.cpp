@@ -12,7 +12,7 @@ TEST(NameIndex, OpeningANewIndexWritesTheFreshEndMarkerAsRecordTwo) {
   StorageRig rig;
   openIndexFile(rig.p());
   readIndexEntry(rig.p(), 2);
-  EXPECT_EQ(indexEntryName(rig.p().db.indexBuffer), zeros(26));
+  EXPECT_EQ(std::string(rig.p().db.indexBuffer.begin(), rig.p().db.indexBuffer.begin() + 26), zeros(26));
   EXPECT_EQ(indexEntryNumber(rig.p().db.indexBuffer), "*   ");
   closeAllFiles(rig.p());
   EXPECT_EQ(rig.key(), zeros(30) + FreshEndMarker);
