@@ -8,6 +8,7 @@
 #include <ostream>
 #include <system_error>
 
+#include "commands/check_command.hpp"
 #include "commands/command_set.hpp"
 #include "commands/database_lock.hpp"
 #include "console/errors.hpp"
@@ -157,6 +158,23 @@ int repair(FileStore& files, DatabaseLock* lock, const StoredDatabase& db, const
 
 }  // namespace
 
+int runCheck(const std::string& name, bool mend, FileStore& files, const CommandEnvironment& env) {
+  // Anything that writes a database holds its lock meanwhile.
+  std::unique_ptr<DatabaseLock> lock;
+  if (mend)
+    if (const int status = lockForCommand(files, name, false, lock, env.err)) return status;
+  StoredDatabase db;
+  std::string failedPath;
+  if (int code = readStoredDatabase(files, name, db, failedPath))
+    return failWith(env.err, readFailure(code, failedPath, env.dataFolder, name));
+  if (mend) return repair(files, lock.get(), db, env);
+  const std::vector<std::string> lines = checkDatabase(db);
+  for (const std::string& line : lines) env.out << line << '\n';
+  env.out.flush();
+  if (!env.out) return failWith(env.err, "the report could not be written.");
+  return lines.empty() ? exit_status::Done : exit_status::Reported;
+}
+
 CommandRun defineCheckCommand(CLI::App& command) {
   auto database = std::make_shared<std::string>();
   command.add_option("DATABASE", *database, "the database, as a drive and a name: A:COINS")
@@ -168,20 +186,7 @@ CommandRun defineCheckCommand(CLI::App& command) {
   return [database, mend](const CommandEnvironment& env) {
     const std::string name = databaseArgument("check", *database);
     PosixFileStore files(env.dataFolder);
-    // Anything that writes a database holds its lock meanwhile.
-    std::unique_ptr<DatabaseLock> lock;
-    if (*mend)
-      if (const int status = lockForCommand(files, name, false, lock, env.err)) return status;
-    StoredDatabase db;
-    std::string failedPath;
-    if (int code = readStoredDatabase(files, name, db, failedPath))
-      return failWith(env.err, readFailure(code, failedPath, env.dataFolder, name));
-    if (*mend) return repair(files, lock.get(), db, env);
-    const std::vector<std::string> lines = checkDatabase(db);
-    for (const std::string& line : lines) env.out << line << '\n';
-    env.out.flush();
-    if (!env.out) return failWith(env.err, "the report could not be written.");
-    return lines.empty() ? exit_status::Done : exit_status::Reported;
+    return runCheck(name, *mend, files, env);
   };
 }
 

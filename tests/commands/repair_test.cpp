@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "command_run.hpp"
+#include "commands/check_command.hpp"
 #include "commands/commands.hpp"
+#include "console/errors.hpp"
 #include "host/posix_files.hpp"
+#include "support/faults.hpp"
 #include "support/stored_database.hpp"
 
 namespace vitrine {
@@ -278,6 +281,38 @@ TEST(Repair, APieceFileThatIsALinkStaysOneAndAReadOnlyOneIsLeftAlone) {
   const Outcome refused = runCommand(folder, {"check", "--repair", "A:COINS"});
   EXPECT_EQ(refused.status, 2);
   EXPECT_EQ(folder.read("A:COINS.DAT"), damaged);
+}
+
+}  // namespace
+}  // namespace vitrine
+
+namespace vitrine {
+namespace {
+
+TEST(Repair, HoldsTheLockAtEveryWriteAndPutsBackWhatItWroteWhenTheIndexFails) {
+  testing::TempDataFolder folder;
+  testing::DatabaseFiles files = programDatabase({{"ANCHOR"}, {"BOAT"}});
+  files.pieces.replace(117, 4, "nan ");
+  files.index = indexBytes("", "") + indexBytes("ZZZZZZ", "****");
+  writeDatabase(folder, "A:COINS", files);
+  PosixFileStore disk(folder.path());
+  testing::FaultyFileStore store(disk);
+  store.checkLockAtEveryWrite();
+  store.failWrites(".KEY", err::DiskFull);
+  std::istringstream in;
+  std::ostringstream out, err;
+  EXPECT_EQ(runCheck("A:COINS", true, store, CommandEnvironment{folder.path(), in, out, err, false}), 2);
+  EXPECT_EQ(err.str(),
+            "vitrine: the repair of A:COINS stopped: cannot write " + folder.file("A:COINS.KEY").string() +
+                " (the disk is full); every file written was put back from its copy, so A:COINS is as "
+                "it was.\n");
+  EXPECT_EQ(folder.read("A:COINS.DAT"), files.pieces);
+  EXPECT_EQ(folder.read("A:COINS.KEY"), files.index);
+
+  store.failWrites("", 0);
+  EXPECT_EQ(runCheck("A:COINS", true, store, CommandEnvironment{folder.path(), in, out, err, false}), 0);
+  EXPECT_EQ(folder.read("A:COINS.DAT"), programDatabase({{"ANCHOR"}, {"BOAT"}}).pieces);
+  EXPECT_EQ(store.writesWithoutLock, std::vector<std::string>{});
 }
 
 }  // namespace
