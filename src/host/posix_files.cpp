@@ -223,17 +223,24 @@ class PosixDatabaseLock : public DatabaseLock {
   PosixDatabaseLock& operator=(const PosixDatabaseLock&) = delete;
 
   int followPieceFile() override {
-    if (pieceFd_ >= 0) ::close(pieceFd_);
-    pieceFd_ = -1;
     int fd = -1;
     if (openRegular(pieceFile_, O_RDONLY, fd) != 0) return 0;  // nothing to hold on to
-    const int code = lockWithoutWaiting(fd);
-    if (code == 0 || code == DatabaseUnlocked) {
-      pieceFd_ = fd;
+    struct stat now {
+    }, held{};
+    if (pieceFd_ >= 0 && ::fstat(fd, &now) == 0 && ::fstat(pieceFd_, &held) == 0 &&
+        now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
+      ::close(fd);  // still the file that is locked
       return 0;
     }
-    ::close(fd);
-    return code;
+    // The new file is locked before the old one is let go.
+    const int code = lockWithoutWaiting(fd);
+    if (code != 0 && code != DatabaseUnlocked) {
+      ::close(fd);
+      return code;
+    }
+    if (pieceFd_ >= 0) ::close(pieceFd_);
+    pieceFd_ = fd;
+    return 0;
   }
 
  private:

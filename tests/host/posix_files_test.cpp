@@ -274,6 +274,8 @@ TEST(DatabaseLocks, LockFileIsHeldBesideTheFilesAndThePieceFileToo) {
   const fs::path dat = folder.path() / "A" / "COINS.DAT";
   EXPECT_TRUE(fs::is_regular_file(folder.path() / "A" / "COINS.LCK"));
   EXPECT_FALSE(pieceFileFree(dat));
+  EXPECT_EQ(lock->followPieceFile(), 0);  // the same file: it stays locked
+  EXPECT_FALSE(pieceFileFree(dat));
 
   // A new piece file renamed over the old one is locked again once followed.
   ASSERT_EQ(store.replace("A:COINS.DAT", std::vector<std::uint8_t>(128, 'n')), 0);
