@@ -92,13 +92,13 @@ expect_eq "pages printed" "$(grep -c '^PAGE: ' "$out")" "2"
 mkdir -p "$VITRINE_HOME/B"
 {
   piece_record FIRST ONE MAKER CODE 1:43 10 5 01/87 " 3"
-  piece_record SECOND TWO MAKER CODE 1:43 9E99 5 01/87 " 1"
+  piece_record SECOND TWO MAKER CODE 1:43 20 5 01/87 " 1"
   piece_record THIRD THREE MAKER CODE 1:43 30 5 01/87 " 2"
 } >"$VITRINE_HOME/B/BAD.DAT"
 {
   index_record "" ""
   index_record FIRST " 1"
-  index_record SECOND " 2"
+  index_record SECOND "9E9"  # a record number beyond any piece: error 6 at its entry
   index_record THIRD " 3"
   index_record ZZZZZZ "****"
 } >"$VITRINE_HOME/B/BAD.KEY"
