@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """What a user feels: start-up time, key echo latency, the bytes sent to the terminal
 and the time of a screen-only listing, for build/vitrine beside a bare ncursesw program
-(and, for the listing, beside writing the listing's own bytes), in an 80x25 pty.
+(and, for the listing, beside writing the bytes that the same listing sends when every
+piece is drawn, as at the default pauses), in an 80x25 pty.
 
 Usage: pty_bench.py VITRINE BARE [--runs N]
 Prints each figure beside the bare program's and their ratio, and exits 1 when a
@@ -104,9 +105,15 @@ class Pty:
         os.close(self.fd)
 
 
-def environment(home):
+# Pauses of no length, as the figures are taken; and pauses so short that they take no
+# time to speak of, but each still shows its frame, as the default pauses do.
+NO_PAUSES = "0"
+EVERY_FRAME = "0.000001"
+
+
+def environment(home, pause_scale=NO_PAUSES):
     env = dict(os.environ)
-    env.update(VITRINE_HOME=home, VITRINE_PAUSE_SCALE="0", TERM="xterm-256color",
+    env.update(VITRINE_HOME=home, VITRINE_PAUSE_SCALE=pause_scale, TERM="xterm-256color",
                LANG="C.UTF-8", LC_ALL="C.UTF-8")
     env.pop("NO_COLOR", None)
     return env
@@ -221,12 +228,12 @@ def measure_echoes(bare, vitrine, keys):
             shutil.rmtree(home, ignore_errors=True)
 
 
-def screen_listing(vitrine, count):
+def screen_listing(vitrine, count, pause_scale=NO_PAUSES):
     """A screen-only listing of `count` pieces: (seconds from the hard-copy answer to
     "PRESS RETURN:", the bytes sent meanwhile)."""
     home = tempfile.mkdtemp(prefix="vitrine-bench-")
     write_database(home, "LIST", count)
-    p = Pty([vitrine], environment(home))
+    p = Pty([vitrine], environment(home, pause_scale))
     try:
         p.wait_for(b"PRESS CAP LOCK KEY:")
         p.send(b"A")
@@ -268,15 +275,20 @@ def written_bytes(bare, data):
 
 
 def measure_listing(vitrine, bare, count, runs):
-    """Median time of the screen-only listing and of writing its bytes, alternating,
-    and its bytes per piece."""
-    listing, floor, sizes = [], [], []
+    """Median time of the screen-only listing without pauses and of writing the bytes
+    that the listing sends when it draws every piece (a floor that stays what a user
+    sees at the default pauses, however few frames the listing itself draws),
+    alternating; the bytes per piece of that listing, and the bytes of the one timed."""
+    listing, floor, sizes, sent = [], [], [], []
     for _ in range(runs):
         seconds, data = screen_listing(vitrine, count)
         listing.append(seconds)
-        sizes.append(len(data))
-        floor.append(written_bytes(bare, data))
-    return statistics.median(listing), statistics.median(floor), statistics.median(sizes) / count
+        sent.append(len(data))
+        _, every_frame = screen_listing(vitrine, count, EVERY_FRAME)
+        sizes.append(len(every_frame))
+        floor.append(written_bytes(bare, every_frame))
+    return (statistics.median(listing), statistics.median(floor), statistics.median(sizes) / count,
+            statistics.median(sent))
 
 
 def main():
@@ -308,10 +320,11 @@ def main():
     if name_bytes > 2 or form_bytes > 2:
         missed.append("at most 2 bytes per echoed key")
     pieces = 999
-    listing, floor, per_piece = measure_listing(args.vitrine, args.bare, pieces, 5)
+    listing, floor, per_piece, sent = measure_listing(args.vitrine, args.bare, pieces, 5)
     figure("listing bytes per piece vs changed cells", per_piece, changed_cells_per_piece(pieces),
            1.3, "B", 1)
-    figure(f"screen listing of {pieces} vs writing its bytes", listing, floor, 2.0)
+    figure(f"screen listing of {pieces} vs writing every frame", listing, floor, 2.0)
+    figure("bytes of the listing without pauses", sent, per_piece * pieces, None, "B", 1)
 
     print(f"{'figure':44} {'vitrine':>10} {'baseline':>10} {'ratio':>7}  target")
     for name, mine, theirs, ratio, limit, ok, unit in rows:

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "host/posix_files.hpp"
 #include "host/printer.hpp"
 #include "host/signals.hpp"
+#include "host/terminal_probe.hpp"
 #include "storage/program.hpp"
 
 namespace {
@@ -30,20 +32,30 @@ class EndOnError : public vitrine::ErrorSink {
   }
 };
 
+/// What the program runs with, from the environment.
+struct Settings {
+  std::filesystem::path folder;
+  std::string printer;
+  vitrine::PrinterOptions printerOptions;
+  double pauseScale = 1;
+};
+
 /// Runs the program on the terminal; `reason` gets why it ended early, if it did.
-int runOnTerminal(std::string& reason) {
-  const auto folder = vitrine::defaultDataFolder();
-  vitrine::PosixFileStore files(folder);
-  vitrine::HostPrinter printer(vitrine::printerTarget(folder), vitrine::printerOptionsFromEnvironment());
-  vitrine::HostClock clock(vitrine::pauseScaleFromEnvironment());
+int runOnTerminal(const Settings& settings, const vitrine::TerminalProbe& probe, std::string& reason) {
+  vitrine::PosixFileStore files(settings.folder);
+  vitrine::HostPrinter printer(settings.printer, settings.printerOptions);
+  vitrine::HostClock clock(settings.pauseScale);
   EndOnError beforeTrap;
   // The terminal is restored when this scope is left, however it is left.
-  vitrine::CursesTerminal terminal;
+  vitrine::CursesTerminal terminal(probe.typed);
   vitrine::Console console(terminal, clock, printer, files, beforeTrap);
   vitrine::Program program(console);
   try {
     return vitrine::startProgram(program);
   } catch (const vitrine::ProgramEnd& end) {
+    // A program ended by a signal or a hang-up hands the printer what it holds first
+    // (within 2 seconds after a signal), then the terminal is restored.
+    (void)printer.endJob();
     reason = end.message;
     return end.status;
   }
@@ -51,25 +63,48 @@ int runOnTerminal(std::string& reason) {
 
 /// A printer file that is one of a database's files would take the printed lines into
 /// the pieces: the sentence that refuses it, or empty.
-std::string printerRefusal(const std::filesystem::path& folder) {
-  const std::string target = vitrine::printerTarget(folder);
+std::string printerRefusal(const std::filesystem::path& folder, const std::string& target) {
   if (target.empty() || target.front() == '|' || !vitrine::namesDatabaseFile(folder, target)) return {};
   return "VITRINE_PRINTER names " + target +
          ", a file of a database in the data folder, which printing would " + "destroy; name another file.";
 }
 
-int runInteractive() {
-  // Before the screen is taken, so that the reason can be read.
-  if (const auto why = vitrine::prepareDataFolder(vitrine::defaultDataFolder()); !why.empty()) {
+/// The settings, or the status to end with when one makes the program impossible.
+/// Settings that cannot be used are reported here, before the screen is taken.
+std::optional<int> readSettings(Settings& settings) {
+  settings.folder = vitrine::defaultDataFolder();
+  if (const auto why = vitrine::prepareDataFolder(settings.folder); !why.empty()) {
     std::cerr << "vitrine: " << why << '\n';
     return 2;
   }
-  if (const auto why = printerRefusal(vitrine::defaultDataFolder()); !why.empty()) {
+  settings.printer = vitrine::printerTarget(settings.folder);
+  if (const auto why = vitrine::printerTargetProblem(settings.printer); !why.empty()) {
     std::cerr << "vitrine: " << why << '\n';
+    return 2;
+  }
+  if (const auto why = printerRefusal(settings.folder, settings.printer); !why.empty()) {
+    std::cerr << "vitrine: " << why << '\n';
+    return 2;
+  }
+  std::vector<std::string> notices;
+  settings.printerOptions = vitrine::printerOptionsFromEnvironment(settings.printer, notices);
+  settings.printerOptions.commandLog = settings.folder / "printer.log";
+  settings.pauseScale = vitrine::pauseScaleFromEnvironment(notices);
+  for (const auto& notice : notices) std::cerr << "vitrine: " << notice << '\n';
+  return std::nullopt;
+}
+
+int runInteractive() {
+  Settings settings;
+  if (const auto status = readSettings(settings)) return *status;
+  const vitrine::TerminalProbe probe = vitrine::probeTerminalCharset();
+  if (!probe.utf8) {
+    std::cerr << "vitrine: this terminal does not show UTF-8, which vitrine needs: start it in a UTF-8 "
+                 "locale (for example LANG=C.UTF-8 xterm) or switch it to UTF-8 (xterm -u8)\n";
     return 2;
   }
   std::string reason;
-  const int status = runOnTerminal(reason);
+  const int status = runOnTerminal(settings, probe, reason);
   if (!reason.empty()) std::cerr << "vitrine: " << reason << '\n';
   return status;
 }

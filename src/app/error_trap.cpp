@@ -33,6 +33,11 @@ void ErrorTrap::raise(int code, int location) {
     case State::Idle: break;
   }
 
+  const ErrorHandling handling = errorMessageFor(code).handling;
+  // The error screen waits for a key, and the printer gets what it holds before every
+  // wait: a printer that fails now shows its own error screen first.
+  if (handling != PassOver) p_.con.handOverPrint();
+
   state_ = State::Handling;
   // Back to idle however the handling ends (continue, restart, or an exception that
   // passes through the key read).
@@ -44,7 +49,6 @@ void ErrorTrap::raise(int code, int location) {
   } backToIdle{state_};
 
   closeAllFiles(p_);
-  const ErrorHandling handling = errorMessageFor(code).handling;
   if (handling == PassOver) return;
   p_.con.clearScreen();
   if (handling == ImproperInput) redoFromStart();

@@ -151,6 +151,7 @@ int repair(FileStore& files, DatabaseLock* lock, const StoredDatabase& db, const
   if (readStoredDatabase(files, db.base, mended, failedPath) == 0) left = checkDatabase(mended);
   for (const std::string& line : left) env.out << "Left as it is: " << line << '\n';
   if (lines.empty() && left.empty()) env.out << db.base << " is whole: nothing to mend, nothing changed.\n";
+  for (const std::string& note : amountNotes(mended)) env.out << note << '\n';
   env.out.flush();
   if (!env.out) return failWith(env.err, "the report could not be written.");
   return left.empty() ? exit_status::Done : exit_status::Reported;
@@ -170,6 +171,7 @@ int runCheck(const std::string& name, bool mend, FileStore& files, const Command
   if (mend) return repair(files, lock.get(), db, env);
   const std::vector<std::string> lines = checkDatabase(db);
   for (const std::string& line : lines) env.out << line << '\n';
+  for (const std::string& note : amountNotes(db)) env.out << note << '\n';
   env.out.flush();
   if (!env.out) return failWith(env.err, "the report could not be written.");
   return lines.empty() ? exit_status::Done : exit_status::Reported;

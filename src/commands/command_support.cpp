@@ -63,7 +63,7 @@ std::string faultReason(int code) {
 
 std::string outputFailure(const std::string& file, int code) {
   std::error_code ec;
-  const bool there = std::filesystem::exists(file, ec);
+  const bool there = std::filesystem::is_regular_file(file, ec);
   return "cannot write " + file + ": " + faultReason(code) + (there ? "; it is as it was." : ".");
 }
 

@@ -41,9 +41,10 @@ Settings:
   VITRINE_HOME         data folder (else $XDG_DATA_HOME/vitrine,
   XDG_DATA_HOME          else ~/.local/share/vitrine)
   VITRINE_PRINTER      file that printing is appended to (default printer.txt
-                       in the data folder); "|command" pipes each job to it
+                       in the data folder); "|command" pipes each job to it,
+                       its errors appended to printer.log in the data folder
   VITRINE_PRINTER_TIMEOUT  seconds without progress before error 24 (default 30)
-  VITRINE_PRINTER_CHARSET  cp437 (default) or utf-8 (for a CUPS printer via |lp)
+  VITRINE_PRINTER_CHARSET  cp437 (default for a file) or utf-8 (for a command)
   VITRINE_PAUSE_SCALE  multiplies every pause (decimal, default 1; 0 = none)
   NO_COLOR             set: the terminal's own colours, not grey on black
 Files: drives A:, B: and C: are the folders A/, B/ and C/ of the data folder;

@@ -2,10 +2,13 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <array>
+#include <filesystem>
 #include <fstream>
 #include <istream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include "commands/command_set.hpp"
@@ -21,15 +24,49 @@ namespace vitrine {
 
 namespace {
 
-bool readInput(const ImportRequest& request, const CommandEnvironment& env, std::string& text) {
-  if (request.file == "-") {
-    text.assign(std::istreambuf_iterator<char>(env.in), std::istreambuf_iterator<char>());
-    return !env.in.bad();
+/// Far more than 999 pieces can take in any encoding; a longer input is refused unread.
+constexpr std::size_t MostInputBytes = std::size_t{16} << 20;
+/// Problems beyond this many are counted, not listed.
+constexpr std::size_t ProblemsListed = 20;
+
+enum class InputRead { Whole, TooLong, Failed };
+
+/// Reads until the end, or until the rows pass the room that `watch` follows.
+InputRead readStream(std::istream& in, RowRoomWatch& watch, std::string& text) {
+  std::array<char, 64 * 1024> chunk{};
+  while (in) {
+    in.read(chunk.data(), chunk.size());
+    const std::string_view got(chunk.data(), static_cast<std::size_t>(in.gcount()));
+    text.append(got);
+    if (const auto enough = watch.take(got)) {
+      text.resize(*enough);
+      return InputRead::Whole;
+    }
+    if (text.size() > MostInputBytes) return InputRead::TooLong;
   }
-  std::ifstream in(request.file, std::ios::binary);
-  if (!in) return false;
-  text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return !in.bad();
+  return in.bad() ? InputRead::Failed : InputRead::Whole;
+}
+
+/// The input, or the sentence that says why it cannot be had.
+std::optional<std::string> readInput(const ImportRequest& request, const CommandEnvironment& env,
+                                     RowRoomWatch& watch, std::string& text) {
+  const std::string source = request.file == "-" ? std::string("standard input") : request.file;
+  InputRead read = InputRead::Failed;
+  if (request.file == "-") {
+    read = readStream(env.in, watch, text);
+  } else {
+    std::error_code error;
+    if (std::filesystem::is_directory(request.file, error))
+      return request.file + " is a folder; import takes a CSV file.";
+    std::ifstream in(request.file, std::ios::binary);
+    if (!in) return "cannot read " + source + ".";
+    read = readStream(in, watch, text);
+  }
+  if (read == InputRead::TooLong)
+    return source + " holds more than 16 MiB, far more than the 999 pieces a database can count; " +
+           "nothing of it was imported.";
+  if (read == InputRead::Failed) return "cannot read " + source + ".";
+  return std::nullopt;
 }
 
 /// The database as it lies on the disk; a missing piece file is a new database.
@@ -50,8 +87,28 @@ int readCurrent(FileStore& files, const std::string& name, const CommandEnvironm
   return 0;
 }
 
-std::string summary(const std::string& name, const ImportPlan& plan, bool dryRun) {
-  if (plan.added == 0) return name + ": the file holds no pieces to add.";
+std::string plural(int n, const std::string& one, const std::string& many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+/// What the import left out or read in another form than it stood, for the summary.
+std::string readingNotes(const SpreadsheetRows& rows) {
+  std::string text;
+  if (rows.moneyTexts > 0)
+    text +=
+        "; " + plural(rows.moneyTexts, "amount", "amounts") + " read from money texts ($1,250.00 as 1250.00)";
+  if (rows.emptyRows > 0) text += "; " + plural(rows.emptyRows, "empty row", "empty rows") + " left out";
+  if (!rows.skippedColumns.empty()) {
+    text += rows.skippedColumns.size() == 1 ? "; column skipped:" : "; columns skipped:";
+    for (std::size_t i = 0; i < rows.skippedColumns.size(); ++i)
+      text += (i ? ", " : " ") + rows.skippedColumns[i];
+  }
+  return text;
+}
+
+std::string summary(const std::string& name, const ImportPlan& plan, const SpreadsheetRows& rows,
+                    bool dryRun) {
+  if (plan.added == 0) return name + ": the file holds no pieces to add" + readingNotes(rows) + ".";
   std::string text = name + (dryRun ? ": would add " : ": added ") + std::to_string(plan.added) +
                      (plan.added == 1 ? " piece, record " + std::to_string(plan.firstRecord)
                                       : " pieces, records " + std::to_string(plan.firstRecord) + " to " +
@@ -60,7 +117,7 @@ std::string summary(const std::string& name, const ImportPlan& plan, bool dryRun
     text += "; new codes:";
     for (std::size_t i = 0; i < plan.newCodes.size(); ++i) text += (i ? ", " : " ") + plan.newCodes[i];
   }
-  return text + (dryRun ? ". Nothing was written." : ".");
+  return text + readingNotes(rows) + (dryRun ? ". Nothing was written." : ".");
 }
 
 /// The host name of a drive-form path, for the messages.
@@ -71,7 +128,7 @@ std::string hostName(const CommandEnvironment& env, const std::string& path) {
 }
 
 /// "A, B and C".
-std::string listed(const std::vector<std::string>& names) {
+std::string listedNames(const std::vector<std::string>& names) {
   std::string text;
   for (std::size_t i = 0; i < names.size(); ++i)
     text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
@@ -115,8 +172,8 @@ int reportFailedWrite(const OrderedWrite& write, const StoredDatabase& db, const
       old.push_back(path);
   const std::vector<std::string> fresh = fileNames(write.notPutBack);
   return failWith(env.err, failed + "; putting the files back failed too (" + faultReason(write.putBackCode) +
-                               "): " + listed(fresh) + isAre(fresh) + "new, " + listed(fileNames(old)) +
-                               isAre(old) +
+                               "): " + listedNames(fresh) + isAre(fresh) + "new, " +
+                               listedNames(fileNames(old)) + isAre(old) +
                                "as they were. The .bak copies beside them hold the files as they were.");
 }
 
@@ -141,15 +198,22 @@ int writeImport(FileStore& files, DatabaseLock* lock, const ImportPlan& plan, co
 
 int runImport(const ImportRequest& request, FileStore& files, const CommandEnvironment& env) {
   const std::string name = databaseArgument("import", request.database);
-  std::string text;
-  if (!readInput(request, env, text))
-    return failWith(
-        env.err, "cannot read " + (request.file == "-" ? std::string("standard input") : request.file) + ".");
-  const CsvText csv = readCsv(text);
-
+  const std::optional<TextEncoding> encoding = encodingNamed(request.encoding);
+  if (!encoding)
+    return failWith(env.err,
+                    "--encoding takes utf-8, cp1252 or cp437, not " + quotedInput(request.encoding) + ".");
   StoredDatabase db;
   if (int status = readCurrent(files, name, env, db)) return status;
-  ImportPlan plan = planImport(csv, db);
+  // The room for pieces bounds how much of the file is read.
+  const SpreadsheetOptions reading{*encoding, request.exact, request.skipUnknownColumns,
+                                   MostPieces - storedPieceCount(db).value_or(0)};
+  RowRoomWatch watch(reading);
+  std::string text;
+  if (const auto problem = readInput(request, env, watch, text)) return failWith(env.err, *problem);
+  const SpreadsheetRows rows = readSpreadsheetRows(text, reading);
+  text.clear();
+  const ImportOptions options{request.allowDuplicates || request.exact};
+  ImportPlan plan = planImport(rows, db, options);
   std::vector<std::string> copies;
   if (plan.problems.empty() && !request.dryRun) {
     if (const std::string why = prepareDataFolder(env.dataFolder); !why.empty())
@@ -158,17 +222,22 @@ int runImport(const ImportRequest& request, FileStore& files, const CommandEnvir
     std::unique_ptr<DatabaseLock> lock;
     if (int status = lockForCommand(files, name, !db.pieces.exists, lock, env.err)) return status;
     if (int status = readCurrent(files, name, env, db)) return status;
-    plan = planImport(csv, db);
+    plan = planImport(rows, db, options);
     if (plan.problems.empty())
       if (int status = writeImport(files, lock.get(), plan, db, env, copies)) return status;
   }
   if (!plan.problems.empty()) {
-    for (const std::string& problem : plan.problems) env.err << "vitrine: " << problem << '\n';
+    const std::size_t listed = std::min(plan.problems.size(), ProblemsListed);
+    for (std::size_t i = 0; i < listed; ++i) env.err << "vitrine: " << plan.problems[i] << '\n';
+    if (plan.problems.size() > listed)
+      env.err << "vitrine: and "
+              << plural(static_cast<int>(plan.problems.size() - listed), "problem", "problems") << " more.\n";
     env.err << "vitrine: nothing was imported.\n";
     return exit_status::Reported;
   }
-  env.out << summary(name, plan, request.dryRun) << '\n';
-  if (!copies.empty()) env.out << "The files as they were are kept in " << listed(copies) << ".\n";
+  for (const std::string& warning : rows.warnings) env.err << "vitrine: " << warning << '\n';
+  env.out << summary(name, plan, rows, request.dryRun) << '\n';
+  if (!copies.empty()) env.out << "The files as they were are kept in " << listedNames(copies) << ".\n";
   env.out.flush();
   return exit_status::Done;
 }
@@ -187,6 +256,18 @@ CommandRun defineImportCommand(CLI::App& command) {
       ->required();
   command.add_flag("--dry-run", request->dryRun,
                    "check the rows and tell what would be added, writing nothing");
+  command
+      .add_option("--encoding", request->encoding,
+                  "the file's character set when it is not UTF-8: cp1252 or cp437 (UTF-16 with its mark "
+                  "is read as it is)")
+      ->type_name("NAME");
+  command.add_flag("--exact", request->exact,
+                   "take every row and field as export wrote it: no fold to capitals, amounts kept as "
+                   "text, empty and repeated rows kept");
+  command.add_flag("--skip-unknown-columns", request->skipUnknownColumns,
+                   "leave out the columns that name no field, and say which");
+  command.add_flag("--allow-duplicates", request->allowDuplicates,
+                   "add rows whose eight fields equal a stored piece's or an earlier row's");
   return [request](const CommandEnvironment& env) {
     PosixFileStore files(env.dataFolder);
     return runImport(*request, files, env);

@@ -12,6 +12,10 @@ struct ImportRequest {
   std::string database;
   std::string file;  // "-" for standard input
   bool dryRun = false;
+  std::string encoding = "utf-8";
+  bool exact = false;
+  bool skipUnknownColumns = false;
+  bool allowDuplicates = false;
 };
 
 /// Adds the rows of the request's file to the database as new pieces, all of them or

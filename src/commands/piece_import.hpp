@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "documents/csv_reader.hpp"
+#include "documents/spreadsheet_rows.hpp"
 #include "storage/stored_database.hpp"
 
 namespace vitrine {
@@ -22,8 +22,13 @@ struct ImportPlan {
   std::optional<std::string> index;   // the new name index; none when the sort writes none
 };
 
-/// Checks the rows of `csv` (its first record the header) and, when every row is good,
+struct ImportOptions {
+  /// Rows whose eight fields equal a stored piece's or an earlier row's are added too.
+  bool allowDuplicates = false;
+};
+
+/// Checks the rows read from the file against the database and, when every row is good,
 /// builds the files of `db` with the rows added after its last piece.
-ImportPlan planImport(const CsvText& csv, const StoredDatabase& db);
+ImportPlan planImport(const SpreadsheetRows& rows, const StoredDatabase& db, const ImportOptions& options);
 
 }  // namespace vitrine

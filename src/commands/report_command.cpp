@@ -21,6 +21,7 @@ struct ReportRequest {
   std::string search;
   std::string paper = "a4";
   std::string output;
+  InsurerLines insurer;
 };
 
 void warnOfOmissions(const ReportContents& report, std::ostream& err) {
@@ -64,7 +65,7 @@ int runReport(const ReportOptions& options, FileStore& files, const CommandEnvir
   }
   const ReportContents report = gatherReport(db, options.kind, request);
   std::string problem;
-  const auto pdf = renderReportPdf(report, options.paper, options.prepared, problem);
+  const auto pdf = renderReportPdf(report, options.paper, options.prepared, options.insurer, problem);
   if (!pdf) return fail(err, "the document could not be made: " + problem + ".");
   if (options.outputFile.empty()) {
     env.out.write(pdf->data(), static_cast<std::streamsize>(pdf->size()));
@@ -105,6 +106,12 @@ CommandRun defineReportCommand(CLI::App& command) {
       ->check(CLI::IsMember({"a4", "letter"}, CLI::ignore_case).description(""));
   command.add_option("-o", request->output, "write the PDF to FILE, not to standard output")
       ->type_name("FILE");
+  command
+      .add_option("--owner", request->insurer.owner,
+                  "the owner's name on the insurance report's lines for the insurer")
+      ->type_name("TEXT");
+  command.add_option("--address", request->insurer.address, "the owner's address there")->type_name("TEXT");
+  command.add_option("--policy", request->insurer.policy, "the policy number there")->type_name("TEXT");
   return [request](const CommandEnvironment& env) {
     ReportOptions options;
     options.database = databaseArgument("report", request->database);
@@ -113,6 +120,7 @@ CommandRun defineReportCommand(CLI::App& command) {
     options.paper = lowerCase(request->paper) == "letter" ? Paper::Letter : Paper::A4;
     options.outputFile = request->output;
     options.prepared = HostClock().today();
+    options.insurer = request->insurer;
     PosixFileStore files(env.dataFolder);
     return runReport(options, files, env);
   };

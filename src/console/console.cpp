@@ -60,7 +60,13 @@ void Console::lprint(std::initializer_list<PrintItem> items, int location) {
 void Console::lprint(const std::vector<PrintItem>& items, int location) { printTo(true, items, location); }
 
 void Console::endPrintJob(int location) {
+  // The end of a job may wait for the printer: the screen is shown first.
+  terminal_.show(screen_);
   if (const int code = printer_.endJob()) raise(code, location);
+}
+
+void Console::handOverPrint() {
+  if (const int code = printer_.handOver()) raise(code, lastPrintLocation_);
 }
 
 namespace {
@@ -170,6 +176,7 @@ void Console::printTo(bool printer, std::span<const PrintItem> items, int locati
   }
   PrinterLine out(printerCount_);
   printItems(out, items);
+  lastPrintLocation_ = location;
   if (const int code = printer_.send(out.bytes())) {
     raise(code, location);
     return;
@@ -178,6 +185,7 @@ void Console::printTo(bool printer, std::span<const PrintItem> items, int locati
 }
 
 std::string Console::readKey() {
+  handOverPrint();
   terminal_.show(screen_);
   const Key key = terminal_.waitKey();
   return std::string(1, static_cast<char>(key.code));
@@ -191,14 +199,29 @@ std::string Console::pollKey() {
   return std::string(1, static_cast<char>(key->code));
 }
 
-void Console::pause(int count) {
-  // Before a pause the frame must be on the terminal; a pause that takes no time holds
-  // nobody up, so its frame may go out together with the next ones.
-  if (clock_.takesTime(count))
-    terminal_.show(screen_);
-  else
+bool Console::beforePause(int count) {
+  // Before a pause the frame must be on the terminal and the printer must have what
+  // was printed; a pause that takes no time holds nobody up and draws no frame of its
+  // own.
+  if (!clock_.takesTime(count)) {
     terminal_.showBatched(screen_);
+    return false;
+  }
+  handOverPrint();
+  terminal_.show(screen_);
+  return true;
+}
+
+void Console::pause(int count) {
+  beforePause(count);
   clock_.pause(count);
+}
+
+void Console::pauseUnlessKey(int count) {
+  if (beforePause(count))
+    clock_.pauseUnlessKey(count, terminal_);
+  else
+    clock_.pause(count);
 }
 
 namespace {

@@ -84,6 +84,10 @@ class Console {
   /// The function that printed has returned: the print job is over. Raises the
   /// printer's error when the job failed at its end.
   void endPrintJob(int location);
+  /// Hands the printer what the current job has printed so far, as every wait for a
+  /// key and every pause that takes time does first. A failure is raised as the
+  /// printer's error at the last printed line.
+  void handOverPrint();
 
   // Keyboard
   /// Waits for one key; returns it as one character (code 0 for keys without one).
@@ -96,6 +100,8 @@ class Console {
   // Time
   /// The pause of an empty count from 1 to `count`.
   void pause(int count);
+  /// The same pause, ended as soon as a key is typed (the key stays for the next read).
+  void pauseUnlessKey(int count);
   /// The current date as mm-dd-yyyy.
   std::string dateText();
 
@@ -111,6 +117,9 @@ class Console {
 
  private:
   void printTo(bool printer, std::span<const PrintItem> items, int location);
+  /// Brings the terminal and the printer up to date before a pause; false when the
+  /// pause takes no time.
+  bool beforePause(int count);
 
   Terminal& terminal_;
   Clock& clock_;
@@ -119,6 +128,7 @@ class Console {
   ErrorSink* errors_;
   Screen screen_;
   int printerCount_ = 0;
+  int lastPrintLocation_ = 0;  // where the printer's bytes last came from
 };
 
 }  // namespace vitrine

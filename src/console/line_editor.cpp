@@ -229,6 +229,9 @@ class LineEditor {
 
 }  // namespace
 
-std::string Console::readLine() { return LineEditor(screen_, terminal_).run(); }
+std::string Console::readLine() {
+  handOverPrint();
+  return LineEditor(screen_, terminal_).run();
+}
 
 }  // namespace vitrine

@@ -218,6 +218,12 @@ std::string exponentFormatted(const Decimal& d, bool negative, const Picture& p)
   return text + "E" + twoDigitExponent(exponent);
 }
 
+/// An amount beyond the single-precision range, which no digits can show: the mark of a
+/// text too large for its field, "%", before the sign, the dollar and "Inf".
+std::string overflowMark(bool negative, const Picture& p) {
+  return std::string("%") + (negative ? "-" : "") + (p.dollar ? "$" : "") + "Inf";
+}
+
 /// Right-justified in the field, or "%" in front of a text that does not fit.
 std::string fitToField(std::string text, std::size_t width) {
   if (text.size() > width) return "%" + text;
@@ -379,6 +385,7 @@ std::string numberText(float value) {
 
 std::string formatNumber(std::string_view format, float value) {
   const Picture picture = readPicture(format);
+  if (std::isinf(value)) return fitToField(overflowMark(value < 0, picture), picture.width);
   if (!std::isfinite(value)) return fitToField(nonFiniteText(value), picture.width);
   const bool negative = value < 0;
   const Decimal d = toDecimal(decimalExpansion(value));
@@ -433,6 +440,57 @@ bool readsFullyAsNumber(std::string_view text) {
     }
   }
   return digits && in.atEnd() && !textToNumber(text).overflow;
+}
+
+std::optional<ExactNumber> exactNumber(std::string_view text) {
+  if (!readsFullyAsNumber(text)) return std::nullopt;
+  Reader in(text);
+  ExactNumber number;
+  number.negative = in.accept('-');
+  if (!number.negative) in.accept('+');
+  if (in.accept('&')) {
+    int base = 8;
+    if (in.acceptEither('H')) {
+      base = 16;
+    } else {
+      in.acceptEither('O');
+    }
+    // The whole number in decimal digits, least significant first while it is built.
+    std::string reversed;
+    for (int v = digitValue(in.peek(), base); v >= 0; v = digitValue(in.peek(), base)) {
+      int carry = v;
+      for (char& digit : reversed) {
+        const int product = (digit - '0') * base + carry;
+        digit = static_cast<char>('0' + product % 10);
+        carry = product / 10;
+      }
+      for (; carry > 0; carry /= 10) reversed += static_cast<char>('0' + carry % 10);
+      in.advance();
+    }
+    number.digits.assign(reversed.rbegin(), reversed.rend());
+    return number;
+  }
+  bool point = false;
+  for (;; in.advance()) {
+    const char c = in.peek();
+    if (isDigit(c)) {
+      if (!(number.digits.empty() && c == '0')) number.digits += c;
+      if (point) --number.exponent;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      break;
+    }
+  }
+  if (in.acceptEither('E') || in.acceptEither('D')) {
+    const bool minus = in.accept('-');
+    if (!minus) in.accept('+');
+    long power = 0;
+    for (; isDigit(in.peek()); in.advance()) power = std::min(power * 10 + (in.peek() - '0'), 1'000'000L);
+    number.exponent += minus ? -power : power;
+  }
+  if (number.digits.empty()) number.exponent = 0;
+  return number;
 }
 
 std::optional<std::int16_t> roundToInteger(double value) {

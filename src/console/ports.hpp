@@ -4,6 +4,7 @@
 // scripted terminal, a fake clock, a captured printer and a temporary data folder.
 // Every operation that can fail returns 0 or a run-time error code (console/errors.hpp).
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -25,14 +26,20 @@ class Terminal {
   /// Like show, but the backend may skip it when it drew very recently; called
   /// during long output so that the terminal keeps up at a bounded rate.
   virtual void showSoon(const Screen& screen) { show(screen); }
-  /// Like show, but the bytes may go out together with those of the frames that
-  /// follow: for a frame that nobody waits on, such as one before a pause of no length.
-  /// They go out at the latest with the next show, a wait for a key or a key poll.
+  /// A frame that nobody waits on, such as one before a pause of no length: the
+  /// backend may leave it out as showSoon does; the next show, before every wait for a
+  /// key, brings the terminal up to date.
   virtual void showBatched(const Screen& screen) { show(screen); }
   /// Waits for one key; the screen has been shown just before.
   virtual Key waitKey() = 0;
   /// A key that is waiting, or none at once.
   virtual std::optional<Key> pollKey() = 0;
+  /// Waits at most `limit` for a key to be typed, without taking it; true when one is
+  /// waiting.
+  virtual bool keyWithin(std::chrono::nanoseconds limit) {
+    (void)limit;
+    return false;
+  }
   /// Sounds the terminal's bell.
   virtual void beep() {}
 };
@@ -48,6 +55,11 @@ class Clock {
   virtual ~Clock() = default;
   /// A fixed pause of the given length in milliseconds (scaled by the host setting).
   virtual void pause(int milliseconds) = 0;
+  /// The same pause, ended early when a key is typed on `terminal`.
+  virtual void pauseUnlessKey(int milliseconds, Terminal& terminal) {
+    (void)terminal;
+    pause(milliseconds);
+  }
   /// Whether a pause of this length takes any time (a host setting can turn pauses off).
   virtual bool takesTime(int milliseconds) const { return milliseconds > 0; }
   virtual Date today() = 0;
@@ -58,6 +70,9 @@ class PrinterPort {
   virtual ~PrinterPort() = default;
   /// Sends bytes to the printer; 0 or an error code (25, 27, 24).
   virtual int send(std::string_view bytes) = 0;
+  /// Hands the printer every byte of the current job that it has been sent so far,
+  /// before the program waits; 0 or an error code as for send.
+  virtual int handOver() { return 0; }
   /// The current print job is over (the function that printed has returned); 0, or
   /// 25 when the job failed in a way that no send could report (a print command that
   /// took the whole job and then failed).

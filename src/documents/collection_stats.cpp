@@ -43,7 +43,7 @@ std::string groupName(const PieceBuffer& record, Grouping grouping) {
   return {};
 }
 
-void add(GroupFigures& group, float cost, float value) {
+void add(GroupFigures& group, const ExactAmount& cost, const ExactAmount& value) {
   group.pieces += 1;
   group.cost += cost;
   group.value += value;
@@ -52,18 +52,10 @@ void add(GroupFigures& group, float cost, float value) {
 std::vector<GroupFigures> largestFirst(std::map<std::string, GroupFigures> groups) {
   std::vector<GroupFigures> list;
   for (auto& [name, group] : groups) list.push_back(group);
-  std::stable_sort(list.begin(), list.end(),
-                   [](const GroupFigures& a, const GroupFigures& b) { return a.value > b.value; });
+  std::stable_sort(list.begin(), list.end(), [](const GroupFigures& a, const GroupFigures& b) {
+    return compare(a.value, b.value) > 0;
+  });
   return list;
-}
-
-/// The number that the money or percent text shows: "-$1,234.50" gives -1234.5.
-double shownNumber(const std::string& text) {
-  std::string digits;
-  for (const char c : text) {
-    if (c != '$' && c != ',') digits += c;
-  }
-  return std::strtod(digits.c_str(), nullptr);
 }
 
 std::size_t displayWidth(const std::string& utf8) {
@@ -72,8 +64,8 @@ std::size_t displayWidth(const std::string& utf8) {
 }
 
 std::string percentCell(const GroupFigures& group) {
-  const auto percent = group.appreciationPercent();
-  return percent ? percentText(*percent) + " %" : "-";
+  const std::string percent = group.appreciationPercent();
+  return percent.empty() ? "-" : percent + " %";
 }
 
 struct TextRow {
@@ -98,20 +90,18 @@ std::string padRight(const std::string& text, std::size_t width) {
 nlohmann::ordered_json jsonFigures(const GroupFigures& group) {
   nlohmann::ordered_json figures;
   figures["pieces"] = group.pieces;
-  figures["total_cost"] = shownNumber(moneyText(group.cost));
-  figures["total_value"] = shownNumber(moneyText(group.value));
-  const auto percent = group.appreciationPercent();
-  figures["appreciation_percent"] =
-      percent ? nlohmann::ordered_json(shownNumber(percentText(*percent))) : nlohmann::ordered_json();
+  figures["total_cost"] = group.cost.centsDouble();
+  figures["total_value"] = group.value.centsDouble();
+  const std::string percent = group.appreciationPercent();
+  figures["appreciation_percent"] = percent.empty()
+                                        ? nlohmann::ordered_json()
+                                        : nlohmann::ordered_json(std::strtod(percent.c_str(), nullptr));
   return figures;
 }
 
 }  // namespace
 
-std::optional<float> GroupFigures::appreciationPercent() const {
-  if (cost == 0) return std::nullopt;
-  return appreciationPercentOf(value - cost, cost);
-}
+std::string GroupFigures::appreciationPercent() const { return exactPercentText(value - cost, cost); }
 
 CollectionStats collectStats(const StoredDatabase& db) {
   CollectionStats stats;
@@ -167,8 +157,9 @@ std::string statsText(const CollectionStats& stats) {
     text += "\n" + std::to_string(stats.unreadAmounts) +
             (stats.unreadAmounts == 1 ? " amount does" : " amounts do") +
             " not read fully as a number; the figures count " + (stats.unreadAmounts == 1 ? "it" : "each") +
-            " up to the first character\nthat cannot belong to a number, as the listing does (vitrine report "
-            "marks them).\n";
+            " as 0, as vitrine report does\n(which marks them); the screen's totals read " +
+            (stats.unreadAmounts == 1 ? "it" : "each") +
+            " up to the first character that cannot belong to a number.\n";
   }
   return text;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/ports.hpp"
+#include "documents/exact_amount.hpp"
 #include "storage/stored_database.hpp"
 
 namespace vitrine {
@@ -19,14 +20,14 @@ struct StatsOptions {
   StatsFormat format = StatsFormat::Text;
 };
 
-/// The pieces of one group; sums in single precision, as the listing forms its totals.
+/// The pieces of one group; exact sums of the amounts, as the report forms its totals.
 struct GroupFigures {
   std::string name;  // UTF-8, trimmed; empty for pieces that leave the field blank
   int pieces = 0;
-  float cost = 0;
-  float value = 0;
-  /// The appreciation in percent as the listing computes it; none when the cost is 0.
-  std::optional<float> appreciationPercent() const;
+  ExactAmount cost;
+  ExactAmount value;
+  /// The appreciation in percent with one decimal ("66.7"); empty when the cost is 0.
+  std::string appreciationPercent() const;
 };
 
 /// What a piece is grouped by: the maker, the code, the scale, and the year purchased
@@ -49,7 +50,7 @@ CollectionStats collectStats(const StoredDatabase& db);
 
 /// An aligned table of every grouping, the whole collection first.
 std::string statsText(const CollectionStats& stats);
-/// The same as JSON; amounts as numbers rounded as the money format rounds them.
+/// The same as JSON; amounts as numbers rounded to cents.
 std::string statsJson(const CollectionStats& stats);
 
 }  // namespace vitrine

@@ -20,7 +20,35 @@ struct CsvText {
   std::optional<std::string> problem;
 };
 
-/// Reads the records of `text`; a UTF-8 byte-order mark at the start is passed over.
+/// Reads the records of a text one at a time, fields separated by `delimiter`; a UTF-8
+/// byte-order mark at the start is passed over. Empty lines are left out.
+class CsvScanner {
+ public:
+  explicit CsvScanner(std::string_view text, char delimiter = ',');
+  /// The next record; false at the end of the text or at a problem.
+  bool next(CsvRecord& record);
+  /// The line and what is wrong there, once the text turns out to be no CSV.
+  std::optional<std::string> problem() const {
+    return problem_.empty() ? std::nullopt : std::optional(problem_);
+  }
+
+ private:
+  bool readRecord(std::vector<std::string>& fields);
+  void endLine();
+  bool atFieldEnd() const;
+  bool readField(std::string& field);
+  bool readQuoted(std::string& field);
+  bool fail(const std::string& what);
+
+  std::string_view text_;
+  char delimiter_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
+  bool quotedLast_ = false;
+  std::string problem_;
+};
+
+/// Reads the records of `text`, with commas between the fields.
 CsvText readCsv(std::string_view text);
 
 }  // namespace vitrine

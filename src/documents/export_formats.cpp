@@ -3,11 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <charconv>
-#include <cstdlib>
 
 #include "console/numbers.hpp"
+#include "documents/exact_amount.hpp"
 #include "storage/database_model.hpp"
+#include "storage/storage.hpp"
 
 namespace vitrine {
 
@@ -46,17 +46,6 @@ int checkCount(const StoredDatabase& db, std::vector<std::string>& problems) {
   if (problems.empty())
     for (std::string& line : pieceFileDamage(db)) problems.push_back(std::move(line));
   return readablePieces(db);
-}
-
-/// The amount as a number cell holds it: the shortest decimal that gives back the
-/// single-precision value, so 0.1 is 0.1 and not 0.100000001490116.
-double cellNumber(std::string_view text) {
-  const float value = textToNumber(text).value;
-  char digits[32];
-  const auto [end, error] = std::to_chars(digits, digits + sizeof digits - 1, value);
-  if (error != std::errc()) return value;
-  *end = '\0';
-  return std::strtod(digits, nullptr);
 }
 
 std::size_t characters(std::string_view utf8) {
@@ -158,13 +147,16 @@ Sheet sheetOf(const ExportSelection& selection) {
     std::vector<SheetCell>& row = sheet.rows.emplace_back();
     for (int f = 1; f <= FieldCount; ++f) {
       SheetCell cell{cleanField(piece.bytes, f), std::nullopt};
-      if (isAmountField(f) && readsFullyAsNumber(cell.text)) cell.number = cellNumber(cell.text);
+      // The double nearest the decimal that the text says: 99.99, not 99.98999786.
+      if (isAmountField(f) && readsFullyAsNumber(cell.text))
+        cell.number = ExactAmount::ofText(pieceFieldText(piece.bytes, f)).nearestDouble();
       double& width = sheet.widths[static_cast<std::size_t>(f - 1)];
       width = std::max(width, cell.number ? AmountWidth : static_cast<double>(characters(cell.text)));
       row.push_back(std::move(cell));
     }
   }
   for (double& width : sheet.widths) width = std::clamp(width + Room, Narrowest, Widest);
+  for (int f = 1; f <= FieldCount; ++f) sheet.textColumns.push_back(!isAmountField(f));
   return sheet;
 }
 

@@ -49,15 +49,17 @@ struct Column {
   double share;
   Align align;
 };
+// The amounts have room for "$9,999,999.99 *" at the body size, the codes and scales
+// for 8 characters on one line.
 constexpr std::array<Column, 8> Columns{{
-    {"No.", 26, Align::Right},
-    {"Name\nDescription", 152, Align::Left},
-    {"Manufactured by", 88, Align::Left},
-    {"Code", 42, Align::Left},
-    {"Scale", 42, Align::Left},
+    {"No.", 22, Align::Right},
+    {"Name\nDescription", 113, Align::Left},
+    {"Manufactured by", 84, Align::Left},
+    {"Code", 44, Align::Left},
+    {"Scale", 44, Align::Left},
     {"Purchased\n(mm/yy)", 48, Align::Left},
-    {"Initial Cost", 55, Align::Right},
-    {"Current Value", 58, Align::Right},
+    {"Initial Cost", 78, Align::Right},
+    {"Current Value", 78, Align::Right},
 }};
 constexpr double CellPadding = 3.5;
 
@@ -132,12 +134,8 @@ class Canvas {
   /// Writes a text in the box from (x, y) of the given width; gives its height.
   double text(const std::string& text, double x, double y, double width, const TextStyle& style) {
     double size = style.size;
-    prepare(text, size, style, width);
     // A text that does not fit is set smaller until it does.
-    for (int tries = 0; tries < 12 && !fits(width, style.lines); ++tries) {
-      size *= 0.92;
-      prepare(text, size, style, width);
-    }
+    for (int tries = 0; tries < 12 && !fitsAt(text, size, style, width); ++tries) size *= 0.92;
     int w = 0, h = 0;
     lib_.pango_layout_get_size(layout_.get(), &w, &h);
     const double shown = static_cast<double>(w) / PANGO_SCALE;
@@ -191,6 +189,26 @@ class Canvas {
     }
   }
 
+  /// Whether the text fits its box at this size, with no word broken over two lines;
+  /// the layout holds the text at that size afterwards.
+  bool fitsAt(const std::string& text, double size, const TextStyle& style, double width) {
+    if (style.lines > 1 && width > 0) {
+      TextStyle oneLine = style;
+      oneLine.lines = 1;
+      for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find_first_of(" \n", start), text.size());
+        prepare(text.substr(start, end - start), size, oneLine, width);
+        if (!fits(width, 1)) {
+          prepare(text, size, style, width);
+          return false;
+        }
+        start = end + 1;
+      }
+    }
+    prepare(text, size, style, width);
+    return fits(width, style.lines);
+  }
+
   bool fits(double width, int lines) {
     int w = 0, h = 0;
     lib_.pango_layout_get_size(layout_.get(), &w, &h);
@@ -212,6 +230,7 @@ class Canvas {
 /// An amount as the table shows it: the money text, marked when its stored text does
 /// not read fully as a number.
 std::string amountCell(const ReportAmount& amount) {
+  if (amount.blank) return "";
   std::string text = moneyText(amount.counted);
   if (!amount.unread.empty()) text += " *";
   return text;
@@ -235,8 +254,8 @@ std::vector<AmountNote> amountNotes(const ReportContents& report) {
 std::string noteText(const AmountNote& note) {
   std::string text = "No. " + std::to_string(note.record) + ", " + note.label + ": stored as \u201c" +
                      note.amount->unread + "\u201d, ";
-  if (note.amount->overflow) return text + "too large for any amount; counted as " + moneyText(0) + ".";
-  return text + "counted as " + moneyText(note.amount->counted) + ".";
+  if (note.amount->overflow) return text + "too large for any amount; counted as $0.00.";
+  return text + "counted as $0.00.";
 }
 
 std::string titleOf(const ReportContents& report) {
@@ -265,6 +284,24 @@ struct Page {
 };
 
 constexpr double TotalsHeight = 6 * 15 + 10;
+
+// The summary's parts, from its heading down: the figures, the makers' table (a row of
+// captions, then a row for each maker or one that says there are none) and the lines
+// for the insurer.
+constexpr double SummaryHeadHeight = 22;
+constexpr double FigureStep = 16;
+constexpr double MakersHeadHeight = 19;
+constexpr double MakerStep = 15;
+constexpr double InsurerHeadHeight = 30;
+constexpr double InsurerLineStep = 30;
+constexpr int InsurerLineCount = 4;
+
+double summaryHeight(const ReportContents& report) {
+  const auto makerRows = static_cast<double>(std::max<std::size_t>(1, report.byMaker.size()));
+  const double leftOut = report.unindexed > 0 ? FigureStep : 0;
+  return SummaryHeadHeight + 5 * FigureStep + leftOut + Gap + MakersHeadHeight + MakerStep * (1 + makerRows) +
+         Gap + InsurerHeadHeight + InsurerLineStep * InsurerLineCount;
+}
 
 std::vector<Page> paginate(const ReportContents& report, std::size_t notes, Paper paper) {
   std::vector<Page> pages;
@@ -297,7 +334,9 @@ std::vector<Page> paginate(const ReportContents& report, std::size_t notes, Pape
     y += Gap;
     place(Block::Totals, 0, TotalsHeight);
   } else {
-    newPage(false);
+    // The summary follows the table on its last page when it fits there.
+    y += Gap;
+    if (y + summaryHeight(report) > bottom + 0.01) newPage(false);
     pages.back().blocks.push_back({Block::Summary, 0, y});
   }
   return pages;
@@ -308,9 +347,11 @@ std::vector<Page> paginate(const ReportContents& report, std::size_t notes, Pape
 
 class ReportDrawing {
  public:
-  ReportDrawing(Canvas& canvas, const ReportContents& report, Paper paper, const Date& prepared)
+  ReportDrawing(Canvas& canvas, const ReportContents& report, Paper paper, const Date& prepared,
+                const InsurerLines& insurer)
       : c_(canvas),
         report_(report),
+        insurer_(insurer),
         size_(sizeOf(paper)),
         prepared_(preparedText(prepared)),
         notes_(amountNotes(report)) {
@@ -381,8 +422,8 @@ class ReportDrawing {
     cell(1, piece.name, line1, {});
     cell(1, piece.description, line2, {SmallSize, false, SoftInk});
     cell(2, piece.maker, line1, {BodySize, false, Ink, Align::Left, 2});
-    cell(3, piece.code, line1, {BodySize, false, Ink, Align::Left, 2});
-    cell(4, piece.scale, line1, {BodySize, false, Ink, Align::Left, 2});
+    cell(3, piece.code, line1, {});
+    cell(4, piece.scale, line1, {});
     cell(5, piece.purchased, line1, {});
     cell(6, amountCell(piece.cost), line1, {});
     cell(7, amountCell(piece.value), line1, {});
@@ -398,11 +439,11 @@ class ReportDrawing {
   }
 
   void drawNoteHead(double y) {
-    c_.text("* The stored text of these amounts does not read fully as a number. The totals count each "
-            "as the program does,",
+    c_.text("* The stored text of these amounts does not read fully as a number. The totals of this report "
+            "count each as 0;",
             Margin, y, right() - Margin, {SmallSize});
-    c_.text("  reading it up to the first character that cannot belong to a number:", Margin, y + NoteHeight,
-            right() - Margin, {SmallSize});
+    c_.text("  the screen's totals read it up to the first character that cannot belong to a number:", Margin,
+            y + NoteHeight, right() - Margin, {SmallSize});
   }
 
   void drawNote(std::size_t i, double y) {
@@ -421,8 +462,8 @@ class ReportDrawing {
 
   std::string percentFigure() const {
     const ReportTotals& t = report_.totals;
-    if (t.totalCost == 0) return "none (no cost)";
-    return percentText(t.appreciationPercent) + " %";
+    if (t.appreciationPercent.empty()) return "none (no cost)";
+    return t.appreciationPercent + " %";
   }
 
   void drawTotals(double y) {
@@ -432,7 +473,7 @@ class ReportDrawing {
     figures({{"Total cost", moneyText(t.totalCost)},
              {"Total value", moneyText(t.totalValue)},
              {"Appreciation value", moneyText(t.appreciationValue)},
-             {"Number of pieces", std::to_string(static_cast<long>(t.pieces))},
+             {"Number of pieces", std::to_string(t.pieces)},
              {"Appreciation percent", percentFigure()}},
             right() - width, y + 4, width, 15);
   }
@@ -440,34 +481,43 @@ class ReportDrawing {
   void drawSummary(double y) {
     const ReportTotals& t = report_.totals;
     c_.text("Summary", Margin, y, right() - Margin, {12, true});
-    y += 22;
-    figures({{"Number of pieces", std::to_string(static_cast<long>(t.pieces))},
+    y += SummaryHeadHeight;
+    figures({{"Number of pieces", std::to_string(t.pieces)},
              {"Total current value", moneyText(t.totalValue)},
              {"Total cost", moneyText(t.totalCost)},
              {"Appreciation", moneyText(t.appreciationValue)},
              {"Appreciation in percent", percentFigure()}},
-            Margin, y, 300, 16);
-    y += 5 * 16 + Gap;
+            Margin, y, 300, FigureStep);
+    y += 5 * FigureStep;
+    // The figures are those of the pieces the name index reaches; stats counts every piece.
+    if (report_.unindexed > 0) {
+      const int n = report_.unindexed;
+      c_.text(std::to_string(n) + (n == 1 ? " piece of the piece file is" : " pieces of the piece file are") +
+                  " not in the name index and so not in this report; sorting the database adds them.",
+              Margin, y, right() - Margin, {SmallSize, false, SoftInk});
+      y += FigureStep;
+    }
+    y += Gap;
     y = drawMakers(y);
     drawOwnerLines(y + Gap);
   }
 
   double drawMakers(double y) {
     c_.text("Value by maker", Margin, y, right() - Margin, {11, true});
-    y += 19;
+    y += MakersHeadHeight;
     const double makerW = 150, piecesW = 46, valueW = 80, shareW = 46;
     const double barX = Margin + makerW + piecesW + valueW + shareW + 14;
     const double barW = right() - barX;
-    const double step = 15;
+    const double step = MakerStep;
     c_.box(Margin, y - 2, right() - Margin, step, HeadShade);
     c_.text("Manufactured by", Margin + CellPadding, y, makerW, {SmallSize, true});
     c_.text("Pieces", Margin + makerW, y, piecesW, {SmallSize, true, Ink, Align::Right});
     c_.text("Current Value", Margin + makerW + piecesW, y, valueW, {SmallSize, true, Ink, Align::Right});
     c_.text("Share", Margin + makerW + piecesW + valueW, y, shareW, {SmallSize, true, Ink, Align::Right});
     y += step;
-    float largest = 0;
-    for (const MakerShare& m : report_.byMaker) largest = std::max(largest, m.value);
-    const float total = report_.totals.totalValue;
+    double largest = 0;
+    for (const MakerShare& m : report_.byMaker) largest = std::max(largest, m.value.nearestDouble());
+    const ExactAmount& total = report_.totals.totalValue;
     if (report_.byMaker.empty()) {
       c_.text("No pieces.", Margin + CellPadding, y + 1, makerW, {BodySize});
       y += step;
@@ -480,11 +530,12 @@ class ReportDrawing {
               {BodySize, false, Ink, Align::Right});
       c_.text(moneyText(m.value), Margin + makerW + piecesW, y + 1, valueW,
               {BodySize, false, Ink, Align::Right});
-      if (total > 0) {
-        c_.text(percentText(m.value * 100.0f / total) + " %", Margin + makerW + piecesW + valueW, y + 1,
-                shareW, {BodySize, false, Ink, Align::Right});
+      if (!total.isZero() && !total.isNegative()) {
+        c_.text(exactPercentText(m.value, total) + " %", Margin + makerW + piecesW + valueW, y + 1, shareW,
+                {BodySize, false, Ink, Align::Right});
       }
-      if (largest > 0 && m.value > 0) c_.box(barX, y + 2, barW * (m.value / largest), step - 5, Bar);
+      const double value = m.value.nearestDouble();
+      if (largest > 0 && value > 0) c_.box(barX, y + 2, barW * (value / largest), step - 5, Bar);
       c_.rule(Margin, y + step - 1.5, right(), 0.3);
       y += step;
     }
@@ -493,12 +544,19 @@ class ReportDrawing {
 
   void drawOwnerLines(double y) {
     c_.text("For the insurer", Margin, y, right() - Margin, {11, true});
-    y += 30;
-    const char* labels[] = {"Owner's name", "Address", "", "Policy number"};
-    for (const char* label : labels) {
+    y += InsurerHeadHeight;
+    const std::string& address = insurer_.address;
+    const std::size_t lineEnd = address.find('\n');
+    const std::pair<const char*, std::string> lines[] = {
+        {"Owner's name", insurer_.owner},
+        {"Address", address.substr(0, lineEnd)},
+        {"", lineEnd == std::string::npos ? std::string() : address.substr(lineEnd + 1)},
+        {"Policy number", insurer_.policy}};
+    for (const auto& [label, text] : lines) {
       c_.text(label, Margin, y - 11, 100, {9});
+      if (!text.empty()) c_.text(text, Margin + 104, y - 12, right() - Margin - 104, {10});
       c_.rule(Margin + 100, y, right(), 0.6, Ink);
-      y += 30;
+      y += InsurerLineStep;
     }
   }
 
@@ -513,6 +571,7 @@ class ReportDrawing {
 
   Canvas& c_;
   const ReportContents& report_;
+  const InsurerLines& insurer_;
   PageSize size_;
   std::string prepared_;
   std::vector<AmountNote> notes_;
@@ -529,7 +588,7 @@ int rowsPerPage(Paper paper) {
 }
 
 std::optional<std::string> renderReportPdf(const ReportContents& report, Paper paper, const Date& prepared,
-                                           std::string& problem) {
+                                           const InsurerLines& insurer, std::string& problem) {
   const PdfLibrary lib;
   if (!lib.problem().empty()) {
     problem = lib.problem();
@@ -539,7 +598,7 @@ std::optional<std::string> renderReportPdf(const ReportContents& report, Paper p
   {
     Canvas canvas(lib, bytes, sizeOf(paper));
     canvas.setMetadata(titleOf(report) + " \u2013 " + report.database);
-    ReportDrawing drawing(canvas, report, paper, prepared);
+    ReportDrawing drawing(canvas, report, paper, prepared, insurer);
     const std::vector<Page> pages = paginate(report, drawing.noteCount(), paper);
     for (std::size_t i = 0; i < pages.size(); ++i) drawing.drawPage(pages[i], i + 1, pages.size());
     problem = canvas.finish();

@@ -13,6 +13,13 @@ namespace vitrine {
 
 enum class Paper { A4, Letter };
 
+/// What the insurance report's lines for the insurer hold; blank rules where empty.
+struct InsurerLines {
+  std::string owner;    // UTF-8
+  std::string address;  // UTF-8; a line end in it starts the second line
+  std::string policy;   // UTF-8
+};
+
 struct ReportOptions {
   std::string database;  // "A:COINS", as checked by the command line
   ReportKind kind = ReportKind::Insurance;
@@ -20,6 +27,7 @@ struct ReportOptions {
   Paper paper = Paper::A4;
   std::string outputFile;  // a host path; empty for standard output
   Date prepared;
+  InsurerLines insurer;
 };
 
 /// The rows of pieces that one page of the table holds.
@@ -27,6 +35,6 @@ int rowsPerPage(Paper paper);
 
 /// The document's bytes, or empty with the reason in `problem`.
 std::optional<std::string> renderReportPdf(const ReportContents& report, Paper paper, const Date& prepared,
-                                           std::string& problem);
+                                           const InsurerLines& insurer, std::string& problem);
 
 }  // namespace vitrine

@@ -12,9 +12,6 @@ namespace vitrine {
 
 namespace {
 
-constexpr std::string_view TotalFormat = "$$,###,###.##";
-constexpr std::string_view PercentFormat = "####.#";
-
 bool isBlank(std::string_view text) {
   return std::all_of(text.begin(), text.end(),
                      [](char c) { return c == ' ' || c == '\0' || c == '\t' || c == '\n'; });
@@ -59,14 +56,14 @@ std::optional<std::string> toPcLetters(std::string_view text) {
 
 ReportAmount amountIn(const PieceBuffer& record, int fieldNumber) {
   const std::string_view text = pieceFieldText(record, fieldNumber);
-  const NumberValue number = textToNumber(text);
   ReportAmount amount;
-  if (number.overflow) {
-    amount.overflow = true;
-    amount.unread = trimmedUtf8(text);
+  if (isBlank(text)) {
+    amount.blank = true;
+  } else if (readsFullyAsNumber(text)) {
+    amount.counted = ExactAmount::ofText(text);
   } else {
-    amount.counted = number.value;
-    if (!isBlank(text) && !readsFullyAsNumber(text)) amount.unread = trimmedUtf8(text);
+    amount.overflow = textToNumber(text).overflow;
+    amount.unread = trimmedUtf8(text);
   }
   return amount;
 }
@@ -99,10 +96,10 @@ std::vector<MakerShare> valueByMaker(const std::vector<ReportPiece>& pieces) {
   std::vector<MakerShare> shares;
   for (auto& [name, share] : makers) shares.push_back(share);
   std::stable_sort(shares.begin(), shares.end(),
-                   [](const MakerShare& a, const MakerShare& b) { return a.value > b.value; });
+                   [](const MakerShare& a, const MakerShare& b) { return compare(a.value, b.value) > 0; });
   // One maker beyond the ten is shown by name; more are gathered in one row.
   if (shares.size() <= LargestMakersShown + 1) return shares;
-  MakerShare rest{"", 0, 0, 0};
+  MakerShare rest{"", 0, 0, {}};
   for (std::size_t i = LargestMakersShown; i < shares.size(); ++i) {
     rest.makers += 1;
     rest.pieces += shares[i].pieces;
@@ -113,14 +110,6 @@ std::vector<MakerShare> valueByMaker(const std::vector<ReportPiece>& pieces) {
   return shares;
 }
 
-std::string withoutFiller(std::string text) {
-  const auto trimFront = [](std::string& t) { t.erase(0, t.find_first_not_of(' ')); };
-  trimFront(text);
-  if (!text.empty() && text.front() == '%') text.erase(0, 1);
-  trimFront(text);
-  return text;
-}
-
 }  // namespace
 
 std::optional<SearchRequest> searchRequestFromOption(std::string_view option, std::string& problem) {
@@ -128,10 +117,11 @@ std::optional<SearchRequest> searchRequestFromOption(std::string_view option, st
   std::string name(option.substr(0, equals));
   std::transform(name.begin(), name.end(), name.begin(),
                  [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-  const auto* found = std::find(std::begin(SearchFieldNames), std::end(SearchFieldNames), name);
-  if (equals == std::string_view::npos || found == std::end(SearchFieldNames)) {
-    problem =
-        "--search takes FIELD=TEXT, where FIELD is name, maker, code, scale or year (such as maker=FORD).";
+  const bool year = name == "year";
+  const int fieldNumber = fieldNumberOfShortName(name);
+  if (equals == std::string_view::npos || (!year && fieldNumber == 0)) {
+    problem = "--search takes FIELD=TEXT, where FIELD is name, description, maker, code, scale, value, cost, "
+              "purchased or year (such as maker=FORD).";
     return std::nullopt;
   }
   const auto text = toPcLetters(option.substr(equals + 1));
@@ -140,8 +130,8 @@ std::optional<SearchRequest> searchRequestFromOption(std::string_view option, st
               "\" holds a character that no field can hold, so no piece can match it.";
     return std::nullopt;
   }
-  const int choice = static_cast<int>(found - std::begin(SearchFieldNames)) + 1;
-  return searchRequestFor(choice, *text, FixedFieldLabels);
+  if (year) return searchRequestFor(5, *text, FixedFieldLabels);
+  return wholeFieldRequest(fieldNumber, *text, FixedFieldLabels);
 }
 
 ReportContents gatherReport(const StoredDatabase& db, ReportKind kind, const SearchRequest& request) {
@@ -174,14 +164,9 @@ ReportContents gatherReport(const StoredDatabase& db, ReportKind kind, const Sea
     totals.totalCost += piece.cost.counted;
   }
   totals.appreciationValue = totals.totalValue - totals.totalCost;
-  if (totals.totalCost != 0)
-    totals.appreciationPercent = appreciationPercentOf(totals.appreciationValue, totals.totalCost);
+  totals.appreciationPercent = exactPercentText(totals.appreciationValue, totals.totalCost);
   report.byMaker = valueByMaker(report.pieces);
   return report;
 }
-
-std::string moneyText(float amount) { return withoutFiller(formatNumber(TotalFormat, amount)); }
-
-std::string percentText(float percent) { return withoutFiller(formatNumber(PercentFormat, percent)); }
 
 }  // namespace vitrine

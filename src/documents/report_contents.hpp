@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "documents/exact_amount.hpp"
 #include "storage/piece_search.hpp"
 #include "storage/stored_database.hpp"
 
@@ -15,12 +16,14 @@ namespace vitrine {
 
 enum class ReportKind { Insurance, Listing };
 
-/// One amount of a piece: the number the totals count, and the stored text when that
-/// text does not read fully as a number (empty when it does, or when it is blank).
+/// One amount of a piece: the number the totals count (the decimal its text says; 0 for
+/// a text that is no number), and the stored text when that text does not read fully as
+/// a number (empty when it does, or when it is blank).
 struct ReportAmount {
-  float counted = 0;
+  ExactAmount counted;
   std::string unread;     // UTF-8, trailing blanks removed
   bool overflow = false;  // beyond single precision: counted as 0
+  bool blank = false;     // nothing stored
 };
 
 /// Amount field `fieldNumber` (6 or 7) of a piece record.
@@ -32,13 +35,13 @@ struct ReportPiece {
   ReportAmount cost, value;
 };
 
-/// The totals as the listing forms them: single-precision sums in listing order.
+/// The totals of the listed pieces: exact sums, rounded only where they are shown.
 struct ReportTotals {
-  float pieces = 0;
-  float totalCost = 0;
-  float totalValue = 0;
-  float appreciationValue = 0;
-  float appreciationPercent = 0;  // 0 when the total cost is 0, as the listing leaves it
+  int pieces = 0;
+  ExactAmount totalCost;
+  ExactAmount totalValue;
+  ExactAmount appreciationValue;
+  std::string appreciationPercent;  // "66.7"; empty when the total cost is 0
 };
 
 /// Current value by maker, largest first; `makers` counts the makers in the row.
@@ -46,7 +49,7 @@ struct MakerShare {
   std::string maker;  // UTF-8, trimmed; empty for pieces without one
   int makers = 1;
   int pieces = 0;
-  float value = 0;
+  ExactAmount value;
 };
 inline constexpr std::size_t LargestMakersShown = 10;
 
@@ -66,21 +69,16 @@ struct ReportContents {
   int strayEntries = 0;
 };
 
-/// The search fields of the search menu by the names the command takes.
-inline constexpr std::string_view SearchFieldNames[] = {"name", "maker", "code", "scale", "year"};
-
-/// The request that the search menu builds for FIELD=TEXT (the text in UTF-8), or a
-/// sentence that says what is wrong in `problem`.
+/// The request for FIELD=TEXT (the text in UTF-8): FIELD a field's short name, whose
+/// whole field is compared with the text as the search menu compares, or "year", the
+/// last two characters of Purchased; or a sentence that says what is wrong in `problem`.
 std::optional<SearchRequest> searchRequestFromOption(std::string_view option, std::string& problem);
 
 /// Gathers the report from the files. `request` selects the pieces as the search menu's
 /// listing does; the insurance report takes every indexed piece.
 ReportContents gatherReport(const StoredDatabase& db, ReportKind kind, const SearchRequest& request);
 
-/// An amount in the money format without its field's filler: "$1,234.50", "-$12.50".
-/// An amount too wide for the format's field is given whole, without the "%" mark.
-std::string moneyText(float amount);
-/// A percentage with one decimal as the percent format gives it: "66.7".
-std::string percentText(float percent);
+/// An amount rounded to cents with thousands commas: "$1,234.50", "-$12.50".
+inline std::string moneyText(const ExactAmount& amount) { return amount.moneyText(); }
 
 }  // namespace vitrine

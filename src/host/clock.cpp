@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "host/signals.hpp"
+
 namespace vitrine {
 
 namespace {
@@ -28,10 +30,13 @@ std::optional<double> parsePauseScale(std::string_view text) {
   return value;
 }
 
-double pauseScaleFromEnvironment() {
+double pauseScaleFromEnvironment(std::vector<std::string>& notices) {
   const char* text = std::getenv("VITRINE_PAUSE_SCALE");
-  if (!text) return 1.0;
-  return parsePauseScale(text).value_or(1.0);
+  if (!text || !*text) return 1.0;
+  if (const auto scale = parsePauseScale(text)) return *scale;
+  notices.push_back(std::string("VITRINE_PAUSE_SCALE=") + text +
+                    " is not a number of 0 or more, so the pauses keep their length (scale 1)");
+  return 1.0;
 }
 
 double HostClock::scaled(int milliseconds) const {
@@ -40,13 +45,23 @@ double HostClock::scaled(int milliseconds) const {
 
 bool HostClock::takesTime(int milliseconds) const { return scaled(milliseconds) > 0; }
 
-void HostClock::pause(int milliseconds) {
+std::chrono::nanoseconds HostClock::length(int milliseconds) const {
   const double ms = scaled(milliseconds);
-  if (!(ms > 0)) return;
-  const auto nanos = static_cast<long long>(ms * 1e6);
-  timespec left{static_cast<time_t>(nanos / 1'000'000'000), static_cast<long>(nanos % 1'000'000'000)};
-  while (nanosleep(&left, &left) != 0 && errno == EINTR) {
+  return std::chrono::nanoseconds(ms > 0 ? static_cast<long long>(ms * 1e6) : 0);
+}
+
+void HostClock::pause(int milliseconds) {
+  using SteadyClock = std::chrono::steady_clock;
+  const auto end = SteadyClock::now() + length(milliseconds);
+  for (auto left = end - SteadyClock::now(); left.count() > 0; left = end - SteadyClock::now()) {
+    waitForEvents(nullptr, 0, std::chrono::duration_cast<std::chrono::nanoseconds>(left));
+    endIfSignalled();
   }
+}
+
+void HostClock::pauseUnlessKey(int milliseconds, Terminal& terminal) {
+  const auto limit = length(milliseconds);
+  if (limit.count() > 0) (void)terminal.keyWithin(limit);
 }
 
 Date HostClock::today() {

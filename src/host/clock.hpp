@@ -1,8 +1,11 @@
 #pragma once
 // The host clock: real pauses, scaled by a setting, and the local date.
 
+#include <chrono>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/ports.hpp"
 
@@ -11,19 +14,23 @@ namespace vitrine {
 /// The pause scale of a $VITRINE_PAUSE_SCALE value: a decimal number not below 0
 /// (0 turns the pauses off). Empty, malformed, negative or non-finite values give none.
 std::optional<double> parsePauseScale(std::string_view text);
-/// The scale from the environment, 1 when unset or not a valid scale.
-double pauseScaleFromEnvironment();
+/// The scale from the environment, 1 when unset, empty or not a valid scale; for one
+/// that is not valid a sentence that says so goes to `notices`.
+double pauseScaleFromEnvironment(std::vector<std::string>& notices);
 
 class HostClock : public Clock {
  public:
   explicit HostClock(double scale = 1.0) : scale_(scale) {}
+  /// Ends early, by ending the program, when a signal asks the program to end.
   void pause(int milliseconds) override;
+  void pauseUnlessKey(int milliseconds, Terminal& terminal) override;
   bool takesTime(int milliseconds) const override;
   Date today() override;
 
  private:
   /// The length in milliseconds that a pause takes.
   double scaled(int milliseconds) const;
+  std::chrono::nanoseconds length(int milliseconds) const;
 
   double scale_;
 };

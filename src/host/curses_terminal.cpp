@@ -22,15 +22,16 @@
 
 #include "console/cp437.hpp"
 #include "console/errors.hpp"
+#include "host/signals.hpp"
+#include "host/terminal_output.hpp"
 
 namespace vitrine {
 
 namespace {
 
 using SteadyClock = std::chrono::steady_clock;
+// Frames that nobody waits on go out at most this often.
 constexpr auto ShowInterval = std::chrono::milliseconds(30);
-// Frames that nobody waits on go out together once their bytes reach this size.
-constexpr std::size_t BatchBytes = 16 * 1024;
 constexpr int EscapeDelayMs = 25;
 
 // What a signal handler needs to put the terminal back. Signal handlers can reach
@@ -55,9 +56,11 @@ volatile sig_atomic_t redrawPending = 0;
 
 constexpr std::uint32_t CtrlZ = 26;
 
-constexpr int FatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGABRT};
+// Signals that end the program with a core dump restore the terminal first; those that
+// end it without one are noted (host/signals.hpp) and end it at its next wait.
+constexpr int FatalSignals[] = {SIGQUIT, SIGABRT, SIGSYS, SIGTRAP};
 // Crashes restore the terminal too, unless a sanitizer already watches for them.
-constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE};
+constexpr int CrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL};
 struct sigaction previousActions[NSIG];
 
 extern "C" void restoreAndReraise(int signal) {
@@ -146,13 +149,17 @@ void removeSignalHandlers() {
   for (int s : CrashSignals) ::sigaction(s, &previousActions[s], nullptr);
 }
 
-void appendCapability(char* to, std::size_t room, std::size_t& length, const char* name) {
+std::string capability(const char* name) {
   const char* text = tigetstr(name);
-  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return;
-  const std::size_t n = std::strlen(text);
-  if (length + n > room) return;
-  std::memcpy(to + length, text, n);
-  length += n;
+  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return {};
+  return terminalOutput(text);
+}
+
+void appendCapability(char* to, std::size_t room, std::size_t& length, const char* name) {
+  const std::string text = capability(name);
+  if (length + text.size() > room) return;
+  std::memcpy(to + length, text.data(), text.size());
+  length += text.size();
 }
 
 /// The sequences that undo what the program did to the terminal (attributes, cursor
@@ -177,12 +184,6 @@ int extendedKeyCode(const char* name) {
 bool colourWanted() {
   const char* noColor = std::getenv("NO_COLOR");
   return !(noColor && *noColor);
-}
-
-std::string capability(const char* name) {
-  const char* text = tigetstr(name);
-  if (text == nullptr || text == reinterpret_cast<const char*>(-1)) return {};
-  return text;
 }
 
 /// The bytes of every code's glyph in the user's character set: UTF-8, or whatever
@@ -267,12 +268,6 @@ void writeAll(std::string_view bytes) {
   }
 }
 
-bool terminalHungUp() {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  if (::poll(&input, 1, 0) < 0) return false;
-  return (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-}
-
 }  // namespace
 
 void restoreTerminal() noexcept {
@@ -306,7 +301,7 @@ void useUtf8Locale() {
 
 }  // namespace
 
-CursesTerminal::CursesTerminal() {
+CursesTerminal::CursesTerminal(std::string_view typedBefore) {
   useUtf8Locale();
   saved.haveShellModes = ::tcgetattr(STDIN_FILENO, &saved.shellModes) == 0;
   // Before ncurses starts, so that it leaves suspending to the program's own handler.
@@ -330,6 +325,10 @@ CursesTerminal::CursesTerminal() {
   saved.haveProgramModes = ::tcgetattr(STDIN_FILENO, &saved.programModes) == 0;
   terminalUp = 1;
   installSignalHandlers();
+  signals_.emplace();
+  // Keys typed before the terminal was taken come first; the library decodes them.
+  for (auto byte = typedBefore.rbegin(); byte != typedBefore.rend(); ++byte)
+    ungetch(static_cast<unsigned char>(*byte));
   // ncurses draws its blank screen once; from then on stdscr is never touched, so that
   // reading a key never makes ncurses draw over the program's output.
   refresh();
@@ -347,15 +346,14 @@ CursesTerminal::~CursesTerminal() {
     terminalUp = 0;
   }
   removeSignalHandlers();
+  signals_.reset();
   delscreen(session_);
 }
 
 bool CursesTerminal::fits() const { return LINES >= Screen::Rows && COLS >= Screen::Columns; }
 
 void CursesTerminal::draw(const Screen& screen, std::uint64_t scrolled) {
-  const std::string_view bytes = renderer_.frame(screen, scrolled);
-  if (pending_.empty()) batchStarted_ = SteadyClock::now();
-  pending_ += bytes;
+  pending_ += renderer_.frame(screen, scrolled);
   shown_ = screen;
   drawnScrolls_ = screen.scrollCount();
 }
@@ -396,10 +394,7 @@ void CursesTerminal::show(const Screen& screen) {
   sendPending();
 }
 
-void CursesTerminal::showBatched(const Screen& screen) {
-  drawFrame(screen);
-  if (pending_.size() >= BatchBytes || SteadyClock::now() - batchStarted_ >= ShowInterval) sendPending();
-}
+void CursesTerminal::showBatched(const Screen& screen) { showSoon(screen); }
 
 void CursesTerminal::showSoon(const Screen& screen) {
   if (SteadyClock::now() - lastShow_ >= ShowInterval) show(screen);
@@ -419,9 +414,9 @@ void CursesTerminal::waitUntilItFits() {
     const TerminalCaps& caps = renderer_.caps();
     writeAll(caps.sgr0 + caps.civis + caps.clear +
              request.substr(0, static_cast<std::size_t>(std::max(COLS, 0))));
+    // Keys typed meanwhile were typed without seeing the program: they are dropped.
     Key key;
-    // Keys typed meanwhile are kept for the program.
-    if (readInput(true, key) == Input::Key) typedAhead_.push_back(key);
+    (void)readInput(true, key);
   }
   redrawWhole();
 }
@@ -439,15 +434,27 @@ void CursesTerminal::afterResize() {
     waitUntilItFits();
 }
 
+bool CursesTerminal::inputWithin(std::chrono::nanoseconds limit) {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  const int ready = waitForEvents(&input, 1, limit);
+  endIfSignalled();
+  // The library found nothing to read: a terminal that has gone away cannot be read
+  // again, so the program ends as on a hang-up.
+  if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) throw ProgramEnd{1};
+  return ready > 0;
+}
+
 CursesTerminal::Input CursesTerminal::readInput(bool wait, Key& key) {
-  wtimeout(stdscr, wait ? -1 : 0);
+  // The library is asked only for what it holds or what has come in, and the wait
+  // itself is the program's, so that a signal that asks the program to end ends it.
+  endIfSignalled();
+  wtimeout(stdscr, 0);
   wint_t ch = 0;
   errno = 0;
   const int kind = wget_wch(stdscr, &ch);
   if (kind == ERR) {
     if (!wait) return Input::None;
-    // A terminal that has gone away cannot be read again: end as on a hang-up.
-    if (errno != EINTR && terminalHungUp()) throw ProgramEnd{1};
+    (void)inputWithin(std::chrono::nanoseconds(-1));
     return Input::Other;
   }
   if (kind == KEY_CODE_YES && ch == KEY_RESIZE) {
@@ -479,6 +486,27 @@ Key CursesTerminal::waitKey() {
     const Input got = readInput(true, key);
     if (got == Input::Key) return key;
     if (got == Input::Resize) afterResize();
+    if (redrawPending) redrawAfterSuspension();
+  }
+}
+
+bool CursesTerminal::keyWithin(std::chrono::nanoseconds limit) {
+  sendPending();
+  const auto end = SteadyClock::now() + limit;
+  for (;;) {
+    if (!typedAhead_.empty()) return true;
+    Key key;
+    switch (readInput(false, key)) {
+      case Input::Key: typedAhead_.push_back(key); return true;
+      case Input::Resize: afterResize(); continue;
+      case Input::Other:
+        if (redrawPending) redrawAfterSuspension();
+        continue;
+      case Input::None: break;
+    }
+    const auto left = end - SteadyClock::now();
+    if (left.count() <= 0) return false;
+    (void)inputWithin(std::chrono::duration_cast<std::chrono::nanoseconds>(left));
     if (redrawPending) redrawAfterSuspension();
   }
 }

@@ -8,10 +8,12 @@
 #include <deque>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/ports.hpp"
 #include "host/key_decoder.hpp"
 #include "host/screen_renderer.hpp"
+#include "host/signals.hpp"
 
 struct screen;  // the ncurses session
 
@@ -23,13 +25,15 @@ namespace vitrine {
 void restoreTerminal() noexcept;
 
 /// Owns the terminal while it exists: the constructor sets the user's locale and
-/// brings up ncurses in raw mode (and installs the signal handlers that restore the
-/// terminal on SIGTERM, SIGHUP and SIGINT, and give it up on SIGTSTP and take it back
-/// on SIGCONT), the destructor restores the terminal.
+/// brings up ncurses in raw mode (and installs the signal handlers: those that end the
+/// program are noted and end it at its next wait, those that dump core restore the
+/// terminal first, SIGTSTP gives it up and SIGCONT takes it back), the destructor
+/// restores the terminal.
 class CursesTerminal : public Terminal {
  public:
-  /// Throws std::runtime_error when the terminal cannot be set up.
-  CursesTerminal();
+  /// Throws std::runtime_error when the terminal cannot be set up. `typedBefore` holds
+  /// the bytes typed before (see terminal_probe.hpp): they are read as keys first.
+  explicit CursesTerminal(std::string_view typedBefore = {});
   ~CursesTerminal() override;
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
@@ -39,6 +43,7 @@ class CursesTerminal : public Terminal {
   void showBatched(const Screen& screen) override;
   Key waitKey() override;
   std::optional<Key> pollKey() override;
+  bool keyWithin(std::chrono::nanoseconds limit) override;
   void beep() override;
 
  private:
@@ -60,7 +65,12 @@ class CursesTerminal : public Terminal {
   /// Writes the frames' bytes that wait to go out.
   void sendPending();
   /// Reads one input event; None only when `wait` is false and nothing is there.
+  /// Ends the program (ProgramEnd) when a signal asked it to end.
   Input readInput(bool wait, Key& key);
+  /// Waits at most `limit` (a negative one: for good) for input or a signal, after the
+  /// library found nothing to read; true when something came in. Ends the program
+  /// when a signal asked it to end or the terminal has gone away.
+  bool inputWithin(std::chrono::nanoseconds limit);
 
   struct screen* session_ = nullptr;
   ExtendedKeys extended_;
@@ -69,8 +79,8 @@ class CursesTerminal : public Terminal {
   std::uint64_t drawnScrolls_ = 0;
   std::deque<Key> typedAhead_;
   std::chrono::steady_clock::time_point lastShow_{};
-  std::string pending_;                                   // drawn frames not written yet
-  std::chrono::steady_clock::time_point batchStarted_{};  // when the first of them was drawn
+  std::string pending_;  // drawn frames not written yet
+  std::optional<NotedSignals> signals_;
 };
 
 }  // namespace vitrine

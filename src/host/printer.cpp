@@ -13,9 +13,11 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 
 #include "console/cp437.hpp"
 #include "console/errors.hpp"
+#include "host/signals.hpp"
 
 namespace vitrine {
 
@@ -43,12 +45,54 @@ std::optional<std::chrono::milliseconds> parsePrinterTimeout(std::string_view te
   return std::chrono::milliseconds(std::max<long long>(1, std::llround(seconds * 1000)));
 }
 
-PrinterOptions printerOptionsFromEnvironment() {
+bool isPrintCommand(std::string_view target) { return !target.empty() && target.front() == '|'; }
+
+std::string printerTargetProblem(std::string_view target) {
+  if (target.empty() || isPrintCommand(target) || target.starts_with("/dev/")) return {};
+  const std::filesystem::path folder = std::filesystem::path(target).parent_path();
+  std::error_code ec;
+  if (folder.empty() || std::filesystem::is_directory(folder, ec)) return {};
+  return "VITRINE_PRINTER names the printer file " + std::string(target) + ", whose folder " +
+         folder.string() + " does not exist";
+}
+
+namespace {
+
+std::string secondsText(std::chrono::milliseconds length) {
+  const long long ms = length.count();
+  std::string text = std::to_string(ms / 1000);
+  if (ms % 1000) {
+    std::string decimals = std::to_string(1000 + ms % 1000).substr(1);
+    while (decimals.back() == '0') decimals.pop_back();
+    text += "." + decimals;
+  }
+  return text;
+}
+
+const char* charsetName(PrinterCharset charset) {
+  return charset == PrinterCharset::Utf8 ? "utf-8" : "cp437";
+}
+
+}  // namespace
+
+PrinterOptions printerOptionsFromEnvironment(std::string_view target, std::vector<std::string>& notices) {
   PrinterOptions options;
-  if (const char* t = std::getenv("VITRINE_PRINTER_TIMEOUT"))
-    options.timeout = parsePrinterTimeout(t).value_or(options.timeout);
-  if (const char* c = std::getenv("VITRINE_PRINTER_CHARSET"))
-    options.charset = parsePrinterCharset(c).value_or(options.charset);
+  options.charset = isPrintCommand(target) ? PrinterCharset::Utf8 : PrinterCharset::Cp437;
+  if (const char* t = std::getenv("VITRINE_PRINTER_TIMEOUT"); t && *t) {
+    if (const auto timeout = parsePrinterTimeout(t))
+      options.timeout = *timeout;
+    else
+      notices.push_back(std::string("VITRINE_PRINTER_TIMEOUT=") + t +
+                        " is not a number of seconds above 0 (at most a day), so the printer timeout is " +
+                        secondsText(options.timeout) + " seconds");
+  }
+  if (const char* c = std::getenv("VITRINE_PRINTER_CHARSET"); c && *c) {
+    if (const auto charset = parsePrinterCharset(c))
+      options.charset = *charset;
+    else
+      notices.push_back(std::string("VITRINE_PRINTER_CHARSET=") + c +
+                        " is neither cp437 nor utf-8, so the printer gets " + charsetName(options.charset));
+  }
   return options;
 }
 
@@ -60,6 +104,8 @@ using SteadyClock = std::chrono::steady_clock;
 constexpr std::size_t BatchBytes = 64 * 1024;
 /// The longest wait between TERM and KILL for a command that has to be ended.
 constexpr std::chrono::milliseconds TermGrace{2000};
+/// What the printer is given once a signal has asked the program to end.
+constexpr std::chrono::milliseconds EndingGrace{2000};
 
 int printerErrorFor(int error) {
   switch (error) {
@@ -102,15 +148,15 @@ class SigpipeGuard {
 
 /// In the child: the command reads the job on its input, in a process group of its
 /// own so that it can be ended whole; its own output would land on the program's
-/// screen, so it goes nowhere.
-[[noreturn]] void runCommand(const char* command, int input) {
+/// screen, so it goes nowhere, and its errors go to `errors` (nowhere when -1).
+[[noreturn]] void runCommand(const char* command, int input, int errors) {
   ::setpgid(0, 0);
   ::dup2(input, STDIN_FILENO);
   if (input != STDIN_FILENO) ::close(input);
   const int null = ::open("/dev/null", O_WRONLY);
   if (null >= 0) {
     ::dup2(null, STDOUT_FILENO);
-    ::dup2(null, STDERR_FILENO);
+    ::dup2(errors >= 0 ? errors : null, STDERR_FILENO);
     if (null > STDERR_FILENO) ::close(null);
   }
   // Ignored and caught signals go back to their defaults for the command.
@@ -153,6 +199,15 @@ int HostPrinter::send(std::string_view bytes) {
   return 0;
 }
 
+int HostPrinter::handOver() {
+  if (failed_ || fd_ < 0 || held_.empty()) return 0;
+  if (const int code = flush()) {
+    abandonJob();
+    return code;
+  }
+  return 0;
+}
+
 int HostPrinter::endJob() {
   int code = 0;
   if (!failed_ && fd_ >= 0) code = flush();
@@ -164,11 +219,6 @@ int HostPrinter::endJob() {
 int HostPrinter::openJob() { return piped() ? startCommand() : openFile(); }
 
 int HostPrinter::openFile() {
-  const std::filesystem::path path(target_);
-  if (path.has_parent_path()) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
-  }
   // Without blocking: a FIFO with no reader or a device that is off line answers at
   // once instead of holding the program.
   do {
@@ -177,18 +227,47 @@ int HostPrinter::openFile() {
   return fd_ < 0 ? printerErrorFor(errno) : 0;
 }
 
+namespace {
+
+/// A file without a name beside the log, for a command's standard error; -1 when there
+/// is no log or no such file can be made.
+int unnamedFileBeside(const std::filesystem::path& log) {
+  if (log.empty()) return -1;
+  const std::filesystem::path folder = log.has_parent_path() ? log.parent_path() : ".";
+  int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return fd;
+  std::string pattern = (folder / ".printer-errors-XXXXXX").string();
+  fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+  if (fd >= 0) ::unlink(pattern.c_str());
+  return fd;
+}
+
+/// The local date and time as "2026-12-25 19:04:05".
+std::string nowText() {
+  const time_t now = ::time(nullptr);
+  tm local{};
+  ::localtime_r(&now, &local);
+  char text[32];
+  const std::size_t n = std::strftime(text, sizeof text, "%Y-%m-%d %H:%M:%S", &local);
+  return std::string(text, n);
+}
+
+}  // namespace
+
 int HostPrinter::startCommand() {
   int ends[2];
   if (::pipe2(ends, O_CLOEXEC) != 0) return err::DeviceFault;
+  errors_ = unnamedFileBeside(options_.commandLog);
   const pid_t pid = ::fork();
   if (pid < 0) {
     ::close(ends[0]);
     ::close(ends[1]);
+    keepCommandErrors();
     return err::DeviceFault;
   }
   if (pid == 0) {
     ::close(ends[1]);
-    runCommand(target_.c_str() + 1, ends[0]);
+    runCommand(target_.c_str() + 1, ends[0], errors_);
   }
   ::setpgid(pid, pid);  // also here, so that it holds before the first kill
   ::close(ends[0]);
@@ -221,26 +300,29 @@ int HostPrinter::flush() {
 int HostPrinter::writeBounded(std::string_view bytes) {
   std::optional<SigpipeGuard> guard;
   if (piped()) guard.emplace();
-  auto deadline = SteadyClock::now() + options_.timeout;
+  auto deadline = deadlineFromNow();
   std::size_t done = 0;
   bool waited = false;
   while (done < bytes.size()) {
     const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<std::size_t>(n);
-      deadline = SteadyClock::now() + options_.timeout;
+      deadline = deadlineFromNow();
       waited = false;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return printerErrorFor(errno);
+    deadline = std::min(deadline, deadlineFromNow());
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
     if (left.count() <= 0) return err::DeviceTimeout;
     // A device whose driver cannot be polled says it is ready when it is not.
     if (waited) sleepFor(std::chrono::milliseconds(1));
     waited = true;
+    // A signal that asks the program to end cuts the wait short.
     pollfd out{fd_, POLLOUT, 0};
-    if (::poll(&out, 1, static_cast<int>(std::min<long long>(left.count() + 1, 60'000))) < 0 &&
+    if (waitForEvents(&out, 1,
+                      std::min(left + std::chrono::milliseconds(1), std::chrono::milliseconds(60'000))) < 0 &&
         errno != EINTR)
       return err::DeviceFault;
   }
@@ -255,13 +337,50 @@ void HostPrinter::abandonJob() {
   if (child_ > 0) endCommand();
 }
 
+SteadyClock::time_point HostPrinter::deadlineFromNow() {
+  const auto now = SteadyClock::now();
+  if (!endingBy_ && endingSignal() != 0) endingBy_ = now + EndingGrace;
+  const auto deadline = now + options_.timeout;
+  return endingBy_ ? std::min(deadline, *endingBy_) : deadline;
+}
+
+void HostPrinter::keepCommandErrors() {
+  if (errors_ < 0) return;
+  std::string text;
+  char chunk[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = ::pread(errors_, chunk, sizeof chunk, at);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || text.size() > 256 * 1024) break;
+    text.append(chunk, static_cast<std::size_t>(n));
+    at += n;
+  }
+  ::close(errors_);
+  errors_ = -1;
+  if (text.empty()) return;
+  if (text.back() != '\n') text += '\n';
+  text = nowText() + " " + target_ + "\n" + text;
+  const int log =
+      ::open(options_.commandLog.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (log < 0) return;
+  std::string_view rest = text;
+  while (!rest.empty()) {
+    const ssize_t n = ::write(log, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  ::close(log);
+}
+
 bool HostPrinter::reapWithin(std::chrono::milliseconds limit, int& status) {
-  const auto deadline = SteadyClock::now() + limit;
+  auto deadline = SteadyClock::now() + limit;
   std::chrono::microseconds nap{100};
   for (;;) {
     const pid_t waited = ::waitpid(child_, &status, WNOHANG);
     if (waited == child_) return true;
     if (waited < 0 && errno != EINTR) return true;  // not ours to wait for any more
+    deadline = std::min(deadline, deadlineFromNow());
     if (SteadyClock::now() >= deadline) return false;
     sleepFor(nap);
     nap = std::min(nap * 2, std::chrono::microseconds{20'000});
@@ -278,6 +397,7 @@ void HostPrinter::endCommand() {
   }
   ::kill(-child_, SIGKILL);  // whatever the command left behind in its group
   child_ = -1;
+  keepCommandErrors();
 }
 
 int HostPrinter::closeJob() {
@@ -295,6 +415,7 @@ int HostPrinter::closeJob() {
       child_ = -1;
     }
   }
+  keepCommandErrors();
   // A fault that a send has already reported is not reported again.
   if (failed_) code = 0;
   child_ = -1;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/ports.hpp"
 
@@ -27,15 +28,27 @@ struct PrinterOptions {
   /// with error 24.
   std::chrono::milliseconds timeout{30'000};
   PrinterCharset charset = PrinterCharset::Cp437;
+  /// Where a print command's standard error is kept, each job's under a line with the
+  /// date and the command; nowhere when empty.
+  std::filesystem::path commandLog;
 };
+
+/// Whether a printer target is a command ("|lp").
+bool isPrintCommand(std::string_view target);
+
+/// Why the printer target cannot be printed to, in one sentence, or nothing: a file
+/// outside /dev whose folder does not exist (a device is checked when it prints).
+std::string printerTargetProblem(std::string_view target);
 
 /// "cp437" or "utf-8" (also "utf8", either case); none for anything else.
 std::optional<PrinterCharset> parsePrinterCharset(std::string_view text);
 /// A number of seconds above 0, with or without decimals; none for anything else.
 std::optional<std::chrono::milliseconds> parsePrinterTimeout(std::string_view text);
-/// $VITRINE_PRINTER_TIMEOUT and $VITRINE_PRINTER_CHARSET; an unset or unreadable
-/// value keeps its default.
-PrinterOptions printerOptionsFromEnvironment();
+/// $VITRINE_PRINTER_TIMEOUT and $VITRINE_PRINTER_CHARSET for the printer `target`: a
+/// command gets UTF-8 and a file or device the PC bytes unless the charset says
+/// otherwise. An unset or empty value keeps its default; so does one that cannot be
+/// used, and a sentence that says so and names the value used goes to `notices`.
+PrinterOptions printerOptionsFromEnvironment(std::string_view target, std::vector<std::string>& notices);
 
 class HostPrinter : public PrinterPort {
  public:
@@ -49,13 +62,15 @@ class HostPrinter : public PrinterPort {
   /// within the timeout (or a FIFO has no reader), 27 when the disk is full, 25 for
   /// every other failure. After a job's first error the rest of the job is dropped.
   int send(std::string_view bytes) override;
+  /// Writes what the job holds, bounded as every write is.
+  int handOver() override;
   /// Hands over what the job still holds, closes the file, or closes the command's
   /// input and waits (bounded) for it to finish; 25 when the command did not succeed,
   /// 24 when it had to be ended. 0 when a send of the job has already reported.
   int endJob() override;
 
  private:
-  bool piped() const { return !target_.empty() && target_.front() == '|'; }
+  bool piped() const { return isPrintCommand(target_); }
   int openJob();
   int openFile();
   int startCommand();
@@ -70,6 +85,12 @@ class HostPrinter : public PrinterPort {
   bool reapWithin(std::chrono::milliseconds limit, int& status);
   /// Ends the command's process group with TERM, then KILL, and reaps it.
   void endCommand();
+  /// The time by which a write or a wait that starts now must be over: the timeout, or
+  /// less once a signal has asked the program to end, which leaves the printer
+  /// 2 seconds in all.
+  std::chrono::steady_clock::time_point deadlineFromNow();
+  /// Appends what the command wrote on its standard error to the log, and forgets it.
+  void keepCommandErrors();
 
   std::string target_;
   PrinterOptions options_;
@@ -77,6 +98,8 @@ class HostPrinter : public PrinterPort {
   pid_t child_ = -1;
   bool failed_ = false;  // the job has reported an error; the rest of it is dropped
   std::string held_;     // the job's bytes not yet handed to the printer
+  int errors_ = -1;      // the command's standard error, a file without a name
+  std::optional<std::chrono::steady_clock::time_point> endingBy_;  // set when a signal came
 };
 
 }  // namespace vitrine

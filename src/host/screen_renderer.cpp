@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "console/cp437.hpp"
+#include "host/terminal_output.hpp"
 
 namespace vitrine {
 
@@ -22,13 +23,13 @@ std::uint8_t canonical(std::uint8_t code) { return code == 0 ? Blank : code; }
 std::string expand(const std::string& cap, int a) {
   if (cap.empty()) return {};
   const char* text = tiparm(cap.c_str(), a);
-  return text ? std::string(text) : std::string();
+  return text ? terminalOutput(text) : std::string();
 }
 
 std::string expand(const std::string& cap, int a, int b) {
   if (cap.empty()) return {};
   const char* text = tiparm(cap.c_str(), a, b);
-  return text ? std::string(text) : std::string();
+  return text ? terminalOutput(text) : std::string();
 }
 
 bool usable(const TerminalCaps& caps, std::string_view s) {

@@ -1,12 +1,104 @@
 #include "host/signals.hpp"
 
 #include <signal.h>
+#include <time.h>
+
+#include "console/errors.hpp"
 
 namespace vitrine {
+
+namespace {
+
+// The one thing a handler may do is note its signal; the program looks at it at its
+// waits. Signal handlers reach nothing else, so this is kept outside the program.
+volatile sig_atomic_t notedSignal = 0;
+
+extern "C" void noteSignal(int signal) {
+  if (notedSignal == 0) notedSignal = signal;
+}
+
+/// Signals whose default action ends the program without a core dump, and XCPU, which
+/// a limit sends and which no fault of the program raises. PIPE and XFSZ are ignored.
+sigset_t endingSet() {
+  constexpr int Ending[] = {SIGHUP,  SIGINT,    SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                            SIGPROF, SIGVTALRM, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+  sigset_t set;
+  sigemptyset(&set);
+  for (int s : Ending) sigaddset(&set, s);
+  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
+  return set;
+}
+
+/// The signals held back outside the waits: those that end the program, and the
+/// resize and the return from a suspension, which the waits take care of, so that
+/// none comes between the library's read and the wait and goes unseen until a key.
+sigset_t heldBackSet() {
+  sigset_t set = endingSet();
+  sigaddset(&set, SIGWINCH);
+  sigaddset(&set, SIGCONT);
+  return set;
+}
+
+}  // namespace
 
 void ignoreWriteSignals() {
   ::signal(SIGPIPE, SIG_IGN);
   ::signal(SIGXFSZ, SIG_IGN);
+}
+
+NotedSignals::NotedSignals() {
+  const sigset_t held = heldBackSet();
+  ::pthread_sigmask(SIG_BLOCK, &held, &previousMask_);
+  const sigset_t set = endingSet();
+  struct sigaction action {};
+  action.sa_handler = noteSignal;
+  sigfillset(&action.sa_mask);
+  for (int s = 1; s < NSIG; ++s)
+    if (sigismember(&set, s) == 1) ::sigaction(s, &action, &previous_[s]);
+}
+
+NotedSignals::~NotedSignals() {
+  const sigset_t set = endingSet();
+  // One that came after the program decided to end is dropped on the way out, not
+  // delivered with its default action.
+  struct sigaction ignore {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  for (int s = 1; s < NSIG; ++s)
+    if (sigismember(&set, s) == 1) ::sigaction(s, &ignore, nullptr);
+  ::pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
+  for (int s = 1; s < NSIG; ++s)
+    if (sigismember(&set, s) == 1) ::sigaction(s, &previous_[s], nullptr);
+}
+
+int endingSignal() noexcept {
+  if (notedSignal != 0) return notedSignal;
+  // One that is held back has not reached its handler yet.
+  sigset_t pending;
+  if (::sigpending(&pending) != 0) return 0;
+  const sigset_t set = endingSet();
+  for (int s = 1; s < NSIG; ++s)
+    if (sigismember(&set, s) == 1 && sigismember(&pending, s) == 1) {
+      struct sigaction current {};
+      ::sigaction(s, nullptr, &current);
+      if (current.sa_handler == noteSignal) return s;
+    }
+  return 0;
+}
+
+void endIfSignalled() {
+  if (const int signal = endingSignal()) throw ProgramEnd{128 + signal};
+}
+
+int waitForEvents(pollfd* fds, nfds_t count, std::chrono::nanoseconds timeout) {
+  sigset_t open;
+  ::pthread_sigmask(SIG_SETMASK, nullptr, &open);
+  const sigset_t held = heldBackSet();
+  for (int s = 1; s < NSIG; ++s)
+    if (sigismember(&held, s) == 1) sigdelset(&open, s);
+  const long long nanos = timeout.count();
+  const timespec limit{static_cast<time_t>(nanos / 1'000'000'000), static_cast<long>(nanos % 1'000'000'000)};
+  return ::ppoll(fds, count, nanos < 0 ? nullptr : &limit, &open);
 }
 
 }  // namespace vitrine

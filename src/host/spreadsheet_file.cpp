@@ -1,8 +1,11 @@
 #include "host/spreadsheet_file.hpp"
 
+#include <fcntl.h>
 #include <unistd.h>
 #include <xlsxwriter.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -56,14 +59,19 @@ lxw_error fillSheet(const XlsxLibrary& lib, lxw_workbook* book, const Sheet& she
   lxw_worksheet* ws = lib.workbook_add_worksheet(book, nullptr);
   lxw_format* bold = lib.workbook_add_format(book);
   lxw_format* amount = lib.workbook_add_format(book);
-  if (!ws || !bold || !amount) return LXW_ERROR_MEMORY_MALLOC_FAILED;
+  lxw_format* text = lib.workbook_add_format(book);
+  if (!ws || !bold || !amount || !text) return LXW_ERROR_MEMORY_MALLOC_FAILED;
   lib.format_set_bold(bold);
-  lib.format_set_num_format(amount, "0.00");
+  // Two decimals at least, and every further one that the amount has, so that a
+  // spreadsheet that saves the cells as shown keeps 0.001 and 19.995.
+  lib.format_set_num_format(amount, "0.00##########");
+  lib.format_set_num_format(text, "@");
   const auto columns = static_cast<lxw_col_t>(sheet.header.size());
+  const auto isText = [&](lxw_col_t c) { return c < sheet.textColumns.size() && sheet.textColumns[c]; };
   for (lxw_col_t c = 0; c < columns; ++c) {
     if (lxw_error e = lib.worksheet_write_string(ws, 0, c, sheet.header[c].c_str(), bold)) return e;
-    if (c < sheet.widths.size())
-      if (lxw_error e = lib.worksheet_set_column(ws, c, c, sheet.widths[c], nullptr)) return e;
+    const double width = c < sheet.widths.size() ? sheet.widths[c] : LXW_DEF_COL_WIDTH;
+    if (lxw_error e = lib.worksheet_set_column(ws, c, c, width, isText(c) ? text : amount)) return e;
   }
   for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
     const auto row = static_cast<lxw_row_t>(r + 1);
@@ -74,7 +82,7 @@ lxw_error fillSheet(const XlsxLibrary& lib, lxw_workbook* book, const Sheet& she
       if (cell.number) {
         e = lib.worksheet_write_number(ws, row, c, *cell.number, amount);
       } else if (!cell.text.empty()) {
-        e = lib.worksheet_write_string(ws, row, c, cell.text.c_str(), nullptr);
+        e = lib.worksheet_write_string(ws, row, c, cell.text.c_str(), text);
       }
       if (e) return e;
     }
@@ -86,6 +94,40 @@ lxw_error fillSheet(const XlsxLibrary& lib, lxw_workbook* book, const Sheet& she
       return e;
   }
   return LXW_NO_ERROR;
+}
+
+/// While it lives, the library's own "[ERROR]" lines on standard error go nowhere: the
+/// program says what failed in its own words.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved_ = ::dup(STDERR_FILENO);
+    const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (saved_ >= 0 && null >= 0) ::dup2(null, STDERR_FILENO);
+    if (null >= 0) ::close(null);
+  }
+  ~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved_ < 0) return;
+    ::dup2(saved_, STDERR_FILENO);
+    ::close(saved_);
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved_ = -1;
+};
+
+/// What went wrong, in words: the system's reason where the file could not be made,
+/// else the library's sentence without its doubled full stop.
+std::string failureText(const XlsxLibrary& lib, lxw_error error, int systemError) {
+  if (error == LXW_ERROR_CREATING_XLSX_FILE && systemError != 0)
+    return std::generic_category().message(systemError);
+  std::string text = lib.lxw_strerror(error);
+  while (!text.empty() && text.back() == '.') text.pop_back();
+  return text;
 }
 
 }  // namespace
@@ -103,10 +145,17 @@ bool writeSpreadsheet(const Sheet& sheet, const std::filesystem::path& file, std
   }
   const lxw_error filled = fillSheet(lib, book, sheet);
   // Closing writes the file and frees the workbook, whether or not it was filled.
-  const lxw_error closed = lib.workbook_close(book);
+  lxw_error closed = LXW_NO_ERROR;
+  int systemError = 0;
+  {
+    const QuietStandardError quiet;
+    errno = 0;
+    closed = lib.workbook_close(book);
+    systemError = errno;
+  }
   if (filled || closed) {
     problem =
-        std::string("cannot write ") + file.string() + ": " + lib.lxw_strerror(filled ? filled : closed);
+        "cannot write " + file.string() + ": " + failureText(lib, filled ? filled : closed, systemError);
     return false;
   }
   return true;

@@ -90,7 +90,7 @@ void printInsuranceReport(Program& p) {
     readPieceRecord(p, *record);
     pieceValue = amountOf(p, field::Value, pieceValue, loc::InsurancePieceValue);
     listInsuredPiece(p, pieceValue);
-    insuranceTotal += pieceValue;
+    insuranceTotal += countedAmount(pieceValue);
     printInsuredPiece(p, *record, pieceValue);
     lineCount += 1;
     if (lineCount == PageFull) {
@@ -101,6 +101,8 @@ void printInsuranceReport(Program& p) {
     }
   }
   showAndPrintTotal(p, insuranceTotal);
+  // The job ends with its last line, so that the printer prints it while the screen waits.
+  p.con.endPrintJob(loc::InsuranceEndPrintJob);
   p.con.printAt(24, 60, {"PRESS RETURN:", stay});
   p.menuKey = p.con.readKey();
 }

@@ -120,8 +120,8 @@ void listPiece(Program& p, ListingState& state, int recordNumber) {
   p.con.print({fieldOf(p, Name), blanks(3), fieldOf(p, Description), blanks(1), fieldOf(p, Maker),
                fieldOf(p, Scale), blanks(9), fieldOf(p, Code), blanks(8), fieldOf(p, Purchased), blanks(8),
                fmt(p.moneyFormat, state.pieceCost), blanks(8), fmt(p.moneyFormat, state.pieceValue)});
-  state.totalValue += state.pieceValue;
-  state.totalCost += state.pieceCost;
+  state.totalValue += countedAmount(state.pieceValue);
+  state.totalCost += countedAmount(state.pieceCost);
   if (state.hardCopy) printPieceBlock(p, state, recordNumber);
 }
 
@@ -148,6 +148,8 @@ ListingEnd listSearchResults(Program& p, const SearchRequest& request, ListingSt
     p.con.print({DoubleRule});
   }
   showAndPrintTotals(p, state);
+  // The job ends with its last line, so that the printer prints it while the screen waits.
+  if (state.hardCopy) p.con.endPrintJob(loc::ListingEndPrintJob);
   p.con.print({col(30), "PRESS RETURN:", stay});
   p.menuKey = p.con.readKey();
   return ListingEnd::BackToSearchMenu;

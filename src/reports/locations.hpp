@@ -40,4 +40,5 @@ inline constexpr int InsuranceLine = 4320;
 inline constexpr int InsuranceTotalRule = 4330;
 inline constexpr int InsuranceTotalGap = 4331;
 inline constexpr int InsuranceTotal = 4332;
+inline constexpr int InsuranceEndPrintJob = 4340;
 }  // namespace vitrine::loc

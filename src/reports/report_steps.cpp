@@ -1,9 +1,11 @@
 #include "reports/report_steps.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
 
+#include "console/numbers.hpp"
 #include "reports/locations.hpp"
 #include "storage/storage.hpp"
 
@@ -23,8 +25,18 @@ std::optional<int> indexedRecord(Program& p, int position) {
 }
 
 float amountOf(Program& p, int fieldNumber, float previous, int location) {
-  const auto value = p.con.toNumber(pieceFieldText(p.db.pieceBuffer, fieldNumber), location);
+  const std::string_view text = pieceFieldText(p.db.pieceBuffer, fieldNumber);
+  // One amount too large for any total would otherwise stop every listing of the
+  // collection with an overflow and a restart.
+  if (textToNumber(text).overflow) {
+    const auto sign = text.find_first_not_of(" \t\n");
+    const bool negative = sign != std::string_view::npos && text[sign] == '-';
+    return negative ? -std::numeric_limits<float>::infinity() : std::numeric_limits<float>::infinity();
+  }
+  const auto value = p.con.toNumber(text, location);
   return value ? *value : previous;
 }
+
+float countedAmount(float amount) { return std::isinf(amount) ? 0.0f : amount; }
 
 }  // namespace vitrine

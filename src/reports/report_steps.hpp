@@ -16,7 +16,11 @@ inline constexpr int FirstIndexEntry = 2;
 std::optional<int> indexedRecord(Program& p, int position);
 
 /// The amount in a stored field as a number; when the conversion fails the
-/// assignment is abandoned and `previous` is kept.
+/// assignment is abandoned and `previous` is kept. An amount beyond the single-precision
+/// range is an infinity of its sign, which the formatted print shows with the overflow
+/// mark and the totals leave out (countedAmount).
 float amountOf(Program& p, int fieldNumber, float previous, int location);
+/// What the totals count of an amount: 0 for one beyond the single-precision range.
+float countedAmount(float amount);
 
 }  // namespace vitrine

@@ -37,7 +37,8 @@ void reviewAllPieces(Program& p) {
     readPieceRecord(p, record);
     loadWorkingPiece(p);
     showPieceValues(p);
-    p.con.pause(ShowPause);
+    // A key ends the pause at once; it is then found by the poll.
+    p.con.pauseUnlessKey(ShowPause);
     if (p.con.pollKey().empty()) continue;
     if (!continueAfterPause(p)) return;
   }

@@ -74,8 +74,6 @@ void searchPieces(Program& p) {
     const SearchRequest request = searchRequestFor(choice, text, p.db.fieldLabels);
     p.con.clearScreen();
     if (listSearchResults(p, request, state) == ListingEnd::NoPieces) return;
-    // Each hard copy is a print job of its own.
-    if (state.hardCopy) p.con.endPrintJob(loc::ListingEndPrintJob);
   }
 }
 

@@ -4,8 +4,10 @@
 #include <cstdio>
 #include <map>
 
+#include "console/numbers.hpp"
 #include "storage/database_model.hpp"
 #include "storage/index_image.hpp"
+#include "storage/storage.hpp"
 
 namespace vitrine {
 
@@ -120,6 +122,23 @@ void checkIndexFile(const StoredDatabase& db, std::vector<std::string>& lines) {
 }
 
 }  // namespace
+
+std::vector<std::string> amountNotes(const StoredDatabase& db) {
+  std::vector<std::string> notes;
+  const int count = std::max<int>(0, storedPieceCount(db).value_or(0));
+  const auto whole = static_cast<int>(std::min<std::uint64_t>(db.pieces.size / PieceRecordLength, 999));
+  for (int n = 1; n <= std::min(count, whole); ++n) {
+    const PieceBuffer record = storedPiece(db, n);
+    for (const int f : {field::Value, field::Cost}) {
+      if (!textToNumber(pieceFieldText(record, f)).overflow) continue;
+      notes.push_back("Note: " + db.piecePath() + " piece " + std::to_string(n) + ", " +
+                      FixedFieldLabels[static_cast<std::size_t>(f - 1)] + ": \"" + cleanField(record, f) +
+                      "\" is beyond the largest amount the program can count; the listings show it with the "
+                      "overflow mark and count it as 0. Nothing to mend.");
+    }
+  }
+  return notes;
+}
 
 std::vector<std::string> checkNameIndex(const StoredDatabase& db) {
   std::vector<std::string> lines;

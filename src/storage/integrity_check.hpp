@@ -14,4 +14,8 @@ std::vector<std::string> checkDatabase(const StoredDatabase& db);
 /// The lines of the name index alone.
 std::vector<std::string> checkNameIndex(const StoredDatabase& db);
 
+/// One line for each amount beyond the single-precision range: the program wrote it as
+/// typed, so nothing is to mend, but the listings count it as 0.
+std::vector<std::string> amountNotes(const StoredDatabase& db);
+
 }  // namespace vitrine

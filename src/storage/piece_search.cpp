@@ -47,18 +47,26 @@ SearchRequest searchRequestFor(int choice, std::string_view text,
     return request;
   }
   const SearchChoice c = FieldChoices[choice - 1];
+  if (c.mode == MatchMode::WholeField) return wholeFieldRequest(c.fieldNumber, text, labels);
   request.fieldNumber = c.fieldNumber;
   request.matchMode = c.mode;
   request.searchText = std::string(text);
   request.searchLabel = labels[static_cast<std::size_t>(c.fieldNumber - 1)];
-  if (c.mode == MatchMode::PurchaseYear) {
-    request.searchKey = text.size() < 2 ? std::string(text) : std::string(text.substr(text.size() - 2));
-  } else {
-    // One blank fewer than the width: an empty text gives a key that no field equals.
-    const int width = widthOf(c.fieldNumber);
-    request.searchKey = (std::string(text) + std::string(static_cast<std::size_t>(width - 1), ' '))
-                            .substr(0, static_cast<std::size_t>(width));
-  }
+  request.searchKey = text.size() < 2 ? std::string(text) : std::string(text.substr(text.size() - 2));
+  return request;
+}
+
+SearchRequest wholeFieldRequest(int fieldNumber, std::string_view text,
+                                const std::array<std::string, FieldCount>& labels) {
+  SearchRequest request;
+  request.fieldNumber = fieldNumber;
+  request.matchMode = MatchMode::WholeField;
+  request.searchText = std::string(text);
+  request.searchLabel = labels[static_cast<std::size_t>(fieldNumber - 1)];
+  // One blank fewer than the width: an empty text gives a key that no field equals.
+  const int width = widthOf(fieldNumber);
+  request.searchKey = (std::string(text) + std::string(static_cast<std::size_t>(width - 1), ' '))
+                          .substr(0, static_cast<std::size_t>(width));
   return request;
 }
 

@@ -28,6 +28,10 @@ int searchFieldOf(int choice);
 /// The request for menu choice 1-6 and the typed text, with the field labels as captions.
 SearchRequest searchRequestFor(int choice, std::string_view text,
                                const std::array<std::string, FieldCount>& labels);
+/// The request that compares the whole of field 1 to 8 with the typed text, as the
+/// search menu compares its fields.
+SearchRequest wholeFieldRequest(int fieldNumber, std::string_view text,
+                                const std::array<std::string, FieldCount>& labels);
 /// Whether the piece in the record buffer matches the request.
 bool pieceMatches(const SearchRequest& request, const PieceBuffer& piece);
 

@@ -121,6 +121,26 @@ TEST(ErrorTrap, AfterAReportTheFailedActionIsAbandonedAndTheCallerGoesOn) {
 
 // The injected failure: an open file that cannot be closed when the trap closes all
 // files. That second error cannot be handled and ends the program.
+// The error screen waits for a key, and the printer gets what it holds before every
+// wait: a printer that fails then shows its own error screen first, and the program
+// goes on with the first error.
+TEST(ErrorTrap, APrinterThatFailsBeforeTheErrorScreenIsReportedFirst) {
+  TrapRig rig;
+  rig.con.lprint({"HELD"}, 4320);
+  rig.printer.failAtHandOver = err::DeviceFault;
+  rig.terminal.type("ab");
+  std::vector<std::string> shown;
+  rig.terminal.onWait = [&] { shown.push_back(rig.row(12) + "|" + rig.row(16)); };
+
+  rig.con.raise(err::BadRecordNumber, 2105);
+
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       std::string(24, ' ') + "ERROR: =  25|" + std::string(24, ' ') + "LINE # =  4320",
+                       std::string(24, ' ') + "ERROR: =  63|" + std::string(24, ' ') + "LINE # =  2105"}));
+  EXPECT_EQ(rig.program.menuKey, "b");
+  EXPECT_FALSE(rig.trap.handlingError());
+}
+
 TEST(ErrorTrap, AnErrorWhileHandlingOneEndsTheProgramWithItsMessage) {
   struct Case {
     int closeCode;

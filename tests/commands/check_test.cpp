@@ -316,3 +316,27 @@ TEST(Check, PiecesTheOldSortLeftOutAreReportedUntilTheSortRuns) {
 
 }  // namespace
 }  // namespace vitrine
+
+namespace vitrine {
+namespace {
+
+TEST(Check, AnAmountBeyondSinglePrecisionIsANoteThatTheRepairLeaves) {
+  TempDataFolder folder;
+  const DatabaseFiles files = programDatabase({{"BIG", "", "", "", "", "1E39", "-1D99", ""}, {"CAR"}});
+  writeDatabase(folder, "A:BIG", files);
+  const std::string note =
+      "Note: A:BIG.DAT piece 1, Current Value: \"1E39\" is beyond the largest amount the program can count; "
+      "the listings show it with the overflow mark and count it as 0. Nothing to mend.\n"
+      "Note: A:BIG.DAT piece 1, Initial Cost: \"-1D99\" is beyond the largest amount the program can count; "
+      "the listings show it with the overflow mark and count it as 0. Nothing to mend.\n";
+  const Outcome checked = check(folder, "A:BIG");
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_EQ(checked.out, note);
+  const Outcome repaired = runCommand(folder, {"check", "--repair", "A:BIG"});
+  EXPECT_EQ(repaired.status, 0);
+  EXPECT_EQ(repaired.out, "A:BIG is whole: nothing to mend, nothing changed.\n" + note);
+  EXPECT_EQ(folder.read("A:BIG.DAT"), files.pieces);
+}
+
+}  // namespace
+}  // namespace vitrine

@@ -119,7 +119,9 @@ ws = openpyxl.load_workbook(sys.argv[1]).active
 rows = [[{"v": c.value, "t": c.data_type, "f": c.number_format, "b": bool(c.font.b)} for c in row]
         for row in ws.iter_rows()]
 widths = {k: v.width for k, v in ws.column_dimensions.items()}
-print(json.dumps({"rows": rows, "freeze": ws.freeze_panes, "filter": ws.auto_filter.ref, "widths": widths}))
+columns = {k: v.number_format for k, v in ws.column_dimensions.items()}
+print(json.dumps({"rows": rows, "freeze": ws.freeze_panes, "filter": ws.auto_filter.ref, "widths": widths,
+                  "columns": columns}))
 )";
 
 nlohmann::json readWorkbook(const TempDataFolder& folder, const std::filesystem::path& file) {
@@ -160,7 +162,7 @@ TEST(ExportFormats, TheSpreadsheetHoldsTextCellsAndNumberCellsForAmounts) {
   EXPECT_EQ(text(2, 5), "1,250.00");
   EXPECT_EQ(text(3, 3), "'=QUOTED");
   EXPECT_EQ(text(3, 7), "'86");
-  // Amounts that read fully are numbers with two decimals.
+  // Amounts that read fully are numbers, shown with two decimals or every one they have.
   const struct {
     std::size_t row, column;
     double value;
@@ -169,12 +171,40 @@ TEST(ExportFormats, TheSpreadsheetHoldsTextCellsAndNumberCellsForAmounts) {
     const nlohmann::json& cell = rows[n.row][n.column];
     EXPECT_EQ(cell["t"], "n") << n.row << "," << n.column;
     EXPECT_EQ(cell["v"].get<double>(), n.value);
-    EXPECT_EQ(cell["f"], "0.00");
+    EXPECT_EQ(cell["f"], "0.00##########");
   }
   EXPECT_TRUE(rows[2][6]["v"].is_null()) << "a blank amount is an empty cell";
   // The maker column is wider than the scale column, and each fits its header.
   EXPECT_GT(book["widths"]["C"].get<double>(), book["widths"]["E"].get<double>());
   EXPECT_GE(book["widths"]["H"].get<double>(), 17.0);
+}
+
+TEST(ExportFormats, TheSpreadsheetHoldsTheAmountsTypedAndKeepsTextColumnsText) {
+  TempDataFolder folder;
+  const struct {
+    std::string typed;
+    double value;
+  } amounts[] = {{"150000.35", 150000.35}, {"99.99", 99.99},   {"1999999.99", 1999999.99},
+                 {"0.001", 0.001},         {"19.995", 19.995}, {"&H10", 16},
+                 {"1 2 3", 123},           {"-0.5", -0.5},     {"1E38", 1e38}};
+  std::vector<std::vector<std::string>> pieces;
+  for (const auto& a : amounts) pieces.push_back({"P", "", "", "0042", "12/25", a.typed, a.typed, ""});
+  writeDatabase(folder, "A:COINS", programDatabase(pieces));
+  const auto file = folder.path() / "coins.xlsx";
+  ASSERT_EQ(run(folder, {"export", "--format", "xlsx", "-o", file.string(), "A:COINS"}, true).status, 0);
+  const nlohmann::json book = readWorkbook(folder, file);
+  for (std::size_t r = 0; r < std::size(amounts); ++r) {
+    SCOPED_TRACE(amounts[r].typed);
+    const nlohmann::json& row = book["rows"][r + 1];
+    EXPECT_EQ(row[5]["v"].get<double>(), amounts[r].value);  // the double nearest the decimal typed
+    EXPECT_EQ(row[6]["v"].get<double>(), amounts[r].value);
+    EXPECT_EQ(row[3]["v"], "0042");
+    EXPECT_EQ(row[3]["f"], "@");
+    EXPECT_EQ(row[4]["f"], "@");
+  }
+  // New cells typed into the columns later keep the same formats.
+  for (const char* column : {"A", "B", "C", "D", "E", "H"}) EXPECT_EQ(book["columns"][column], "@") << column;
+  for (const char* column : {"F", "G"}) EXPECT_EQ(book["columns"][column], "0.00##########") << column;
 }
 
 TEST(ExportFormats, ASpreadsheetGoesToAFileOrAPipeButNotToTheTerminal) {
@@ -192,6 +222,25 @@ TEST(ExportFormats, ASpreadsheetGoesToAFileOrAPipeButNotToTheTerminal) {
   const auto file = folder.path() / "piped.xlsx";
   std::ofstream(file, std::ios::binary) << piped.out;
   EXPECT_EQ(readWorkbook(folder, file)["rows"].size(), 4u);
+}
+
+TEST(ExportFormats, AWorkbookThatCannotBeWrittenIsSaidSoInWords) {
+  TempDataFolder folder;
+  writeDatabase(folder, "A:COINS", programDatabase(Pieces));
+  const struct {
+    std::filesystem::path file;
+    std::string reason;
+  } cases[] = {{folder.path() / "no such folder" / "coins.xlsx", "there is no such file or folder"},
+               {folder.path(), "it is a folder, FIFO or device, not a regular file"}};
+  for (const auto& c : cases) {
+    ::testing::internal::CaptureStderr();
+    const Outcome result =
+        run(folder, {"export", "--format", "xlsx", "-o", c.file.string(), "A:COINS"}, true);
+    const std::string library = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err, "vitrine: cannot write " + c.file.string() + ": " + c.reason + ".\n");
+    EXPECT_EQ(library, "") << "the spreadsheet library's own lines stay out of sight";
+  }
 }
 
 TEST(ExportFormats, OutputGoesToTheNamedFile) {

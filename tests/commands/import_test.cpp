@@ -2,6 +2,7 @@
 // refuses with the files left as they were, the 999 limit and a database in use.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -79,6 +80,67 @@ TEST(Import, TheRoundTripWithExportIsExact) {
   EXPECT_EQ(run(folder, {"check", "B:COPY"}).status, 0);
 }
 
+/// A database of `count` pieces of any PC bytes, as the form can hold them and more:
+/// small letters, control codes, amounts that are no numbers, at most 40 codes.
+std::vector<std::vector<std::string>> generatedPieces(unsigned seed, int count) {
+  std::mt19937 random(seed);
+  const auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  const std::vector<std::string> amounts{"ABC",  "1,250.00", "125.50", "",      " 7",       "-0",  "1E38",
+                                         "&H1F", "0.001",    "$5",     "'=1+2", "=SUM(A1)", "1e39"};
+  std::vector<std::vector<std::string>> pieces;
+  for (int n = 0; n < count; ++n) {
+    std::vector<std::string> fields;
+    for (std::size_t f = 0; f < FieldWidths.size(); ++f) {
+      std::string text;
+      const int length = pick(FieldWidths[f] + 1);
+      for (int i = 0; i < length; ++i) text += static_cast<char>(1 + pick(255));
+      if (f == 3) text = pick(3) == 0 ? "" : "C" + std::to_string(pick(40));
+      if ((f == 5 || f == 6) && pick(2) == 0) text = amounts[static_cast<std::size_t>(pick(13))];
+      fields.push_back(text);
+    }
+    if (pick(20) == 0) fields.assign(FieldWidths.size(), "");
+    if (pick(20) == 0 && !pieces.empty()) fields = pieces.back();
+    pieces.push_back(fields);
+  }
+  return pieces;
+}
+
+/// The first line in which two texts differ, as both have it; empty when they are equal.
+std::string firstDifferentLine(const std::string& a, const std::string& b) {
+  std::istringstream left(a), right(b);
+  for (int line = 1; left || right; ++line) {
+    std::string x, y;
+    std::getline(left, x);
+    std::getline(right, y);
+    if (x != y) return "line " + std::to_string(line) + ":\n" + x + "\n" + y;
+  }
+  return a == b ? "" : "the same lines, but not the same bytes";
+}
+
+TEST(Import, TheExactRoundTripGivesTheSameExportForAnyDatabase) {
+  for (unsigned seed = 1; seed <= 30; ++seed) {
+    SCOPED_TRACE(seed);
+    TempDataFolder folder;
+    writeDatabase(folder, "A:ANY",
+                  programDatabase(generatedPieces(seed, 1 + static_cast<int>(seed * 7 % 60))));
+    int copy = 0;
+    // In record order: pieces of equal names may leave a sort in another order.
+    for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--bom"}}) {
+      const std::string target = "B:COPY" + std::to_string(++copy);
+      SCOPED_TRACE(target);
+      std::vector<std::string> args{"export"};
+      args.insert(args.end(), options.begin(), options.end());
+      args.push_back("A:ANY");
+      const Outcome first = run(folder, args);
+      ASSERT_EQ(first.status, 0) << first.err;
+      const Outcome imported = import(folder, target, first.out, {"--exact"});
+      ASSERT_EQ(imported.status, 0) << imported.err;
+      args.back() = target;
+      EXPECT_EQ(firstDifferentLine(run(folder, args).out, first.out), "");
+    }
+  }
+}
+
 TEST(Import, AddsAfterTheLastPieceAndSortsTheIndex) {
   TempDataFolder folder;
   writeDatabase(folder, "A:COINS", programDatabase({Collection[0], Collection[1]}));
@@ -143,21 +205,25 @@ TEST(Import, ABadRowNamesItsLineAndChangesNothing) {
        "line 3, Name: 27 characters, but the field holds 26."},
       {Header + good + "EURO \xe2\x82\xac,,,,,,,\r\n",
        "line 3, Name: the character \"\xe2\x82\xac\" (U+20AC) is not one a field can hold."},
-      {Header + good + "X,,,,,\"1,250.00\",,\r\n",
-       "line 3, Current Value: \"1,250.00\" does not read fully as a number; it would count as 1 in every "
-       "total."},
-      {Header + good + "X,,,,,,$5,\r\n",
-       "line 3, Initial Cost: \"$5\" does not read fully as a number; it would count as 0 in every total."},
+      {Header + good + "X,,,,,\"12,50\",,\r\n",
+       "line 3, Current Value: \"12,50\" holds a comma that groups no thousands; write the amount with a dot "
+       "for the decimals, as 12.50."},
+      {Header + good + "X,,,,,,5 USD,\r\n",
+       "line 3, Initial Cost: \"5 USD\" does not read fully as a number; the screens would count it as 5 "
+       "and the documents as 0. Write the number alone, as 12.50."},
       {Header + good + "\"TWO\nLINES\",,,,,,,\r\nY,,,,,,x,\r\n",
        "line 3, Name: a control character (U+000A) that no field can hold.\nvitrine: line 5, Initial Cost: "
-       "\"x\" does not read fully as a number; it would count as 0 in every total."},
-      {Header + good + "X,,,,,,,,\r\n", "line 3: 9 fields, but the header names 8 columns."},
+       "\"x\" does not read fully as a number; every total would count it as 0. Write "
+       "the number alone, as 12.50."},
+      {Header + good + "X,,,,,,,,Y\r\n", "line 3: 9 fields, but the header names 8 columns."},
       {Header + good + "X,\"OPEN,,,\r\n", "line 3: a quoted field that is never closed."},
       {Header + good + "X,A\"B,,,\r\n", "line 3: a quote inside a field that does not begin with one."},
-      {Header + "BAD \xff,,,,,,,\r\n", "line 2, Name: bytes that are not UTF-8."},
+      {Header + "BAD \xff,,,,,,,\r\n",
+       "line 2: the byte \\xff is not UTF-8; if the file comes from an older Windows program, --encoding "
+       "cp1252 reads it."},
       {"Name,Price\r\nX,1\r\n",
-       "line 1: the column \"Price\" is none of Name, Description, Manufactured by, Code, Scale, Current "
-       "Value, Initial Cost, Purchased (mm/yy)."},
+       "line 1: the column \"Price\" names no field (name, description, maker, code, scale, value, cost, "
+       "purchased, or the labels export writes); --skip-unknown-columns leaves such columns out."},
       {"Name,NAME\r\nX,Y\r\n", "line 1: the column \"NAME\" comes twice."},
       {"", "line 1: the file is empty; its first line must name the columns, as export writes them."},
   };
@@ -181,16 +247,162 @@ TEST(Import, ABadRowNamesItsLineAndChangesNothing) {
   }
 }
 
+/// The pieces of a database as export writes them, without the header line.
+std::string exportedRows(const TempDataFolder& folder, const std::string& database) {
+  const std::string csv = run(folder, {"export", database}).out;
+  return csv.substr(csv.find("\r\n") + 2);
+}
+
+TEST(Import, WhatSpreadsheetsWrite) {
+  // Each file as Calc, Excel or a collector's own sheet writes it, and the pieces it
+  // gives (as export writes them) or the message that refuses it.
+  const std::string utf16 = std::string("\xFF\xFE") + [] {
+    std::string units;
+    for (const char c : std::string("Name;Maker\r\nZ\xFCRICH;Br\xFC\r\n")) {
+      units += c;
+      units += '\0';
+    }
+    return units;
+  }();
+  // The table keeps one case a line.
+  // clang-format off
+  const struct {
+    std::string csv;
+    std::vector<std::string> options;
+    std::string pieces;   // when imported
+    std::string message;  // the summary, or the first problem
+  } cases[] = {
+      {"Name;Current Value;Initial cost\r\nBOAT;12.50;3\r\n", {}, "BOAT,,,,,12.50,3,\r\n",
+       "added 1 piece, record 1."},
+      {"name\tvalue\tbought\nBOAT\t1\t07/86\n", {}, "BOAT,,,,,1,,07/86\r\n", "added 1 piece, record 1."},
+      {"sep=;\r\nName;Description\r\nA,B;C\r\n", {}, "\"A,B\",C,,,,,,\r\n", "added 1 piece, record 1."},
+      {"NAME,MANUFACTURER,Code,Scale,Current value,Initial Cost,Purchased,,\r\nX,Y,C,1:43,1,2,01/99,,\r\n",
+       {}, "X,,Y,C,1:43,1,2,01/99\r\n", "added 1 piece, record 1; new codes: C."},
+      {"Name,Maker\r\nZ\xFCrich,Caf\xE9\r\n", {"--encoding", "cp1252"}, "Z\xC3\x9CRICH,,CAF\xC3\x89,,,,,\r\n",
+       "added 1 piece, record 1."},
+      {"Name\r\n\x81\r\n", {"--encoding", "cp437"}, "\xC3\x9C,,,,,,,\r\n", "added 1 piece, record 1."},
+      {utf16, {}, "Z\xC3\x9CRICH,,BR\xC3\x9C,,,,,\r\n", "added 1 piece, record 1."},
+      {"Name,Value,Cost\r\nA,\"$1,250.00\",\u00a312.50\r\nB,\"12,500\",3 \xE2\x82\xAC\r\n", {},
+       "A,,,,,1250.00,12.50,\r\nB,,,,,12500,3,\r\n",
+       "added 2 pieces, records 1 to 2; 4 amounts read from money texts ($1,250.00 as 1250.00)."},
+      {"Name,Value\r\nA,16777216.00\r\nB,123456789.50\r\n", {}, "",
+       "line 3, Current Value: 12 characters, but the field holds 10."},
+      {"Name,Value\r\nA,16777216.00\r\n", {}, "A,,,,,16777216,,\r\n", "added 1 piece, record 1."},
+      {"Name,Value\r\nA,1\r\n,\r\n,\r\nB,2\r\n", {}, "A,,,,,1,,\r\nB,,,,,2,,\r\n",
+       "added 2 pieces, records 1 to 2; 2 empty rows left out."},
+      {"Name,Price,Notes\r\nA,1,x\r\n", {"--skip-unknown-columns"}, "A,,,,,,,\r\n",
+       "added 1 piece, record 1; columns skipped: \"Price\", \"Notes\"."},
+      {"Name,\x1b[31mRED\r\nA,1\r\n", {}, "",
+       "line 1: the column \"\\x1b[31mRED\" names no field (name, description, maker, code, scale, value, "
+       "cost, purchased, or the labels export writes); --skip-unknown-columns leaves such columns out."},
+      {"Name,Value\r\nA," + std::string(60, '9') + "\r\n", {}, "",
+       "line 2, Current Value: 60 characters, but the field holds 10."},
+      {"Name,Value\r\nA,X" + std::string(50, 'Y') + "\r\n", {}, "",
+       "line 2, Current Value: 51 characters, but the field holds 10."},
+      {"Name,Cost\r\nA,12\x1b[2J\r\n", {}, "",
+       "line 2, Initial Cost: a control character (U+001B) that no field can hold."},
+      {"Name\r\nA\xC2\x9B" "2J\r\n", {}, "", "line 2, Name: the character \"\\xc2\\x9b\" (U+009B) is not one a field can hold."},
+      {"Name,Cost\r\nA,1X\r\n", {}, "",
+       "line 2, Initial Cost: \"1X\" does not read fully as a number; the screens would count it as 1 and "
+       "the documents as 0. Write the number alone, as 12.50."},
+      {"PK\x03\x04\x14\0\0\0", {}, "",
+       "the file is an xlsx or ods workbook, not CSV text; save it as CSV (comma-separated values) and import "
+       "that."},
+      {"[\n  {\"name\": \"A\"}\n]\n", {}, "",
+       "the file is JSON, not CSV text; save it as CSV (comma-separated values) and import that."},
+      {"Name,Value\r\nA,1\r\nA,1\r\n", {}, "",
+       "line 3: the same eight fields as line 2, which would be piece 1; --allow-duplicates adds it all the "
+       "same."},
+      {"Name,Value\r\nA,1\r\nA,1\r\n", {"--allow-duplicates"}, "A,,,,,1,,\r\nA,,,,,1,,\r\n",
+       "added 2 pieces, records 1 to 2."},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.csv);
+    TempDataFolder folder;
+    const Outcome result = import(folder, "A:SHEET", c.csv, c.options);
+    if (c.pieces.empty()) {
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "vitrine: " + c.message);
+      EXPECT_FALSE(folder.exists("A:SHEET.DAT"));
+    } else {
+      EXPECT_EQ(result.status, 0) << result.err;
+      EXPECT_EQ(result.out, "A:SHEET: " + c.message + "\n");
+      EXPECT_EQ(exportedRows(folder, "A:SHEET"), c.pieces);
+    }
+  }
+}
+
+TEST(Import, ARowThatRepeatsAStoredPieceNamesIt) {
+  TempDataFolder folder;
+  writeDatabase(folder, "A:COINS", programDatabase(Collection));
+  const Outcome again = import(folder, "A:COINS", run(folder, {"export", "A:COINS"}).out);
+  EXPECT_EQ(again.status, 1);
+  EXPECT_EQ(
+      again.err.substr(0, again.err.find('\n')),
+      "vitrine: line 2: the same eight fields as piece 1, stored already; --allow-duplicates adds it all "
+      "the same.");
+}
+
+TEST(Import, APurchasedThatIsNotMmYyIsTakenWithAWarning) {
+  TempDataFolder folder;
+  const Outcome result = import(folder, "A:NEW", "Name,Purchased\r\nA,1978\r\nB,3/78\r\nC,07/86\r\n");
+  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(
+      result.err,
+      "vitrine: line 2, Purchased (mm/yy): \"1978\" is not mm/yy; it is kept as it is, and the year search "
+      "reads its last two characters, \"8 \".\n"
+      "vitrine: line 3, Purchased (mm/yy): \"3/78\" is not mm/yy; it is kept as it is, and the year search "
+      "reads its last two characters, \"8 \".\n");
+}
+
+TEST(Import, InputIsBoundedAndNamedInWords) {
+  TempDataFolder folder;
+  const struct {
+    std::string input;
+    std::string message;
+  } cases[] = {
+      {std::string(17u << 20, '\n'),
+       "standard input holds more than 16 MiB, far more than the 999 pieces a database can count; nothing of "
+       "it was imported."},
+      {std::string(17u << 20, '\0'),
+       "standard input holds more than 16 MiB, far more than the 999 pieces a database can count; nothing of "
+       "it was imported."},
+      {"Name\r\n" + std::string(4000, 'y') + "\n", "line 2, Name: 4000 characters, but the field holds 26."},
+      // What yes writes: reading stops after a thousand rows.
+      {[] {
+         std::string lines;
+         for (int n = 0; n < 5'000'000; ++n) lines += "y\n";
+         return lines;
+       }(),
+       "line 1: the column \"y\" names no field (name, description, maker, code, scale, value, cost, "
+       "purchased, or the labels export writes); --skip-unknown-columns leaves such columns out."},
+  };
+  for (const auto& c : cases) {
+    const Outcome result = import(folder, "A:X", c.input);
+    EXPECT_EQ(result.status, c.message.starts_with("line") ? 1 : 2);
+    EXPECT_EQ(result.err.substr(0, result.err.find('\n')), "vitrine: " + c.message);
+  }
+  std::string rows = "Name\n";
+  for (int n = 0; n < 5000; ++n) rows += "P" + std::to_string(n) + "\n";
+  const Outcome many = import(folder, "A:X", rows);
+  EXPECT_EQ(many.err,
+            "vitrine: from line 1001 on, the rows would be pieces 1000 and beyond, more than the 999 that a "
+            "database can count (it holds 0).\nvitrine: nothing was imported.\n");
+  const Outcome folderGiven = run(folder, {"import", "A:X", folder.path().string()});
+  EXPECT_EQ(folderGiven.err,
+            "vitrine: " + folder.path().string() + " is a folder; import takes a CSV file.\n");
+}
+
 TEST(Import, EveryBadRowIsReported) {
   TempDataFolder folder;
   const Outcome result = import(folder, "A:NEW", Header + "A,,,,,x,,\r\nB,,,,,,,\r\nC,,,,,,,1234567\r\n");
   EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(
-      result.err,
-      "vitrine: line 2, Current Value: \"x\" does not read fully as a number; it would count as 0 in every "
-      "total.\n"
-      "vitrine: line 4, Purchased (mm/yy): 7 characters, but the field holds 5.\n"
-      "vitrine: nothing was imported.\n");
+  EXPECT_EQ(result.err, "vitrine: line 2, Current Value: \"x\" does not read fully as a number; every total "
+                        "would count it as 0. "
+                        "Write the number alone, as 12.50.\n"
+                        "vitrine: line 4, Purchased (mm/yy): 7 characters, but the field holds 5.\n"
+                        "vitrine: nothing was imported.\n");
 }
 
 std::string codeRows(int from, int to) {
@@ -224,7 +436,8 @@ TEST(Import, NoMoreThan999Pieces) {
   EXPECT_EQ(over.status, 1);
   EXPECT_EQ(
       over.err,
-      "vitrine: lines 3 to 4: pieces 1000 to 1001 would be more than the 999 that a database can count.\n"
+      "vitrine: from line 3 on, the rows would be pieces 1000 and beyond, more than the 999 that a database "
+      "can count (it holds 998).\n"
       "vitrine: nothing was imported.\n");
   expectSameFiles(filesOf(folder, "A:BIG"), before);
   const Outcome last = import(folder, "A:BIG", Header + "LAST,,,,,,,\r\n");

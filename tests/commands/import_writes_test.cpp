@@ -154,7 +154,7 @@ TEST(ImportWrites, APieceFileThatIsALinkStaysOneAndOneThatNobodyMayWriteIsLeftAl
 
   const DatabaseFiles before = filesOf(folder);
   fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-  const ImportRun refused = importThrough(files, folder, Rows);
+  const ImportRun refused = importThrough(files, folder, Header + "VAN,,,SHIP,,3,,\r\n");
   EXPECT_EQ(refused.status, 2);
   EXPECT_NE(refused.err.find("permission denied"), std::string::npos) << refused.err;
   EXPECT_EQ(filesOf(folder).pieces, before.pieces);

@@ -4,11 +4,13 @@
 
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "command_run.hpp"
 #include "commands/commands.hpp"
 #include "commands/document_commands.hpp"
 #include "documents/report_contents.hpp"
@@ -124,10 +126,15 @@ TEST_F(Report, HundredAndTwentyPiecesAreAllThereWithTheTotals) {
 }
 
 /// The pages expected: the table's rows at `rowsPerPage` a page (one page when there is
-/// none), and the summary on a page of its own.
+/// none), and the summary on the last of them when a few rows stand there, on a page of
+/// its own after a full one. (The summary is some fifteen rows high.)
 int expectedInsurancePages(int pieces, Paper paper) {
   const int rows = rowsPerPage(paper);
-  return std::max(1, (pieces + rows - 1) / rows) + 1;
+  const int tablePages = std::max(1, (pieces + rows - 1) / rows);
+  const int onLast = pieces - (tablePages - 1) * rows;
+  if (onLast <= 3) return tablePages;
+  if (onLast == rows) return tablePages + 1;
+  return -1;  // either may be right
 }
 
 TEST_F(Report, PagesFollowFromTheRowHeight) {
@@ -136,16 +143,25 @@ TEST_F(Report, PagesFollowFromTheRowHeight) {
   EXPECT_LE(rowsPerPage(Paper::A4), 40);
   EXPECT_LT(rowsPerPage(Paper::Letter), rowsPerPage(Paper::A4));  // Letter is shorter
   const int rows = rowsPerPage(Paper::A4);
-  for (const int count : {1, 49, 50, rows, rows + 1, 999}) {
+  for (const int count : {1, 3, rows, rows + 1, 2 * rows, 2 * rows + 2}) {
     SCOPED_TRACE(count);
     const Document doc = make(collection(count), {});
     ASSERT_EQ(doc.status, 0) << doc.err;
     EXPECT_EQ(pages(doc), expectedInsurancePages(count, Paper::A4));
   }
+  // However many pieces, the summary ends the report, after the last row.
+  const Document all = make(collection(999), {});
+  const std::string last =
+      commandOutput("pdftotext -f " + std::to_string(pages(all)) + " -layout '" + all.file.string() + "' -");
+  EXPECT_NE(last.find("Summary"), std::string::npos);
+  EXPECT_NE(last.find("Policy number"), std::string::npos);
+  EXPECT_GE(pages(all), (999 + rows - 1) / rows);
+  EXPECT_LE(pages(all), (999 + rows - 1) / rows + 1);
   ReportOptions letter;
   letter.paper = Paper::Letter;
-  const Document doc = make(collection(50), letter);
-  EXPECT_EQ(pages(doc), expectedInsurancePages(50, Paper::Letter));
+  const int letterRows = rowsPerPage(Paper::Letter);
+  const Document doc = make(collection(letterRows + 2), letter);
+  EXPECT_EQ(pages(doc), expectedInsurancePages(letterRows + 2, Paper::Letter));
   EXPECT_NE(commandOutput("pdfinfo '" + doc.file.string() + "'").find("612 x 792 pts (letter)"),
             std::string::npos);
 }
@@ -167,10 +183,10 @@ TEST_F(Report, ARowIsNeverSplitAcrossPages) {
   // Each page of the table repeats the header and the captions.
   EXPECT_NE(second.find("Insurance report"), std::string::npos);
   EXPECT_NE(second.find("Manufactured by"), std::string::npos);
-  EXPECT_NE(second.find("Page 2 of 3"), std::string::npos);
+  EXPECT_NE(second.find("Page 2 of 2"), std::string::npos);
 }
 
-TEST_F(Report, AmountsThatDoNotReadFullyAreCountedAsTheProgramCountsThemAndMarked) {
+TEST_F(Report, AmountsThatDoNotReadFullyCountZeroAndAreMarked) {
   const Document doc = make({{"ANCHOR", "", "FORD", "", "", "1,250.00", "10", ""},
                              {"BOAT", "", "FORD", "", "", "$5", "N/A", ""},
                              {"CAR", "", "", "", "", "12 50", "", ""},
@@ -178,13 +194,14 @@ TEST_F(Report, AmountsThatDoNotReadFullyAreCountedAsTheProgramCountsThemAndMarke
                             {});
   ASSERT_EQ(doc.status, 0) << doc.err;
   const std::string shown = text(doc);
-  // 1 + 0 + 1250 + 0 = 1251 in value, 10 + 0 + 0 + 3.5 in cost.
-  EXPECT_NE(shown.find("$1,251.00"), std::string::npos) << shown;
+  // 0 + 0 + 1250 + 0 = 1250 in value, 10 + 0 + 0 + 3.5 in cost.
+  EXPECT_NE(shown.find("Total current value"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("$1,236.50"), std::string::npos) << shown;  // the appreciation: 1,250 - 13.50
   EXPECT_NE(shown.find("$13.50"), std::string::npos);
-  EXPECT_NE(shown.find("$1.00 *"), std::string::npos);
+  EXPECT_NE(shown.find("$0.00 *"), std::string::npos);
   EXPECT_NE(shown.find("$1,250.00"), std::string::npos);  // blanks inside are skipped: no mark
   EXPECT_EQ(shown.find("$1,250.00 *"), std::string::npos);
-  EXPECT_NE(shown.find("No. 1, Current Value: stored as \u201c1,250.00\u201d, counted as $1.00."),
+  EXPECT_NE(shown.find("No. 1, Current Value: stored as \u201c1,250.00\u201d, counted as $0.00."),
             std::string::npos);
   EXPECT_NE(shown.find("No. 2, Initial Cost: stored as \u201cN/A\u201d, counted as $0.00."),
             std::string::npos);
@@ -195,6 +212,74 @@ TEST_F(Report, AmountsThatDoNotReadFullyAreCountedAsTheProgramCountsThemAndMarke
           "No. 4, Current Value: stored as \u201c1E39\u201d, too large for any amount; counted as $0.00."),
       std::string::npos);
   EXPECT_EQ(shown.find("No. 3,"), std::string::npos);
+}
+
+/// The height of the box of each word of the document that is `word`, as pdftotext
+/// gives it: the size its text is set in.
+std::vector<double> wordHeights(const std::filesystem::path& file, const std::string& word) {
+  const std::string boxes = commandOutput("pdftotext -bbox '" + file.string() + "' - 2>/dev/null");
+  std::vector<double> heights;
+  for (std::size_t at = boxes.find(">" + word + "</word>"); at != std::string::npos;
+       at = boxes.find(">" + word + "</word>", at + 1)) {
+    const std::size_t open = boxes.rfind("<word", at);
+    const auto value = [&](const std::string& name) {
+      return std::stod(boxes.substr(boxes.find(name + "=\"", open) + name.size() + 2));
+    };
+    heights.push_back(value("yMax") - value("yMin"));
+  }
+  return heights;
+}
+
+TEST_F(Report, AmountsAreTheDecimalsTypedAndTheTotalsTheirExactSums) {
+  // In single precision 150000.35 is 150000.34, 1999999.99 is 2000000, and the three
+  // sum to 2150000.5 rather than 2150000.34.
+  const Document doc =
+      make({{"ANCHOR", "", "ABCDEFGHIJKLMNOPQRST", "WWWWWWWW", "MMMMMMMM", "150000.35", "", "01/99"},
+            {"BOAT", "", "FORD", "", "", "1999999.99", "0.001", ""},
+            {"CAR", "", "FORD", "", "", "9999999.99", "0.004", ""},
+            {"DHOW", "", "", "", "", "&H10", "1.00", ""}},
+           {});
+  ASSERT_EQ(doc.status, 0) << doc.err;
+  EXPECT_EQ(pages(doc), 1) << "the summary stands under a short table";
+  const std::string shown = text(doc);
+  for (const char* figure : {"$150,000.35", "$1,999,999.99", "$9,999,999.99", "$16.00", "$1.00",
+                             "$12,150,016.33",   // 150000.35 + 1999999.99 + 9999999.99 + 16
+                             "$1.01",            // 0.001 + 0.004 + 1.00, rounded once
+                             "$12,150,015.33"})  // 12150016.33 - 1.005, rounded once
+    EXPECT_NE(shown.find(figure), std::string::npos) << figure << "\n" << shown;
+  // Each amount is set at the size of the others, and no code, scale or maker is broken.
+  const double body = wordHeights(doc.file, "$1.00").at(0);
+  for (const char* wide : {"$9,999,999.99", "$1,999,999.99"})
+    EXPECT_NEAR(wordHeights(doc.file, wide).at(0), body, 0.01);
+  for (const char* word : {"ABCDEFGHIJKLMNOPQRST", "WWWWWWWW", "MMMMMMMM"})
+    EXPECT_FALSE(wordHeights(doc.file, word).empty()) << word;
+  // A blank cost is blank, not $0.00 as the rounded 0.001 is.
+  const std::size_t row = shown.find("$150,000.35");
+  EXPECT_EQ(shown.substr(shown.rfind('\n', row), row - shown.rfind('\n', row)).find('$'), std::string::npos);
+  EXPECT_NE(shown.find("$0.00    $1,999,999.99"), std::string::npos);
+
+  // stats counts the same pieces to the same cents.
+  const testing::Outcome stats = testing::runCommand(folder, {"stats", "A:COINS"});
+  EXPECT_NE(stats.out.find("Whole collection           4       $1.01  $12,150,016.33    1208956748.8 %"),
+            std::string::npos)
+      << stats.out;
+  EXPECT_NE(shown.find("1208956748.8 %"), std::string::npos);
+}
+
+TEST_F(Report, TheInsurersLinesHoldWhatTheCommandLineGives) {
+  ReportOptions options;
+  options.insurer = {"Ada Lovelace", "12 St James's Square\nLondon SW1", "POL-0042"};
+  const Document doc = make(collection(2), options);
+  ASSERT_EQ(doc.status, 0) << doc.err;
+  const std::string shown = text(doc);
+  for (const char* line : {"Owner's name", "Ada Lovelace", "12 St James's Square", "London SW1", "POL-0042"})
+    EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
+  const testing::Outcome fromTheCommandLine =
+      testing::runCommand(folder, {"report", "--owner", "Ada Lovelace", "--policy", "P-7", "-o",
+                                   (folder.path() / "cl.pdf").string(), "A:COINS"});
+  ASSERT_EQ(fromTheCommandLine.status, 0) << fromTheCommandLine.err;
+  EXPECT_NE(commandOutput("pdftotext '" + (folder.path() / "cl.pdf").string() + "' -").find("P-7"),
+            std::string::npos);
 }
 
 TEST_F(Report, TheSummaryHasTheMakersLargestFirstAndTheRestTogether) {
@@ -333,6 +418,12 @@ TEST(ReportSearch, PicksWhatTheSearchMenuPicks) {
     EXPECT_EQ(pickedByReport(pieces, c.option), listedBySearchMenu(pieces, c.keys));
   }
   EXPECT_EQ(pickedByReport(pieces, "maker=FORD"), (std::vector<int>{1}));
+  // The other fields by their short names, the whole field compared as for the name.
+  EXPECT_EQ(pickedByReport(pieces, "value=3"), (std::vector<int>{3}));
+  EXPECT_EQ(pickedByReport(pieces, "COST=5"), (std::vector<int>{5}));
+  EXPECT_EQ(pickedByReport(pieces, "purchased=1985"), (std::vector<int>{3}));
+  EXPECT_EQ(pickedByReport(pieces, "purchased=85"), (std::vector<int>{5}));
+  EXPECT_EQ(pickedByReport(pieces, "description="), (std::vector<int>{}));
   EXPECT_EQ(pickedByReport(pieces, "year=85"), (std::vector<int>{1, 4}));
 }
 
@@ -346,33 +437,37 @@ TEST_F(Report, RefusesWhatItCannotDo) {
     bool terminal = false;
   } cases[] = {
       {"terminal",
-       {"A:COINS", ReportKind::Insurance, {}, Paper::A4, "", {}},
+       {"A:COINS", ReportKind::Insurance, {}, Paper::A4, "", {}, {}},
        "vitrine: a PDF is not for the terminal; name a file with -o FILE or send the output to one.\n",
        true},
       {"unknown field",
-       {"A:COINS", ReportKind::Listing, "colour=RED", Paper::A4, "", {}},
-       "vitrine: --search takes FIELD=TEXT, where FIELD is name, maker, code, scale or year (such as "
+       {"A:COINS", ReportKind::Listing, "colour=RED", Paper::A4, "", {}, {}},
+       "vitrine: --search takes FIELD=TEXT, where FIELD is name, description, maker, code, scale, value, "
+       "cost, "
+       "purchased or year (such as "
        "maker=FORD).\n"},
       {"no equals sign",
-       {"A:COINS", ReportKind::Listing, "FORD", Paper::A4, "", {}},
-       "vitrine: --search takes FIELD=TEXT, where FIELD is name, maker, code, scale or year (such as "
+       {"A:COINS", ReportKind::Listing, "FORD", Paper::A4, "", {}, {}},
+       "vitrine: --search takes FIELD=TEXT, where FIELD is name, description, maker, code, scale, value, "
+       "cost, "
+       "purchased or year (such as "
        "maker=FORD).\n"},
       {"letter outside the PC set",
-       {"A:COINS", ReportKind::Listing, "maker=\u20ac", Paper::A4, "", {}},
+       {"A:COINS", ReportKind::Listing, "maker=\u20ac", Paper::A4, "", {}, {}},
        "vitrine: the search text \"\u20ac\" holds a character that no field can hold, so no piece can match "
        "it.\n"},
       {"search without listing",
-       {"A:COINS", ReportKind::Insurance, "maker=FORD", Paper::A4, "", {}},
+       {"A:COINS", ReportKind::Insurance, "maker=FORD", Paper::A4, "", {}, {}},
        "vitrine: --search picks the pieces of a --listing.\n"},
       {"no database",
-       {"B:NONE", ReportKind::Insurance, {}, Paper::A4, "", {}},
+       {"B:NONE", ReportKind::Insurance, {}, Paper::A4, "", {}, {}},
        "vitrine: there is no database B:NONE (no file " + folder.file("B:NONE.DAT").string() + ").\n"},
       {"unwritable file",
-       {"A:COINS", ReportKind::Insurance, {}, Paper::A4, (folder.path() / "no" / "r.pdf").string(), {}},
+       {"A:COINS", ReportKind::Insurance, {}, Paper::A4, (folder.path() / "no" / "r.pdf").string(), {}, {}},
        "vitrine: cannot write " + (folder.path() / "no" / "r.pdf").string() +
            ": there is no such file or folder.\n"},
       {"a file of the database",
-       {"A:COINS", ReportKind::Insurance, {}, Paper::A4, folder.file("A:coins.dat").string(), {}},
+       {"A:COINS", ReportKind::Insurance, {}, Paper::A4, folder.file("A:coins.dat").string(), {}, {}},
        "vitrine: -o " + folder.file("A:coins.dat").string() +
            " names a file of a database (NAME.DAT, .INF, .KEY, .LCK or a .bak copy); nothing was written.\n"},
   };
@@ -403,6 +498,12 @@ TEST_F(Report, GoesToStandardOutputAndSaysWhatTheIndexLeavesOut) {
       err.str(),
       "vitrine: 1 piece has no entry in the name index of A:COINS and is not in the report; sorting the "
       "database (S on the main menu) adds them.\n");
+  // The summary says so too, as its figures leave that piece out and stats does not.
+  const auto file = folder.path() / "left-out.pdf";
+  std::ofstream(file, std::ios::binary) << out.str();
+  EXPECT_NE(commandOutput("pdftotext -layout '" + file.string() + "' -")
+                .find("1 piece of the piece file is not in the name index and so not in this report"),
+            std::string::npos);
 }
 
 TEST_F(Report, TheCommandLineTakesItsOptions) {

@@ -22,7 +22,7 @@ using testing::programDatabase;
 using testing::TempDataFolder;
 using testing::writeDatabase;
 
-// Costs 10 + 20 + 0 + 2 = 32, values 15 + 35 + 7 + 1 = 58 ("1,250.00" counts as 1).
+// Costs 10 + 20 + 0 + 2 = 32, values 15 + 35 + 7 + 0 = 57 ("1,250.00" is no number and counts 0).
 const std::vector<std::vector<std::string>> SmallTable{
     {"CAR", "", "FORD", "AUTO", "1/24", "15", "10", "06/85"},
     {"LORRY", "", "FORD", "AUTO", "1/43", "35", "20", "07/86"},
@@ -43,29 +43,31 @@ TEST(Stats, TextGivesTheFiguresByHandLargestValueFirst) {
   writeDatabase(folder, "A:COINS", programDatabase(SmallTable));
   const Outcome result = stats(folder, StatsFormat::Text);
   EXPECT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out,
-            "Collection A:COINS  Pieces  Total cost  Total value  Appreciation\n"
-            "Whole collection         4      $32.00       $58.00        81.3 %\n"
-            "\n"
-            "Manufactured by     Pieces  Total cost  Total value  Appreciation\n"
-            "FORD                     2      $30.00       $50.00        66.7 %\n"
-            "MATCHBOX                 1       $0.00        $7.00             -\n"
-            "(none)                   1       $2.00        $1.00       -50.0 %\n"
-            "\n"
-            "Code                Pieces  Total cost  Total value  Appreciation\n"
-            "AUTO                     2      $30.00       $50.00        66.7 %\n"
-            "TRUCK                    2       $2.00        $8.00       300.0 %\n"
-            "\n"
-            "Scale               Pieces  Total cost  Total value  Appreciation\n"
-            "1/43                     2      $20.00       $42.00       110.0 %\n"
-            "1/24                     2      $12.00       $16.00        33.3 %\n"
-            "\n"
-            "Year purchased      Pieces  Total cost  Total value  Appreciation\n"
-            "86                       2      $22.00       $36.00        63.6 %\n"
-            "85                       2      $10.00       $22.00       120.0 %\n"
-            "\n"
-            "1 amount does not read fully as a number; the figures count it up to the first character\n"
-            "that cannot belong to a number, as the listing does (vitrine report marks them).\n");
+  EXPECT_EQ(
+      result.out,
+      "Collection A:COINS  Pieces  Total cost  Total value  Appreciation\n"
+      "Whole collection         4      $32.00       $57.00        78.1 %\n"
+      "\n"
+      "Manufactured by     Pieces  Total cost  Total value  Appreciation\n"
+      "FORD                     2      $30.00       $50.00        66.7 %\n"
+      "MATCHBOX                 1       $0.00        $7.00             -\n"
+      "(none)                   1       $2.00        $0.00      -100.0 %\n"
+      "\n"
+      "Code                Pieces  Total cost  Total value  Appreciation\n"
+      "AUTO                     2      $30.00       $50.00        66.7 %\n"
+      "TRUCK                    2       $2.00        $7.00       250.0 %\n"
+      "\n"
+      "Scale               Pieces  Total cost  Total value  Appreciation\n"
+      "1/43                     2      $20.00       $42.00       110.0 %\n"
+      "1/24                     2      $12.00       $15.00        25.0 %\n"
+      "\n"
+      "Year purchased      Pieces  Total cost  Total value  Appreciation\n"
+      "86                       2      $22.00       $35.00        59.1 %\n"
+      "85                       2      $10.00       $22.00       120.0 %\n"
+      "\n"
+      "1 amount does not read fully as a number; the figures count it as 0, as vitrine report does\n"
+      "(which marks them); the screen's totals read it up to the first character that cannot belong to a "
+      "number.\n");
 }
 
 TEST(Stats, JsonGivesTheSameFiguresAsNumbers) {
@@ -75,8 +77,8 @@ TEST(Stats, JsonGivesTheSameFiguresAsNumbers) {
   ASSERT_EQ(result.status, 0) << result.err;
   const auto doc = nlohmann::json::parse(result.out);
   EXPECT_EQ(doc["database"], "A:COINS");
-  EXPECT_EQ(doc["collection"], nlohmann::json::parse(R"({"pieces": 4, "total_cost": 32.0, "total_value": 58.0,
-                                                         "appreciation_percent": 81.3})"));
+  EXPECT_EQ(doc["collection"], nlohmann::json::parse(R"({"pieces": 4, "total_cost": 32.0, "total_value": 57.0,
+                                                         "appreciation_percent": 78.1})"));
   const auto makers = doc["by_maker"];
   ASSERT_EQ(makers.size(), 3u);
   EXPECT_EQ(makers[0], nlohmann::json::parse(R"({"maker": "FORD", "pieces": 2, "total_cost": 30.0,
@@ -85,25 +87,26 @@ TEST(Stats, JsonGivesTheSameFiguresAsNumbers) {
   EXPECT_EQ(makers[1]["maker"], "MATCHBOX");
   EXPECT_TRUE(makers[1]["appreciation_percent"].is_null());
   EXPECT_EQ(makers[2]["maker"], "");
-  EXPECT_EQ(makers[2]["appreciation_percent"], -50.0);
+  EXPECT_EQ(makers[2]["appreciation_percent"], -100.0);
   EXPECT_EQ(doc["by_year"][0]["year"], "86");
-  EXPECT_EQ(doc["by_year"][0]["appreciation_percent"], 63.6);
+  EXPECT_EQ(doc["by_year"][0]["appreciation_percent"], 59.1);
   EXPECT_EQ(doc["by_scale"][0]["scale"], "1/43");
-  EXPECT_EQ(doc["by_code"][1]["total_value"], 8.0);
+  EXPECT_EQ(doc["by_code"][1]["total_value"], 7.0);
   EXPECT_EQ(doc["amounts_not_read_fully"], 1);
 }
 
-TEST(Stats, PcLettersComeOutAsUnicodeAndCentsAsTheMoneyFormatRoundsThem) {
+TEST(Stats, PcLettersComeOutAsUnicodeAndCentsAsTheTypedDecimalRounds) {
   TempDataFolder folder;
-  // 0.015 is stored as 0.0149999997 and rounds to one cent; 2.675 to 2.68.
+  // 0.015 is the decimal typed and rounds to two cents (the screen's single precision
+  // would make it one); 2.675 to 2.68.
   writeDatabase(folder, "A:COINS", programDatabase({{"A", "", "M\x9aLLER", "", "", "0.015", "2.675", ""}}));
   const Outcome text = stats(folder, StatsFormat::Text);
-  EXPECT_NE(text.out.find("M\u00dcLLER                   1       $2.68        $0.01       -99.4 %\n"),
+  EXPECT_NE(text.out.find("M\u00dcLLER                   1       $2.68        $0.02       -99.4 %\n"),
             std::string::npos)
       << text.out;
   const auto doc = nlohmann::json::parse(stats(folder, StatsFormat::Json).out);
   EXPECT_EQ(doc["by_maker"][0]["maker"], "M\u00dcLLER");
-  EXPECT_EQ(doc["by_maker"][0]["total_value"], 0.01);
+  EXPECT_EQ(doc["by_maker"][0]["total_value"], 0.02);
   EXPECT_EQ(doc["by_maker"][0]["total_cost"], 2.68);
 }
 

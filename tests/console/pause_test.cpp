@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/rig.hpp"
@@ -45,13 +46,34 @@ class ScaledClock : public Clock {
   bool pausesTakeTime_;
 };
 
+/// Notes when the printer is handed what it holds.
+class TracingPrinter : public PrinterPort {
+ public:
+  explicit TracingPrinter(Trace& trace) : trace_(trace) {}
+  int send(std::string_view bytes) override {
+    held_ += bytes;
+    return 0;
+  }
+  int handOver() override {
+    if (!held_.empty()) trace_.events.push_back("printer gets " + held_);
+    held_.clear();
+    return 0;
+  }
+  int endJob() override { return handOver(); }
+
+ private:
+  Trace& trace_;
+  std::string held_;
+};
+
 struct PauseRig {
   explicit PauseRig(bool pausesTakeTime) : clock(trace, pausesTakeTime) {}
   Rig rig;
   Trace trace;
   TracingTerminal terminal{trace};
   ScaledClock clock;
-  Console con{terminal, clock, rig.printer, rig.files, rig.errors};
+  TracingPrinter printer{trace};
+  Console con{terminal, clock, printer, rig.files, rig.errors};
 };
 
 // Before a pause that lasts, the screen as printed is on the terminal; a pause of no
@@ -67,6 +89,30 @@ TEST(Pause, ShowsTheScreenBeforeAPauseThatLasts) {
     const std::string how = takesTime ? "show " : "batched ";
     EXPECT_EQ(r.trace.events, (std::vector<std::string>{how + "ONE", "pause 400", how + "TWO", "pause 400"}))
         << (takesTime ? "lasting pauses" : "pauses of no length");
+  }
+}
+
+// Before every wait for a key and every pause that lasts, the printer gets what was
+// printed; within a run without waits (pauses of no length) the bytes stay together.
+TEST(Pause, ThePrinterGetsWhatWasPrintedBeforeEveryWait) {
+  for (const bool takesTime : {true, false}) {
+    PauseRig r(takesTime);
+    r.con.print({"SCREEN"});
+    r.con.lprint({"A"}, 1);
+    r.con.pause(400);
+    r.con.lprint({"B"}, 1);
+    r.con.pause(400);
+    r.terminal.type("x\r");
+    r.con.readKey();
+    r.con.lprint({"C"}, 1);
+    r.con.readLine();
+    const std::vector<std::string> lasting{"printer gets A\r\n", "show SCREEN",        "pause 400",
+                                           "printer gets B\r\n", "show SCREEN",        "pause 400",
+                                           "show SCREEN",        "printer gets C\r\n", "show SCREEN"};
+    const std::vector<std::string> noLength{
+        "batched SCREEN",          "pause 400",   "batched SCREEN",     "pause 400",
+        "printer gets A\r\nB\r\n", "show SCREEN", "printer gets C\r\n", "show SCREEN"};
+    EXPECT_EQ(r.trace.events, takesTime ? lasting : noLength) << (takesTime ? "lasting" : "no length");
   }
 }
 

@@ -102,13 +102,15 @@ wait_for_row 24 ""
 wait_for_row 25 "$(printf '%79s' '')Z"
 wait_for_cursor "24 1 1"
 
-# --- A terminal too small: a request, keys kept, then the whole screen again ----------
+# --- A terminal too small: a request, keys dropped, then the whole screen again -------
 e2e_tmux resize-window -t e2e -x 60 -y 20
 wait_for_text 1 "Please make the terminal at least 80x25"
 type_text "k"
 e2e_tmux resize-window -t e2e -x 80 -y 25
 wait_for_row 23 "LINE 30"
 wait_for_row 1 "LINE 8"
+wait_for_row 3 "LINE 10"
+type_text "k"
 wait_for_row 3 "LAST: 107 0"
 wait_for_row 25 "$(printf '%79s' '')Z"
 

@@ -55,13 +55,14 @@ expect_usable_from_search_menu() {
   expect_eq "exit status" "$(wait_for_exit)" "0"
 }
 
-# A command that never ends: the job's end waits one second, then 24.
+# A command that never ends: the job ends with its last line, before the listing's
+# "PRESS RETURN:"; its end waits one second, then 24, then the listing's end.
 start_with_printer '|sleep 1000'
 open_database SMALL
 list_all Y
-wait_for_listing_end
-press Enter
 expect_device_timeout
+press Enter
+wait_for_listing_end
 press Enter
 expect_usable_from_search_menu
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The terminal made smaller than 80x25 and then large again while a line prompt and a
-# field wait for keys: the program asks for room meanwhile, keeps every key typed in
-# between and then draws the whole screen again.
+# field wait for keys: the program asks for room meanwhile, drops the keys typed in
+# between (typed without seeing where they would go) and then draws the whole screen
+# again.
 # Usage: resize_test.sh PATH-TO-VITRINE
 source "$(dirname "$0")/lib.sh"
 program=$1
@@ -33,13 +34,14 @@ resize 79 25
 wait_for_text 1 "(it is 79x25)"
 type_text E
 resize 80 25
-wait_for_row 20 "         ENTER FILE NAME TO USE: (Up to 8 Char's (No Ext.)) ABCDE"
-expect_same_but_row "line prompt after the resize" 20 "$kept"
-wait_for_cursor "20 66 1"
+wait_for_row 20 "         ENTER FILE NAME TO USE: (Up to 8 Char's (No Ext.)) AB"
+expect_same_but_row "line prompt after the resize" 0 "$kept"
+wait_for_cursor "20 63 1"
 type_text F
+wait_for_text 20 "(No Ext.)) ABF"
 press Enter
 wait_for_text 24 "YOUR CHOICE:"
-wait_for_text 4 "A:ABCDEF.DAT"
+wait_for_text 4 "A:ABF.DAT"
 
 # The masked field input of an add.
 type_text 1
@@ -53,8 +55,10 @@ type_text z
 e2e_tmux send-keys -t e2e BSpace
 type_text W
 resize 80 25
+wait_for_cursor "7 39 1"
+expect_same_but_row "field after the resize" 0 "$kept"
+type_text W
 wait_for_text 7 "XYW+++"
-expect_same_but_row "field after the resize" 7 "$kept"
 expect_eq "the field row" "$(row 7 | sed 's/XYW+*//')" "$(sed -n 7p <<<"$kept" | sed 's/XY+*//')"
 wait_for_cursor "7 40 1"
 

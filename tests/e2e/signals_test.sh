@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# SIGTERM, SIGHUP and SIGINT at the main menu, in a line prompt, in a field and in the
-# middle of a listing: the program ends with the signal's status, the terminal gets its
+# SIGTERM, SIGHUP, SIGINT and the other signals whose default ends a program (USR1,
+# ALRM, USR2, VTALRM) at the main menu, in a line prompt, in a field and in the middle
+# of a listing: the program ends with the signal's status, the terminal gets its
 # modes, its cursor and its normal screen back, and the database files stay whole.
 # Usage: signals_test.sh PATH-TO-VITRINE
 source "$(dirname "$0")/lib.sh"
@@ -69,7 +70,7 @@ go_to() {
   esac
 }
 
-for signal in TERM HUP INT; do
+for signal in TERM HUP INT USR1 ALRM USR2 VTALRM; do
   for place in menu line-prompt field listing; do
     go_to "$place"
     [[ -s $pidfile ]] || fail "no process id"

@@ -32,7 +32,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using vitrine::fuzz::require;
   static const vitrine::StoredDatabase db = twoPieces();
   const std::string text(reinterpret_cast<const char*>(data), size);
-  const vitrine::ImportPlan plan = vitrine::planImport(vitrine::readCsv(text), db);
+  // The first byte chooses how the rows are read: exact or as typed, and the encoding.
+  vitrine::SpreadsheetOptions options;
+  options.exact = size > 0 && (data[0] & 1) != 0;
+  options.encoding =
+      size > 0 && (data[0] & 2) != 0 ? vitrine::TextEncoding::Cp1252 : vitrine::TextEncoding::Utf8;
+  options.skipUnknownColumns = size > 0 && (data[0] & 4) != 0;
+  options.rowRoom = 997;
+  const vitrine::SpreadsheetRows rows = vitrine::readSpreadsheetRows(text, options);
+  for (const vitrine::SpreadsheetRow& row : rows.rows)
+    for (std::size_t f = 0; f < row.fields.size(); ++f)
+      require(row.fields[f].size() <= static_cast<std::size_t>(vitrine::FieldWidths[f]), "fields fit");
+  const vitrine::ImportPlan plan = vitrine::planImport(rows, db, {});
   if (!plan.problems.empty()) {
     require(plan.added == 0 && plan.pieces.empty() && plan.codes.empty() && !plan.index,
             "a refused file leaves nothing to write");

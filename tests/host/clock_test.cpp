@@ -7,6 +7,8 @@
 #include "support/case_names.hpp"
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 namespace vitrine {
 namespace {
@@ -32,13 +34,23 @@ INSTANTIATE_TEST_SUITE_P(Table, PauseScale,
                                            ScaleCase{"nan", std::nullopt}),
                          ::vitrine::testing::CaseName{});
 
-TEST(PauseScale, EnvironmentDefaultsToOne) {
+TEST(PauseScale, EnvironmentDefaultsToOneAndReportsWhatItCannotUse) {
+  std::vector<std::string> notices;
   ::unsetenv("VITRINE_PAUSE_SCALE");
-  EXPECT_EQ(pauseScaleFromEnvironment(), 1.0);
+  EXPECT_EQ(pauseScaleFromEnvironment(notices), 1.0);
+  ::setenv("VITRINE_PAUSE_SCALE", "", 1);
+  EXPECT_EQ(pauseScaleFromEnvironment(notices), 1.0);
   ::setenv("VITRINE_PAUSE_SCALE", "0", 1);
-  EXPECT_EQ(pauseScaleFromEnvironment(), 0.0);
-  ::setenv("VITRINE_PAUSE_SCALE", "slow", 1);
-  EXPECT_EQ(pauseScaleFromEnvironment(), 1.0);
+  EXPECT_EQ(pauseScaleFromEnvironment(notices), 0.0);
+  EXPECT_TRUE(notices.empty());
+  for (const char* bad : {"slow", "inf", "nan", "-1"}) {
+    ::setenv("VITRINE_PAUSE_SCALE", bad, 1);
+    notices.clear();
+    EXPECT_EQ(pauseScaleFromEnvironment(notices), 1.0) << bad;
+    ASSERT_EQ(notices.size(), 1u) << bad;
+    EXPECT_EQ(notices[0], std::string("VITRINE_PAUSE_SCALE=") + bad +
+                              " is not a number of 0 or more, so the pauses keep their length (scale 1)");
+  }
   ::unsetenv("VITRINE_PAUSE_SCALE");
 }
 

@@ -35,12 +35,13 @@ expect 'vitrine export --format ' 'csv json xlsx'
 expect 'vitrine export ' 'A:CARS A:COINS B:STAMPS'
 expect 'vitrine check A:C' 'CARS COINS'
 expect 'vitrine check -' '--help --repair -h'
-expect 'vitrine import --' '--dry-run --help'
+expect 'vitrine import --' '--allow-duplicates --dry-run --encoding --exact --help --skip-unknown-columns'
+expect 'vitrine import --encoding ' 'cp1252 cp437 utf-8'
+expect 'vitrine import --encoding cp1252 A' 'A:CARS A:COINS'
 expect 'vitrine import B' 'B:STAMPS'
 expect 'vitrine export --sorted --format json A:COINS ' ''
-expect 'vitrine report --' '--help --insurance --listing --paper --search'
+expect 'vitrine report --' '--address --help --insurance --listing --owner --paper --policy --search'
 expect 'vitrine report --paper ' 'a4 letter'
-expect 'vitrine report --listing --search ' 'code= maker= name= scale= year='
 expect 'vitrine report --search maker=FORD --paper letter -o out.pdf A' 'A:CARS A:COINS'
 expect 'vitrine stats --format ' 'json text'
 expect 'vitrine stats B' 'B:STAMPS'
@@ -53,6 +54,22 @@ expect 'vitrine stats --format=' 'json text'
 expect 'vitrine report --listing --search=m' 'maker='
 expect 'vitrine report --listing --search=maker=F' ''
 expect 'vitrine export --format=json ' 'A:CARS A:COINS B:STAMPS'
+
+# Names with blanks: a database and a file, completed with the blank escaped (bash
+# quotes file names itself), whether typed plain, escaped or in quotes.
+: >"$home/B/MY COINS.DAT"
+mkdir "$home/files" && : >"$home/files/my list.csv"
+expect 'vitrine stats B' 'B:MY\ COINS B:STAMPS'
+expect 'vitrine stats B:M' 'MY\ COINS'
+expect 'vitrine stats B:MY\ C' 'MY\ COINS'
+expect 'vitrine stats B:MY\ C' 'B:MY\ COINS' $' \t\n'
+# Inside an open quote bash breaks no word at the colon.
+expect "vitrine stats 'B:MY C" 'B:MY COINS'
+expect 'vitrine stats B:MY\ COINS ' ''
+expect "vitrine import A:COINS $home/files/my" "$home/files/my list.csv"
+expect "vitrine import A:COINS $home/files/my\\ l" "$home/files/my list.csv"
+expect "vitrine import A:COINS '$home/files/my l" "$home/files/my list.csv"
+rm "$home/B/MY COINS.DAT"
 
 # Whatever the parser takes, the completion offers: each command of the help, and each
 # option of a command's own help.

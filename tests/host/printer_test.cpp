@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "console/errors.hpp"
 #include "support/rig.hpp"
@@ -24,6 +25,8 @@ std::string contents(const std::filesystem::path& p) {
   out << in.rdbuf();
   return out.str();
 }
+
+std::string failingCommand() { return "|cat >/dev/null; echo 'lp: No default destination.' >&2; exit 1"; }
 
 class PrinterTest : public ::testing::Test {
  protected:
@@ -59,14 +62,64 @@ TEST_F(PrinterTest, LongJobReachesTheFileInBatchesWhileItIsPrinted) {
   EXPECT_EQ(contents(out), job);
 }
 
-TEST_F(PrinterTest, DefaultFileIsInTheDataFolderAndMadeWhenNeeded) {
+TEST_F(PrinterTest, DefaultFileIsInTheDataFolderAndNoFolderIsMade) {
   ::unsetenv("VITRINE_PRINTER");
-  const auto home = folder.path() / "not-yet";
-  EXPECT_EQ(printerTarget(home), (home / "printer.txt").string());
-  HostPrinter printer(printerTarget(home));
+  EXPECT_EQ(printerTarget(folder.path()), (folder.path() / "printer.txt").string());
+  HostPrinter printer(printerTarget(folder.path()));
   EXPECT_EQ(printer.send("X"), 0);
   printer.endJob();
-  EXPECT_EQ(contents(home / "printer.txt"), "X");
+  EXPECT_EQ(contents(folder.path() / "printer.txt"), "X");
+  // A folder that went away after the start is an error of the print, not made anew.
+  const auto gone = folder.path() / "gone";
+  HostPrinter lost(printerTarget(gone));
+  EXPECT_EQ(lost.send("X"), err::DeviceFault);
+  EXPECT_FALSE(std::filesystem::exists(gone));
+}
+
+// Before the program waits it hands over what the job holds; within a run without
+// waits the bytes stay together.
+TEST_F(PrinterTest, HandOverWritesWhatTheJobHoldsAndTheJobGoesOn) {
+  const auto out = file("out.txt");
+  HostPrinter printer(out.string());
+  EXPECT_EQ(printer.handOver(), 0);  // no job yet: nothing to do
+  EXPECT_FALSE(std::filesystem::exists(out));
+  EXPECT_EQ(printer.send("ONE\r\n"), 0);
+  EXPECT_EQ(printer.send("TWO\r\n"), 0);
+  EXPECT_EQ(contents(out), "");
+  EXPECT_EQ(printer.handOver(), 0);
+  EXPECT_EQ(contents(out), "ONE\r\nTWO\r\n");
+  EXPECT_EQ(printer.send("THREE\r\n"), 0);
+  EXPECT_EQ(printer.endJob(), 0);
+  EXPECT_EQ(contents(out), "ONE\r\nTWO\r\nTHREE\r\n");
+}
+
+TEST_F(PrinterTest, ACommandsErrorsAreAppendedToTheLogWithTheDateAndTheCommand) {
+  const auto log = file("printer.log");
+  PrinterOptions options;
+  options.timeout = std::chrono::milliseconds(5000);
+  options.commandLog = log;
+  {
+    HostPrinter quiet("|cat >/dev/null", options);
+    EXPECT_EQ(quiet.send("X\r\n"), 0);
+    EXPECT_EQ(quiet.endJob(), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(log)) << "a command that says nothing leaves no entry";
+  HostPrinter failing("|cat >/dev/null; echo 'lp: No default destination.' >&2; exit 1", options);
+  for (int job = 0; job < 2; ++job) {
+    EXPECT_EQ(failing.send("X\r\n"), 0);
+    EXPECT_EQ(failing.endJob(), err::DeviceFault);
+  }
+  std::istringstream lines(contents(log));
+  std::string line;
+  for (int job = 0; job < 2; ++job) {
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line.size(), 20 + failingCommand().size()) << line;
+    EXPECT_EQ(line.substr(4, 1) + line.substr(7, 1) + line.substr(10, 1) + line.substr(20),
+              "-- " + failingCommand());
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "lp: No default destination.");
+  }
+  EXPECT_FALSE(std::getline(lines, line));
 }
 
 TEST_F(PrinterTest, SettingNamesTheTarget) {
@@ -167,7 +220,7 @@ class HangingPrinter : public ::testing::TestWithParam<Hang> {};
 
 TEST_P(HangingPrinter, EndsInDeviceTimeoutWithinTheBound) {
   const Hang& h = GetParam();
-  HostPrinter printer(h.command, PrinterOptions{std::chrono::milliseconds(300)});
+  HostPrinter printer(h.command, PrinterOptions{std::chrono::milliseconds(300), PrinterCharset::Cp437, {}});
   for (int job = 0; job < 2; ++job) {
     const auto start = std::chrono::steady_clock::now();
     int code = 0;
@@ -195,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PrinterTest, CommandThatHadToBeEndedIsReapedWithItsGroup) {
   const auto pids = file("pids");
   HostPrinter printer("|trap '' TERM; sleep 1000 & echo $$ $! > '" + pids.string() + "'; wait",
-                      PrinterOptions{std::chrono::milliseconds(200)});
+                      PrinterOptions{std::chrono::milliseconds(200), PrinterCharset::Cp437, {}});
   EXPECT_EQ(printer.send("A\r\n"), 0);
   EXPECT_EQ(printer.endJob(), err::DeviceTimeout);
   std::istringstream in(contents(pids));
@@ -221,7 +274,8 @@ TEST_F(PrinterTest, CommandThatHadToBeEndedIsReapedWithItsGroup) {
 TEST_F(PrinterTest, FifoWithoutReaderIsDeviceTimeoutAtOnceAndTakesTheJobOnceRead) {
   const auto fifo = file("lp0");
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  HostPrinter printer(fifo.string(), PrinterOptions{std::chrono::milliseconds(20'000)});
+  HostPrinter printer(fifo.string(),
+                      PrinterOptions{std::chrono::milliseconds(20'000), PrinterCharset::Cp437, {}});
   const auto start = std::chrono::steady_clock::now();
   EXPECT_EQ(printer.send("LOST\r\n"), err::DeviceTimeout);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
@@ -239,7 +293,8 @@ TEST_F(PrinterTest, FifoWithoutReaderIsDeviceTimeoutAtOnceAndTakesTheJobOnceRead
 
 TEST_F(PrinterTest, Utf8CharsetSendsGlyphsAndKeepsControlCodes) {
   const auto out = file("out.txt");
-  HostPrinter printer(out.string(), PrinterOptions{std::chrono::milliseconds(1000), PrinterCharset::Utf8});
+  HostPrinter printer(out.string(),
+                      PrinterOptions{std::chrono::milliseconds(1000), PrinterCharset::Utf8, {}});
   EXPECT_EQ(printer.send("M\x9aLLER \xab\x7f\r\n\f\r\n"), 0);
   EXPECT_EQ(printer.send("\xc9\xcd\x01\r\n"), 0);
   EXPECT_EQ(printer.endJob(), 0);
@@ -256,16 +311,64 @@ TEST(PrinterSettings, ReadFromTheEnvironment) {
   for (const char* bad : {"", "0", "-1", "1s", "nan", "1e3"})
     EXPECT_EQ(parsePrinterTimeout(bad), std::nullopt) << bad;
 
+  std::vector<std::string> notices;
   ::setenv("VITRINE_PRINTER_TIMEOUT", "0.5", 1);
   ::setenv("VITRINE_PRINTER_CHARSET", "utf-8", 1);
-  EXPECT_EQ(printerOptionsFromEnvironment().timeout, std::chrono::milliseconds(500));
-  EXPECT_EQ(printerOptionsFromEnvironment().charset, PrinterCharset::Utf8);
-  ::setenv("VITRINE_PRINTER_TIMEOUT", "soon", 1);
-  ::setenv("VITRINE_PRINTER_CHARSET", "ebcdic", 1);
-  EXPECT_EQ(printerOptionsFromEnvironment().timeout, std::chrono::milliseconds(30'000));
-  EXPECT_EQ(printerOptionsFromEnvironment().charset, PrinterCharset::Cp437);
+  EXPECT_EQ(printerOptionsFromEnvironment("printer.txt", notices).timeout, std::chrono::milliseconds(500));
+  EXPECT_EQ(printerOptionsFromEnvironment("printer.txt", notices).charset, PrinterCharset::Utf8);
+  ::setenv("VITRINE_PRINTER_CHARSET", "cp437", 1);
+  EXPECT_EQ(printerOptionsFromEnvironment("|lp -o raw", notices).charset, PrinterCharset::Cp437);
+  EXPECT_TRUE(notices.empty());
   ::unsetenv("VITRINE_PRINTER_TIMEOUT");
   ::unsetenv("VITRINE_PRINTER_CHARSET");
+}
+
+TEST(PrinterSettings, ACommandGetsUtf8AndAFileOrDeviceThePcBytes) {
+  std::vector<std::string> notices;
+  ::unsetenv("VITRINE_PRINTER_CHARSET");
+  EXPECT_EQ(printerOptionsFromEnvironment("|lp", notices).charset, PrinterCharset::Utf8);
+  EXPECT_EQ(printerOptionsFromEnvironment("/dev/usb/lp0", notices).charset, PrinterCharset::Cp437);
+  EXPECT_EQ(printerOptionsFromEnvironment("/home/me/printer.txt", notices).charset, PrinterCharset::Cp437);
+  EXPECT_TRUE(notices.empty());
+}
+
+TEST(PrinterSettings, AValueThatCannotBeUsedIsReportedWithTheValueUsed) {
+  struct Case {
+    const char* name;
+    const char* value;
+    const char* target;
+    std::string notice;
+  };
+  const Case cases[] = {
+      {"VITRINE_PRINTER_TIMEOUT", "abc", "printer.txt",
+       "VITRINE_PRINTER_TIMEOUT=abc is not a number of seconds above 0 (at most a day), so the printer "
+       "timeout is 30 seconds"},
+      {"VITRINE_PRINTER_TIMEOUT", "-1", "printer.txt",
+       "VITRINE_PRINTER_TIMEOUT=-1 is not a number of seconds above 0 (at most a day), so the printer "
+       "timeout is 30 seconds"},
+      {"VITRINE_PRINTER_CHARSET", "latin1", "|lp",
+       "VITRINE_PRINTER_CHARSET=latin1 is neither cp437 nor utf-8, so the printer gets utf-8"},
+      {"VITRINE_PRINTER_CHARSET", "latin1", "printer.txt",
+       "VITRINE_PRINTER_CHARSET=latin1 is neither cp437 nor utf-8, so the printer gets cp437"},
+  };
+  for (const auto& c : cases) {
+    ::setenv(c.name, c.value, 1);
+    std::vector<std::string> notices;
+    const PrinterOptions options = printerOptionsFromEnvironment(c.target, notices);
+    EXPECT_EQ(notices, std::vector<std::string>{c.notice}) << c.name << "=" << c.value;
+    EXPECT_EQ(options.timeout, std::chrono::milliseconds(30'000));
+    ::unsetenv(c.name);
+  }
+}
+
+TEST_F(PrinterTest, AFileWhoseFolderIsMissingIsAProblemAtOnce) {
+  EXPECT_EQ(printerTargetProblem(file("out.txt").string()), "");
+  EXPECT_EQ(printerTargetProblem("out.txt"), "");
+  EXPECT_EQ(printerTargetProblem("|lp"), "");
+  EXPECT_EQ(printerTargetProblem("/dev/usb/lp9"), "");  // a device is checked when it prints
+  const std::string typo = file("no-such-folder").string() + "/printer.txt";
+  EXPECT_EQ(printerTargetProblem(typo), "VITRINE_PRINTER names the printer file " + typo + ", whose folder " +
+                                            file("no-such-folder").string() + " does not exist");
 }
 
 }  // namespace

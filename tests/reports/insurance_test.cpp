@@ -118,6 +118,18 @@ TEST(InsuranceReport, ShowsTheSamePiecesOnTheScreen) {
                                     printedTotal("    $1,265.50"));
 }
 
+TEST(InsuranceReport, AnAmountBeyondSinglePrecisionCountsZeroWithTheOverflowMark) {
+  Rig rig;
+  testing::writeCatalogue(
+      rig, {{"BIG", "", "FORD", "", "", "1E39", "", ""}, {"CAR", "", "", "", "", "15", "", ""}});
+  rig.terminal.type("\r\r");
+  printInsuranceReport(rig.program);
+  EXPECT_TRUE(rig.errors.raised.empty());
+  EXPECT_EQ(rig.row(6), Line().at(1, "BIG").at(29, "FORD").at(65, "      %$Inf").text);
+  EXPECT_EQ(rig.row(9), Line().at(50, "TOTAL VALUE:        $15.00").text);
+  EXPECT_NE(rig.printer.output.find(Line().at(67, "      %$Inf").printed().substr(66)), std::string::npos);
+}
+
 TEST(InsuranceReport, FortyNinePiecesFillAPage) {
   struct Case {
     int pieces;
@@ -135,6 +147,26 @@ TEST(InsuranceReport, FortyNinePiecesFillAPage) {
     expected += printedTotal(dollars(c.total, 13));
     EXPECT_EQ(rig.printer.output, expected) << c.pieces;
   }
+}
+
+// A printer command prints a job when its input ends: the job ends with the total,
+// before the last "PRESS RETURN:" waits, and nothing is printed after it.
+TEST(InsuranceReport, TheJobEndsWithItsTotalBeforeTheLastPrompt) {
+  Rig rig;
+  testing::writeCatalogue(rig, testing::numberedPieces(3));
+  rig.terminal.type("\r\r");
+  std::vector<std::pair<int, std::string>> atWaits;  // jobs ended, bytes handed over
+  rig.terminal.onWait = [&] {
+    atWaits.emplace_back(rig.printer.jobsEnded, rig.printer.output.substr(0, rig.printer.handedOver));
+  };
+  printInsuranceReport(rig.program);
+  ASSERT_EQ(atWaits.size(), 2u);
+  EXPECT_EQ(atWaits[0], std::make_pair(0, std::string()));  // the warning
+  std::string report = printedHeader(1);
+  for (int i = 1; i <= 3; ++i) report += printedPiece(i);
+  report += printedTotal(dollars("12", 13));
+  EXPECT_EQ(atWaits[1], std::make_pair(1, report));
+  EXPECT_EQ(rig.printer.output, report);
 }
 
 TEST(InsuranceReport, ListsOnlyIndexedPieces) {

@@ -89,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         TotalsCase{"a cost that is no number counts 0", {{"ABC", "5"}, {"10", "15"}}, 0, 10, 20, 10,
                    "       $10.00", "       $20.00", "       $10.00", " 100.0", false},
         TotalsCase{"cents add up in single precision", {{"0.1", "0.2"}, {"0.2", "0.4"}}, 0, 0.3f, 0.6f, 0.3f,
-                   "        $0.30", "        $0.60", "        $0.30", " 100.0", false}), ::vitrine::testing::CaseName{});
+                   "        $0.30", "        $0.60", "        $0.30", " 100.0", false},
+        TotalsCase{"an amount beyond single precision counts 0", {{"10", "1E39"}, {"-1E39", "15"}}, 0, 10, 15, 5,
+                   "       $10.00", "       $15.00", "        $5.00", "  50.0", false}), ::vitrine::testing::CaseName{});
 // clang-format on
 
 TEST(Listing, TheTrapPassesTheDivisionByZeroOver) {
@@ -105,6 +107,24 @@ TEST(Listing, TheTrapPassesTheDivisionByZeroOver) {
             Line().at(5, " TOTAL # PCS. =  1").at(42, "APPRECIATION PERCENT:         0.0 %").text);
   EXPECT_NE(rig.printer.output.find("APPRECIATION PERCENT:          0.0 %"), std::string::npos);
   EXPECT_EQ(testing::screenText(rig).find("ERROR"), std::string::npos);
+}
+
+TEST(Listing, AnAmountBeyondSinglePrecisionShowsTheOverflowMarkAndTheListingGoesOn) {
+  Rig rig;
+  testing::writeCatalogue(
+      rig, {{"BIG", "", "", "", "", "1E39", "-1E39", ""}, {"SMALL", "", "", "", "", "7", "", ""}});
+  ErrorTrap trap(rig.program);
+  rig.con.setErrorSink(trap);
+  ListingState state;
+  EXPECT_EQ(runListing(rig, "Y", state), ListingEnd::BackToSearchMenu);
+  EXPECT_TRUE(rig.errors.raised.empty() || rig.errors.raised.front().first != err::Overflow);
+  const std::string screen = testing::screenText(rig);
+  EXPECT_NE(screen.find("%-$Inf              %$Inf"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("SMALL"), std::string::npos);
+  EXPECT_EQ(screen.find("ERROR"), std::string::npos);
+  EXPECT_NE(rig.printer.output.find("Initial Cost      %-$Inf"), std::string::npos) << rig.printer.output;
+  EXPECT_NE(rig.printer.output.find("Current Value         %$Inf"), std::string::npos);
+  EXPECT_FLOAT_EQ(state.totalValue, 7);
 }
 
 TEST(Listing, SumsInSinglePrecision) {
@@ -219,6 +239,22 @@ TEST(HardCopy, ElevenPiecesFillPageOneAndTheTotalsGoToPageTwo) {
   EXPECT_EQ(rig.printer.output, expected);
   EXPECT_FLOAT_EQ(state.pageNumber, 2);
   EXPECT_FLOAT_EQ(state.lineCount, 0);
+}
+
+// The hard copy is a job of its own that ends with its last line, before the listing's
+// "PRESS RETURN:" waits.
+TEST(HardCopy, TheJobEndsWithItsLastLineBeforeThePrompt) {
+  Rig rig;
+  testing::writeCatalogue(rig, testing::numberedPieces(2));
+  std::vector<std::pair<int, std::size_t>> atWaits;  // jobs ended, bytes handed over
+  rig.terminal.onWait = [&] { atWaits.emplace_back(rig.printer.jobsEnded, rig.printer.handedOver); };
+  ListingState state;
+  runListing(rig, "Y", state);
+  const std::string expected =
+      printedHeader(1) + printedBlock(1) + printedBlock(2) + printedTotals(2, "3", "6");
+  EXPECT_EQ(rig.printer.output, expected);
+  ASSERT_FALSE(atWaits.empty());
+  EXPECT_EQ(atWaits.back(), std::make_pair(1, expected.size()));
 }
 
 TEST(HardCopy, TheTwelfthPieceStandsOnPageTwoAboveTheTotals) {

@@ -60,12 +60,20 @@ class FakeClock : public Clock {
 class CapturedPrinter : public PrinterPort {
  public:
   int send(std::string_view bytes) override;
+  int handOver() override {
+    handedOver = output.size();
+    // A job's error is reported once.
+    return std::exchange(failAtHandOver, 0);
+  }
   int endJob() override {
     ++jobsEnded;
+    handedOver = output.size();
     return failAtEnd;
   }
 
   std::string output;
+  std::size_t handedOver = 0;  // how much of the output the printer has been handed
+  int failAtHandOver = 0;      // when set, the next hand-over fails with this code
   int failWith = 0;  // when set, every send fails with this code
   int jobsEnded = 0;
   int failAtEnd = 0;  // when set, the end of every job fails with this code

@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "console/console.hpp"
+#include "console/errors.hpp"
 #include "host/clock.hpp"
 #include "host/curses_terminal.hpp"
 #include "host/posix_files.hpp"
@@ -34,7 +36,9 @@ int run() {
   const auto folder = vitrine::defaultDataFolder();
   std::ofstream(folder / "demo.pid") << ::getpid() << '\n';
   vitrine::PosixFileStore files(folder);
-  vitrine::HostPrinter printer(vitrine::printerTarget(folder), vitrine::printerOptionsFromEnvironment());
+  const std::string target = vitrine::printerTarget(folder);
+  std::vector<std::string> notices;
+  vitrine::HostPrinter printer(target, vitrine::printerOptionsFromEnvironment(target, notices));
   vitrine::HostClock clock(0);
   Continue errors;
   vitrine::CursesTerminal terminal;
@@ -87,6 +91,8 @@ int main() {
   vitrine::ignoreWriteSignals();
   try {
     return run();
+  } catch (const vitrine::ProgramEnd& end) {
+    return end.status;  // a signal or a hang-up ended it
   } catch (const std::exception& e) {
     std::fprintf(stderr, "terminal_demo: %s\n", e.what());
     return 1;
