@@ -6,9 +6,7 @@
 
 namespace vitrine {
 
-namespace {
-
-int readWhole(FileStore& files, const std::string& path, std::vector<std::uint8_t>& bytes) {
+int readWholeFile(FileStore& files, const std::string& path, std::vector<std::uint8_t>& bytes) {
   std::unique_ptr<RecordFile> file;
   if (const int code = files.openReadOnly(path, file)) return code;
   std::uint64_t size = 0;
@@ -20,8 +18,6 @@ int readWhole(FileStore& files, const std::string& path, std::vector<std::uint8_
   const int closed = file->close();
   return code ? code : closed;
 }
-
-}  // namespace
 
 std::vector<std::string> DatabaseBackUp::copyNames() const {
   std::vector<std::string> names;
@@ -65,7 +61,7 @@ int restoreFromBackUp(FileStore& files, const FileBefore& before) {
     case FileBefore::State::Copied: break;
   }
   std::vector<std::uint8_t> bytes;
-  if (const int code = readWhole(files, before.path + ".bak", bytes)) return code;
+  if (const int code = readWholeFile(files, before.path + ".bak", bytes)) return code;
   return files.replace(before.path, bytes);
 }
 
@@ -78,7 +74,7 @@ OrderedWrite replaceInOrder(FileStore& files, DatabaseLock* lock, const std::vec
       outcome.failedPath = image.path;
       // A failure after the rename (the flush of the folder) leaves the new file there.
       std::vector<std::uint8_t> now;
-      if (readWhole(files, image.path, now) == 0 && now == image.bytes) outcome.written.push_back(image.path);
+      if (readWholeFile(files, image.path, now) == 0 && now == image.bytes) outcome.written.push_back(image.path);
       break;
     }
     outcome.written.push_back(image.path);

@@ -13,6 +13,9 @@
 
 namespace vitrine {
 
+/// Reads the whole of a file through the store; 0 or the store's error code.
+int readWholeFile(FileStore& files, const std::string& path, std::vector<std::uint8_t>& bytes);
+
 /// How one file of a database stood before a writer changed it.
 struct FileBefore {
   enum class State { Copied, Empty, Absent };
