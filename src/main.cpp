@@ -6,6 +6,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -60,6 +61,14 @@ int runOnTerminal(const Settings& settings, const vitrine::TerminalProbe& probe,
   }
 }
 
+/// A printer file that is one of a database's files would take the printed lines into
+/// the pieces: the sentence that refuses it, or empty.
+std::string printerRefusal(const std::filesystem::path& folder, const std::string& target) {
+  if (target.empty() || target.front() == '|' || !vitrine::namesDatabaseFile(folder, target)) return {};
+  return "VITRINE_PRINTER names " + target +
+         ", a file of a database in the data folder, which printing would " + "destroy; name another file.";
+}
+
 /// The settings, or the status to end with when one makes the program impossible.
 /// Settings that cannot be used are reported here, before the screen is taken.
 std::optional<int> readSettings(Settings& settings) {
@@ -70,6 +79,10 @@ std::optional<int> readSettings(Settings& settings) {
   }
   settings.printer = vitrine::printerTarget(settings.folder);
   if (const auto why = vitrine::printerTargetProblem(settings.printer); !why.empty()) {
+    std::cerr << "vitrine: " << why << '\n';
+    return 2;
+  }
+  if (const auto why = printerRefusal(settings.folder, settings.printer); !why.empty()) {
     std::cerr << "vitrine: " << why << '\n';
     return 2;
   }
@@ -112,6 +125,10 @@ int main(int argc, char** argv) {
       return 1;
     }
     return runInteractive();
+  } catch (const std::bad_alloc&) {
+    vitrine::restoreTerminal();
+    std::cerr << "vitrine: the program ran out of memory and stopped.\n";
+    return 1;
   } catch (const std::exception& e) {
     vitrine::restoreTerminal();
     std::cerr << "vitrine: " << e.what() << '\n';

@@ -41,14 +41,25 @@ void refuseName(Program& p, char drive, const char* reason) {
 
 enum class LockOutcome { Held, InUse, NoDatabaseFile };
 
+/// Says, once in a run, that the drive keeps no locks, before the database is used.
+void warnOfNoLock(Program& p) {
+  if (p.db.noLockSaid) return;
+  p.db.noLockSaid = true;
+  p.con.printAt(22, 10, {"THIS DRIVE KEEPS NO LOCKS: A SECOND PROGRAM COULD GET IN:"});
+  p.con.pause(2000);
+}
+
 /// Takes the chosen database's lock. A lock that cannot be had for any other reason
 /// (a drive that cannot be written) is gone without: the opens that follow meet the
-/// same fault and report it through the trap.
+/// same fault and report it through the trap. Where the drive keeps no locks the
+/// database is used without one, and the user is told.
 LockOutcome lockChosenDatabase(Program& p) {
   std::unique_ptr<DatabaseLock> lock;
   const int code = p.con.files().lockDatabase(p.db.pieceFilePath, true, lock);
   if (code == DatabaseInUse) return LockOutcome::InUse;
-  if (code == err::BadFileName) return LockOutcome::NoDatabaseFile;
+  // A folder, FIFO or device as the piece file, or a link as the lock file.
+  if (code == err::BadFileName || code == err::BadFileMode) return LockOutcome::NoDatabaseFile;
+  if (code == DatabaseUnlocked) warnOfNoLock(p);
   p.db.lock = std::move(lock);
   return LockOutcome::Held;
 }

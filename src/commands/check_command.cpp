@@ -4,13 +4,16 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <system_error>
 
+#include "commands/check_command.hpp"
 #include "commands/command_set.hpp"
 #include "commands/database_lock.hpp"
 #include "console/errors.hpp"
 #include "host/posix_files.hpp"
+#include "storage/database_writes.hpp"
 #include "storage/integrity_check.hpp"
 #include "storage/repair.hpp"
 
@@ -18,51 +21,38 @@ namespace vitrine {
 
 namespace {
 
-/// Copies a file to its host name with ".bak" added, flushed to the disk.
-int backUp(PosixFileStore& files, const std::string& path, std::string& copyName) {
-  std::filesystem::path host;
-  if (const int code = files.hostFile(path, host)) return code;
-  std::filesystem::path copy = host;
-  copy += ".bak";
-  copyName = copy.filename().string();
-  std::error_code ec;
-  std::filesystem::copy_file(host, copy, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) return errorCodeForErrno(ec.value());
-  return files.flushFile(copy);
+/// "A, B and C".
+std::string listed(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
 }
 
-int backUpAll(PosixFileStore& files, const StoredDatabase& db, std::vector<std::string>& lines) {
-  std::vector<std::string> copies;
-  const struct {
-    std::string path;
-    bool exists;
-  } parts[] = {{db.piecePath(), db.pieces.exists},
-               {db.codePath(), db.codes.exists},
-               {db.indexPath(), db.index.exists}};
-  for (const auto& part : parts) {
-    if (!part.exists) continue;
-    std::string name;
-    if (const int code = backUp(files, part.path, name)) return code;
-    copies.push_back(name);
-  }
-  std::string line = "Kept the files as they were in ";
-  for (std::size_t i = 0; i < copies.size(); ++i)
-    line += (i == 0 ? "" : i + 1 == copies.size() ? " and " : ", ") + copies[i];
-  lines.push_back(line + ".");
-  return 0;
+/// The piece file as the plan leaves it, when it is held whole in memory.
+std::optional<std::vector<std::uint8_t>> mendedPieceFile(const StoredDatabase& db, const RepairPlan& plan) {
+  if (db.pieces.size != db.pieces.bytes.size() || plan.pieceFileSize > StoredFileReadLimit)
+    return std::nullopt;
+  std::vector<std::uint8_t> bytes = db.pieces.bytes;
+  bytes.resize(static_cast<std::size_t>(plan.pieceFileSize), 0);
+  std::copy(plan.countText.begin(), plan.countText.end(), bytes.begin() + CountOffset);
+  return bytes;
 }
 
-/// Brings the piece file to its planned length and stores the planned count, in place:
-/// the lock is held on this very file.
-int mendPieceFile(PosixFileStore& files, const StoredDatabase& db, const RepairPlan& plan) {
+/// Brings a piece file too long to hold in memory to its planned length and stores the
+/// planned count, in place, once it is known that the file may be written.
+int mendPieceFileInPlace(FileStore& files, const std::filesystem::path& dataFolder, const StoredDatabase& db,
+                         const RepairPlan& plan) {
+  std::unique_ptr<RecordFile> file;
+  if (const int code = files.open(db.piecePath(), file)) return code;
+  (void)file->close();
   std::filesystem::path host;
-  if (const int code = files.hostFile(db.piecePath(), host)) return code;
+  if (const int code = PosixFileStore(dataFolder).hostFile(db.piecePath(), host)) return code;
   if (db.pieces.size != plan.pieceFileSize) {
     std::error_code ec;
     std::filesystem::resize_file(host, plan.pieceFileSize, ec);
     if (ec) return errorCodeForErrno(ec.value());
   }
-  std::unique_ptr<RecordFile> file;
   if (const int code = files.open(db.piecePath(), file)) return code;
   const auto text = reinterpret_cast<const std::uint8_t*>(plan.countText.data());
   const int written = file->write(CountOffset, std::span(text, plan.countText.size()));
@@ -70,31 +60,90 @@ int mendPieceFile(PosixFileStore& files, const StoredDatabase& db, const RepairP
   return written ? written : closed;
 }
 
-/// Carries out the repair of `db`: the .bak copies first, then the piece file, then the
-/// index. `lines` gets one line for each change. 0, or the error code of a failed step.
-int repairDatabase(PosixFileStore& files, const StoredDatabase& db, std::vector<std::string>& lines) {
+/// How far a repair came: the copies, then the files it wrote.
+struct RepairOutcome {
+  int code = 0;
+  std::string failedPath;  // the file whose copy or write failed
+  bool copying = false;    // the failure was in making the copies
+  std::vector<std::string> copies;
+  OrderedWrite write;
+};
+
+/// Carries out the repair of `db`: the checked .bak copies first, then the piece file
+/// and the index, each written whole, and both put back from the copies when one
+/// fails. `lines` gets one line for each change.
+RepairOutcome repairDatabase(FileStore& files, DatabaseLock* lock, const StoredDatabase& db,
+                             const std::filesystem::path& dataFolder, std::vector<std::string>& lines) {
   lines.clear();
+  RepairOutcome outcome;
   const RepairPlan plan = planRepair(db);
-  if (!plan.changes()) return 0;
-  if (const int code = backUpAll(files, db, lines)) return code;
-  if (plan.pieceFileChanges)
-    if (const int code = mendPieceFile(files, db, plan)) return code;
-  if (plan.index)
-    if (const int code = files.replace(db.indexPath(), *plan.index)) return code;
+  if (!plan.changes()) return outcome;
+  DatabaseBackUp backUp;
+  if (const int code = backUpDatabase(files, db, backUp, outcome.failedPath)) {
+    outcome.code = code;
+    outcome.copying = true;
+    return outcome;
+  }
+  outcome.copies = backUp.copyNames();
+  if (!outcome.copies.empty())
+    lines.push_back("Kept the files as they were in " + listed(outcome.copies) + ".");
+  std::vector<FileImage> images;
+  if (plan.pieceFileChanges) {
+    if (auto bytes = mendedPieceFile(db, plan)) {
+      images.push_back({db.piecePath(), std::move(*bytes)});
+    } else if (const int code = mendPieceFileInPlace(files, dataFolder, db, plan)) {
+      outcome.code = code;
+      outcome.failedPath = db.piecePath();
+      return outcome;
+    }
+  }
+  if (plan.index) images.push_back({db.indexPath(), *plan.index});
+  outcome.write = replaceInOrder(files, lock, images, backUp);
+  if (outcome.write.code) {
+    outcome.code = outcome.write.code;
+    outcome.failedPath = outcome.write.failedPath;
+    return outcome;
+  }
   lines.insert(lines.end(), plan.lines.begin(), plan.lines.end());
-  return 0;
+  return outcome;
+}
+
+/// The sentence for a repair that stopped: what failed, and which files changed.
+std::string stoppedRepair(const RepairOutcome& outcome, const StoredDatabase& db,
+                          const CommandEnvironment& env) {
+  std::filesystem::path host;
+  const std::string failed = PosixFileStore(env.dataFolder).hostFile(outcome.failedPath, host) == 0
+                                 ? host.string()
+                                 : outcome.failedPath;
+  const std::string why = faultReason(outcome.code);
+  const std::string start = "the repair of " + db.base + " stopped: ";
+  if (outcome.copying)
+    return start + "cannot make the copy " + failed + ".bak (" + why +
+           "); no file of the database was changed.";
+  std::string text = start + "cannot write " + failed + " (" + why + "); ";
+  const std::vector<std::string>& left = outcome.write.notPutBack;
+  if (left.empty()) {
+    text += outcome.write.putBack.empty()
+                ? "no file of the database was changed"
+                : "every file written was put back from its copy, so " + db.base + " is as it was";
+  } else {
+    text += "putting the files back failed too (" + faultReason(outcome.write.putBackCode) +
+            "): " + listed(left) + (left.size() == 1 ? " was" : " were") + " mended";
+  }
+  if (!outcome.copies.empty() && !left.empty())
+    text += "; the checked copies " + listed(outcome.copies) + " hold the files as they were";
+  return text + ".";
 }
 
 /// Mends what the repair mends, then checks the database again: what the check still
 /// reports is left as it was, and the command says so with status 1.
-int repair(PosixFileStore& files, const StoredDatabase& db, const CommandEnvironment& env) {
+int repair(FileStore& files, DatabaseLock* lock, const StoredDatabase& db, const CommandEnvironment& env) {
   std::vector<std::string> lines;
-  const int code = repairDatabase(files, db, lines);
+  const RepairOutcome outcome = repairDatabase(files, lock, db, env.dataFolder, lines);
   for (const std::string& line : lines) env.out << line << '\n';
-  if (code) {
+  if (outcome.code) {
     env.out.flush();
-    return failWith(env.err, "the repair of " + db.base + " stopped at " + faultInWords(code) +
-                                 "; the .bak copies hold the files as they were.");
+    return failWith(env.err, stoppedRepair(outcome, db, env));
   }
   StoredDatabase mended;
   std::string failedPath;
@@ -110,6 +159,24 @@ int repair(PosixFileStore& files, const StoredDatabase& db, const CommandEnviron
 
 }  // namespace
 
+int runCheck(const std::string& name, bool mend, FileStore& files, const CommandEnvironment& env) {
+  // Anything that writes a database holds its lock meanwhile.
+  std::unique_ptr<DatabaseLock> lock;
+  if (mend)
+    if (const int status = lockForCommand(files, name, false, lock, env.err)) return status;
+  StoredDatabase db;
+  std::string failedPath;
+  if (int code = readStoredDatabase(files, name, db, failedPath))
+    return failWith(env.err, readFailure(code, failedPath, env.dataFolder, name));
+  if (mend) return repair(files, lock.get(), db, env);
+  const std::vector<std::string> lines = checkDatabase(db);
+  for (const std::string& line : lines) env.out << line << '\n';
+  for (const std::string& note : amountNotes(db)) env.out << note << '\n';
+  env.out.flush();
+  if (!env.out) return failWith(env.err, "the report could not be written.");
+  return lines.empty() ? exit_status::Done : exit_status::Reported;
+}
+
 CommandRun defineCheckCommand(CLI::App& command) {
   auto database = std::make_shared<std::string>();
   command.add_option("DATABASE", *database, "the database, as a drive and a name: A:COINS")
@@ -121,21 +188,7 @@ CommandRun defineCheckCommand(CLI::App& command) {
   return [database, mend](const CommandEnvironment& env) {
     const std::string name = databaseArgument("check", *database);
     PosixFileStore files(env.dataFolder);
-    // Anything that writes a database holds its lock meanwhile.
-    std::unique_ptr<DatabaseLock> lock;
-    if (*mend)
-      if (const int status = lockForCommand(files, name, false, lock, env.err)) return status;
-    StoredDatabase db;
-    std::string failedPath;
-    if (int code = readStoredDatabase(files, name, db, failedPath))
-      return failWith(env.err, readFailure(code, failedPath, env.dataFolder, name));
-    if (*mend) return repair(files, db, env);
-    const std::vector<std::string> lines = checkDatabase(db);
-    for (const std::string& line : lines) env.out << line << '\n';
-    for (const std::string& note : amountNotes(db)) env.out << note << '\n';
-    env.out.flush();
-    if (!env.out) return failWith(env.err, "the report could not be written.");
-    return lines.empty() ? exit_status::Done : exit_status::Reported;
+    return runCheck(name, *mend, files, env);
   };
 }
 

@@ -50,6 +50,28 @@ std::string faultInWords(int code) {
   return message + " (error " + std::to_string(code) + ")";
 }
 
+std::string faultReason(int code) {
+  switch (code) {
+    case err::FileNotFound: return "there is no such file or folder";
+    case err::BadFileName: return "it is a folder, FIFO or device, not a regular file";
+    case err::DiskWriteProtect: return "permission denied";
+    case err::DeviceIOError: return "an input/output error";
+    case err::DiskFull: return "the disk is full";
+    default: return faultInWords(code);
+  }
+}
+
+std::string outputFailure(const std::string& file, int code) {
+  std::error_code ec;
+  const bool there = std::filesystem::is_regular_file(file, ec);
+  return "cannot write " + file + ": " + faultReason(code) + (there ? "; it is as it was." : ".");
+}
+
+std::string refusedOutput(const std::string& file) {
+  return "-o " + file + " names a file of a database (NAME.DAT, .INF, .KEY, .LCK or a .bak copy); " +
+         "nothing was written.";
+}
+
 bool reportDamage(std::ostream& err, const StoredDatabase& db, const std::string& what) {
   const std::vector<std::string> damage = pieceFileDamage(db);
   if (damage.empty()) return false;
@@ -65,16 +87,17 @@ std::string readFailure(int code, const std::string& drivePath, const std::files
                         const std::string& database) {
   std::filesystem::path host;
   const bool named = PosixFileStore(dataFolder).hostFile(drivePath, host) == 0;
+  std::error_code ec;
+  if (code == err::FileNotFound && !std::filesystem::is_directory(dataFolder, ec)) {
+    const std::string folder = "the data folder \"" + dataFolder.string() + "\"";
+    return std::filesystem::exists(dataFolder, ec)
+               ? folder + " is not a folder (set VITRINE_HOME to a folder)."
+               : folder + " does not exist, so there is no database " + database + ".";
+  }
   if (code == err::FileNotFound)
     return "there is no database " + database + (named ? " (no file " + host.string() + ")." : ".");
-  std::string reason;
-  switch (code) {
-    case err::BadFileName: reason = "it is a folder, FIFO or device, not a database file"; break;
-    case err::DiskWriteProtect: reason = "permission denied"; break;
-    case err::DeviceIOError: reason = "an input/output error"; break;
-    case err::DiskFull: reason = "the disk is full"; break;
-    default: reason = faultInWords(code); break;
-  }
+  const std::string reason =
+      code == err::BadFileName ? "it is a folder, FIFO or device, not a database file" : faultReason(code);
   return "cannot read " + (named ? host.string() : drivePath) + ": " + reason + ".";
 }
 

@@ -43,6 +43,16 @@ int failWith(std::ostream& err, const std::string& sentence);
 /// with the sentence that says what is wrong with it.
 std::string databaseArgument(const std::string& command, std::string_view arg);
 
+/// Why a file could not be read or written, in words ("the disk is full"); a fault
+/// without a sentence of its own as faultInWords gives it.
+std::string faultReason(int code);
+
+/// The sentence for an output file that could not be written (and so is as it was).
+std::string outputFailure(const std::string& file, int code);
+
+/// The sentence for an -o FILE that names one of the files of a database.
+std::string refusedOutput(const std::string& file);
+
 /// Says on `err` what the one damage rule finds in the piece file of `db`, and that
 /// `what` (the figures, the document) holds the pieces of its whole records; true when
 /// it found damage, for the command to end with status 1.

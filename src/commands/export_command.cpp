@@ -1,7 +1,6 @@
 // vitrine export A:NAME: the pieces of a database for spreadsheets and other programs.
 #include <CLI/CLI.hpp>
 
-#include <fstream>
 #include <memory>
 #include <ostream>
 
@@ -38,11 +37,6 @@ bool exportBytes(const ExportRequest& request, const ExportSelection& selection,
 /// Writes the export where the request says; 0, or the failure reported.
 int deliver(const ExportRequest& request, const ExportSelection& selection, const CommandEnvironment& env) {
   std::string problem;
-  if (request.format == "xlsx" && !request.output.empty()) {
-    if (!writeSpreadsheet(sheetOf(selection), request.output, problem))
-      return failWith(env.err, problem + ".");
-    return exit_status::Done;
-  }
   std::string bytes;
   if (!exportBytes(request, selection, bytes, problem)) return failWith(env.err, problem + ".");
   if (request.output.empty()) {
@@ -51,10 +45,8 @@ int deliver(const ExportRequest& request, const ExportSelection& selection, cons
     if (!env.out) return failWith(env.err, "the export could not be written.");
     return exit_status::Done;
   }
-  std::ofstream file(request.output, std::ios::binary | std::ios::trunc);
-  file << bytes;
-  file.close();
-  if (!file) return failWith(env.err, "cannot write " + request.output + ".");
+  if (const int code = writeOutputFile(request.output, bytes))
+    return failWith(env.err, outputFailure(request.output, code));
   return exit_status::Done;
 }
 
@@ -66,6 +58,8 @@ int runExport(const ExportRequest& request, const CommandEnvironment& env) {
   if (request.format == "xlsx" && request.output.empty() && env.outIsTerminal)
     throw UsageError("a spreadsheet is no text for the terminal; give -o FILE.");
 
+  if (!request.output.empty() && namesDatabaseFile(env.dataFolder, request.output))
+    return failWith(env.err, refusedOutput(request.output));
   PosixFileStore files(env.dataFolder);
   StoredDatabase db;
   std::string failedPath;

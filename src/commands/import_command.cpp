@@ -13,24 +13,16 @@
 
 #include "commands/command_set.hpp"
 #include "commands/database_lock.hpp"
+#include "commands/import_command.hpp"
 #include "commands/piece_import.hpp"
 #include "console/errors.hpp"
 #include "host/posix_files.hpp"
 #include "storage/database_model.hpp"
+#include "storage/database_writes.hpp"
 
 namespace vitrine {
 
 namespace {
-
-struct ImportRequest {
-  std::string database;
-  std::string file;  // "-" for standard input
-  bool dryRun = false;
-  std::string encoding = "utf-8";
-  bool exact = false;
-  bool skipUnknownColumns = false;
-  bool allowDuplicates = false;
-};
 
 /// Far more than 999 pieces can take in any encoding; a longer input is refused unread.
 constexpr std::size_t MostInputBytes = std::size_t{16} << 20;
@@ -128,25 +120,88 @@ std::string summary(const std::string& name, const ImportPlan& plan, const Sprea
   return text + readingNotes(rows) + (dryRun ? ". Nothing was written." : ".");
 }
 
-int replaceFile(FileStore& files, const std::string& path, const std::string& bytes,
-                const CommandEnvironment& env, const std::string& name) {
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  if (int code = files.replace(path, {data, bytes.size()})) {
-    std::filesystem::path host;
-    PosixFileStore(env.dataFolder).hostFile(path, host);
-    return failWith(env.err, "cannot write " + host.string() + ": " + faultInWords(code) + "; " + name +
-                                 " is as it was before this file.");
+/// The host name of a drive-form path, for the messages.
+std::string hostName(const CommandEnvironment& env, const std::string& path) {
+  std::filesystem::path host;
+  if (PosixFileStore(env.dataFolder).hostFile(path, host) != 0) return path;
+  return host.string();
+}
+
+/// "A, B and C".
+std::string listedNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
+
+/// The files of the import in the order that the add function writes them: the codes,
+/// the pieces, then the index. A file that stays as it is, is not written.
+std::vector<FileImage> importImages(const ImportPlan& plan, const StoredDatabase& db) {
+  std::vector<FileImage> images;
+  if (!db.codes.exists || bytesOf(plan.codes) != db.codes.bytes)
+    images.push_back({db.codePath(), bytesOf(plan.codes)});
+  images.push_back({db.piecePath(), bytesOf(plan.pieces)});
+  if (plan.index) images.push_back({db.indexPath(), bytesOf(*plan.index)});
+  return images;
+}
+
+/// The file names of drive-form paths ("COINS.INF"), in the order piece, code, index file.
+std::vector<std::string> fileNames(const std::vector<std::string>& paths) {
+  std::vector<std::string> names;
+  for (const std::string& path : paths) names.push_back(path.substr(2));
+  return names;
+}
+
+std::string isAre(const std::vector<std::string>& names) { return names.size() == 1 ? " is " : " are "; }
+
+/// Says what a failed write left: the database as it was, or which files are new.
+int reportFailedWrite(const OrderedWrite& write, const StoredDatabase& db, const CommandEnvironment& env) {
+  const std::string failed =
+      "cannot write " + hostName(env, write.failedPath) + ": " + faultReason(write.code);
+  if (write.notPutBack.empty()) {
+    const std::string back =
+        write.putBack.empty() ? "" : "every file written was put back from its copy, so ";
+    return failWith(env.err, failed + "; " + back + db.base + " is as it was before this file.");
   }
+  std::vector<std::string> old;
+  for (const std::string& path : {db.piecePath(), db.codePath(), db.indexPath()})
+    if (std::find(write.notPutBack.begin(), write.notPutBack.end(), path) == write.notPutBack.end())
+      old.push_back(path);
+  const std::vector<std::string> fresh = fileNames(write.notPutBack);
+  return failWith(env.err, failed + "; putting the files back failed too (" + faultReason(write.putBackCode) +
+                               "): " + listedNames(fresh) + isAre(fresh) + "new, " +
+                               listedNames(fileNames(old)) + isAre(old) +
+                               "as they were. The .bak copies beside them hold the files as they were.");
+}
+
+/// Writes the planned files under the lock: the copies first, then the files in order,
+/// put back from the copies when a write fails.
+int writeImport(FileStore& files, DatabaseLock* lock, const ImportPlan& plan, const StoredDatabase& db,
+                const CommandEnvironment& env, std::vector<std::string>& copies) {
+  DatabaseBackUp backUp;
+  std::string failedPath;
+  if (const int code = backUpDatabase(files, db, backUp, failedPath)) {
+    return failWith(env.err, "cannot make the copy " + hostName(env, failedPath) + ".bak: " +
+                                 faultReason(code) + "; nothing was imported, " + db.base + " is as it was.");
+  }
+  copies = backUp.copyNames();
+  const std::vector<FileImage> images = importImages(plan, db);
+  const OrderedWrite write = replaceInOrder(files, lock, images, backUp);
+  if (write.code) return reportFailedWrite(write, db, env);
   return 0;
 }
 
-int runImport(const ImportRequest& request, const CommandEnvironment& env) {
+}  // namespace
+
+int runImport(const ImportRequest& request, FileStore& files, const CommandEnvironment& env) {
   const std::string name = databaseArgument("import", request.database);
   const std::optional<TextEncoding> encoding = encodingNamed(request.encoding);
   if (!encoding)
     return failWith(env.err,
                     "--encoding takes utf-8, cp1252 or cp437, not " + quotedInput(request.encoding) + ".");
-  PosixFileStore files(env.dataFolder);
   StoredDatabase db;
   if (int status = readCurrent(files, name, env, db)) return status;
   // The room for pieces bounds how much of the file is read.
@@ -159,23 +214,17 @@ int runImport(const ImportRequest& request, const CommandEnvironment& env) {
   text.clear();
   const ImportOptions options{request.allowDuplicates || request.exact};
   ImportPlan plan = planImport(rows, db, options);
+  std::vector<std::string> copies;
   if (plan.problems.empty() && !request.dryRun) {
+    if (const std::string why = prepareDataFolder(env.dataFolder); !why.empty())
+      return failWith(env.err, why + ".");
     // Under the lock the files are read again, in case they changed before it was taken.
     std::unique_ptr<DatabaseLock> lock;
     if (int status = lockForCommand(files, name, !db.pieces.exists, lock, env.err)) return status;
     if (int status = readCurrent(files, name, env, db)) return status;
     plan = planImport(rows, db, options);
-    if (plan.problems.empty()) {
-      // The codes, the pieces, then the index: each state between is one that the add
-      // function itself passes through.
-      if (int status = replaceFile(files, name + ".INF", plan.codes, env, name)) return status;
-      if (int status = replaceFile(files, name + ".DAT", plan.pieces, env, name)) return status;
-      // The lock went with the old piece file; it is taken again on the new one.
-      std::unique_ptr<DatabaseLock> relock;
-      files.lockDatabase(name + ".DAT", false, relock);
-      if (plan.index)
-        if (int status = replaceFile(files, name + ".KEY", *plan.index, env, name)) return status;
-    }
+    if (plan.problems.empty())
+      if (int status = writeImport(files, lock.get(), plan, db, env, copies)) return status;
   }
   if (!plan.problems.empty()) {
     const std::size_t listed = std::min(plan.problems.size(), ProblemsListed);
@@ -188,11 +237,10 @@ int runImport(const ImportRequest& request, const CommandEnvironment& env) {
   }
   for (const std::string& warning : rows.warnings) env.err << "vitrine: " << warning << '\n';
   env.out << summary(name, plan, rows, request.dryRun) << '\n';
+  if (!copies.empty()) env.out << "The files as they were are kept in " << listedNames(copies) << ".\n";
   env.out.flush();
   return exit_status::Done;
 }
-
-}  // namespace
 
 CommandRun defineImportCommand(CLI::App& command) {
   auto request = std::make_shared<ImportRequest>();
@@ -220,7 +268,10 @@ CommandRun defineImportCommand(CLI::App& command) {
                    "leave out the columns that name no field, and say which");
   command.add_flag("--allow-duplicates", request->allowDuplicates,
                    "add rows whose eight fields equal a stored piece's or an earlier row's");
-  return [request](const CommandEnvironment& env) { return runImport(*request, env); };
+  return [request](const CommandEnvironment& env) {
+    PosixFileStore files(env.dataFolder);
+    return runImport(*request, files, env);
+  };
 }
 
 }  // namespace vitrine

@@ -6,24 +6,18 @@
 #include <filesystem>
 #include <memory>
 #include <ostream>
-#include <system_error>
 
 #include "commands/command_set.hpp"
 #include "commands/database_lock.hpp"
+#include "commands/remove_command.hpp"
 #include "host/posix_files.hpp"
 #include "storage/database_model.hpp"
+#include "storage/database_writes.hpp"
 #include "storage/piece_removal.hpp"
-#include "storage/storage.hpp"
 
 namespace vitrine {
 
 namespace {
-
-struct RemoveRequest {
-  std::string database;
-  std::vector<std::string> numbers;
-  bool dryRun = false;
-};
 
 /// The File# arguments as numbers; a UsageError for one that is no whole number.
 std::vector<int> pieceNumbers(const std::vector<std::string>& args) {
@@ -40,81 +34,11 @@ std::vector<int> pieceNumbers(const std::vector<std::string>& args) {
 
 std::string piecesText(int n) { return std::to_string(n) + (n == 1 ? " piece" : " pieces"); }
 
-std::string hostName(PosixFileStore& files, const std::string& path) {
+/// The host name of a drive-form path, for the messages.
+std::string hostName(const CommandEnvironment& env, const std::string& path) {
   std::filesystem::path host;
-  return files.hostFile(path, host) == 0 ? host.string() : path;
-}
-
-/// Copies a file of the database to its name with ".bak" added, flushed to the disk;
-/// `copyName` gets the copy's file name. 0 or an error code.
-int backUpFile(PosixFileStore& files, const std::string& path, std::string& copyName) {
-  std::filesystem::path host;
-  if (const int code = files.hostFile(path, host)) return code;
-  std::filesystem::path copy = host;
-  copy += ".bak";
-  copyName = copy.filename().string();
-  std::error_code ec;
-  std::filesystem::copy_file(host, copy, std::filesystem::copy_options::overwrite_existing, ec);
-  if (ec) return errorCodeForErrno(ec.value());
-  return files.flushFile(copy);
-}
-
-/// What the writes of a removal did, for the sentence that ends the command.
-struct Written {
-  std::vector<std::string> copies;  // the .bak copies made
-  std::string failure;              // empty when every file was written
-};
-
-int replaceWith(PosixFileStore& files, const std::string& path, const std::vector<std::uint8_t>& bytes) {
-  return files.replace(path, bytes);
-}
-
-/// Writes the removal under the lock: first the .bak copies of the files as they are,
-/// then the piece file and then the name index, each replaced whole. When the index
-/// cannot be written the old piece file is put back, so the database is as it was.
-Written writeRemoval(PosixFileStore& files, const StoredDatabase& db, const PieceRemoval& plan,
-                     std::unique_ptr<DatabaseLock>& lock) {
-  Written written;
-  const std::string name = db.base;
-  const struct {
-    std::string path;
-    bool exists;
-  } parts[] = {{db.piecePath(), db.pieces.exists},
-               {db.codePath(), db.codes.exists},
-               {db.indexPath(), db.index.exists}};
-  for (const auto& part : parts) {
-    if (!part.exists) continue;
-    std::string copy;
-    if (const int code = backUpFile(files, part.path, copy)) {
-      written.failure = "cannot copy " + hostName(files, part.path) +
-                        " to its .bak copy: " + faultInWords(code) + "; nothing was removed and " + name +
-                        " is as it was.";
-      return written;
-    }
-    written.copies.push_back(copy);
-  }
-  if (const int code = replaceWith(files, db.piecePath(), plan.pieces)) {
-    written.failure = "cannot write " + hostName(files, db.piecePath()) + ": " + faultInWords(code) +
-                      "; nothing was removed and " + name + " is as it was.";
-    return written;
-  }
-  // The lock went with the old piece file; it is taken again on the new one.
-  lock.reset();
-  files.lockDatabase(db.piecePath(), false, lock);
-  if (const int code = replaceWith(files, db.indexPath(), plan.index)) {
-    const std::string index = hostName(files, db.indexPath());
-    if (replaceWith(files, db.piecePath(), db.pieces.bytes) == 0) {
-      written.failure = "cannot write " + index + ": " + faultInWords(code) + "; nothing was removed and " +
-                        name + " is as it was.";
-    } else {
-      written.failure =
-          "cannot write " + index + ": " + faultInWords(code) + "; " + db.piecePath() +
-          " holds the pieces without those removed, but its name index is the old one. The .bak "
-          "copies hold the files as they were; vitrine check --repair " +
-          name + " rebuilds the index.";
-    }
-  }
-  return written;
+  if (PosixFileStore(env.dataFolder).hostFile(path, host) != 0) return path;
+  return host.string();
 }
 
 std::string listed(const std::vector<std::string>& names) {
@@ -122,6 +46,41 @@ std::string listed(const std::vector<std::string>& names) {
   for (std::size_t i = 0; i < names.size(); ++i)
     text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
   return text;
+}
+
+/// Says what a failed write left: the database as it was, or which files are new.
+int reportFailedWrite(const OrderedWrite& write, const StoredDatabase& db, const CommandEnvironment& env) {
+  const std::string failed =
+      "cannot write " + hostName(env, write.failedPath) + ": " + faultInWords(write.code);
+  if (write.notPutBack.empty()) {
+    const std::string back =
+        write.putBack.empty() ? "" : "the files written were put back from their copies, so ";
+    return failWith(env.err, failed + "; " + back + "nothing was removed and " + db.base + " is as it was.");
+  }
+  std::vector<std::string> fresh;
+  for (const std::string& path : write.notPutBack) fresh.push_back(path.substr(2));
+  return failWith(env.err, failed + "; putting the files back failed too (" +
+                               faultInWords(write.putBackCode) + "): " + listed(fresh) +
+                               (fresh.size() == 1 ? " is" : " are") +
+                               " new. The .bak copies beside them hold the files as they were.");
+}
+
+/// Writes the removal under the lock: checked copies of the files as they are, then the
+/// piece file and the name index, each replaced whole and put back from the copies when
+/// a write fails. The code file stays as it is.
+int writeRemoval(FileStore& files, DatabaseLock* lock, const PieceRemoval& plan, const StoredDatabase& db,
+                 const CommandEnvironment& env, std::vector<std::string>& copies) {
+  DatabaseBackUp backUp;
+  std::string failedPath;
+  if (const int code = backUpDatabase(files, db, backUp, failedPath)) {
+    return failWith(env.err, "cannot make the copy " + hostName(env, failedPath) +
+                                 ".bak: " + faultInWords(code) + "; nothing was removed and " + db.base +
+                                 " is as it was.");
+  }
+  copies = backUp.copyNames();
+  const OrderedWrite write =
+      replaceInOrder(files, lock, {{db.piecePath(), plan.pieces}, {db.indexPath(), plan.index}}, backUp);
+  return write.code ? reportFailedWrite(write, db, env) : 0;
 }
 
 /// One line for each piece removed and each piece whose number changes.
@@ -135,11 +94,12 @@ void showPlan(const PieceRemoval& plan, std::ostream& out) {
     out << "piece " << move.from << " is now piece " << move.to << '\n';
 }
 
-int runRemove(const RemoveRequest& request, const CommandEnvironment& env) {
+}  // namespace
+
+int runRemove(const RemoveRequest& request, FileStore& files, const CommandEnvironment& env) {
   const std::string name = databaseArgument("remove", request.database);
   const std::vector<int> numbers = pieceNumbers(request.numbers);
 
-  PosixFileStore files(env.dataFolder);
   std::unique_ptr<DatabaseLock> lock;
   if (!request.dryRun)
     if (const int status = lockForCommand(files, name, false, lock, env.err)) return status;
@@ -164,17 +124,15 @@ int runRemove(const RemoveRequest& request, const CommandEnvironment& env) {
     showPlan(plan, env.out);
     env.out << name << ": " << outcome << ". Nothing was written (--dry-run).\n";
   } else {
-    const Written written = writeRemoval(files, db, plan, lock);
-    if (!written.failure.empty()) return failWith(env.err, written.failure);
+    std::vector<std::string> copies;
+    if (const int status = writeRemoval(files, lock.get(), plan, db, env, copies)) return status;
     showPlan(plan, env.out);
-    env.out << name << ": " << outcome << "; " << listed(written.copies) << " hold the files as they were.\n";
+    env.out << name << ": " << outcome << "; " << listed(copies) << " hold the files as they were.\n";
   }
   env.out.flush();
   if (!env.out) return failWith(env.err, "the list of pieces removed could not be written.");
   return exit_status::Done;
 }
-
-}  // namespace
 
 CommandRun defineRemoveCommand(CLI::App& command) {
   auto request = std::make_shared<RemoveRequest>();
@@ -188,7 +146,10 @@ CommandRun defineRemoveCommand(CLI::App& command) {
       ->required();
   command.add_flag("--dry-run", request->dryRun,
                    "tell what would be removed and renumbered, writing nothing");
-  return [request](const CommandEnvironment& env) { return runRemove(*request, env); };
+  return [request](const CommandEnvironment& env) {
+    PosixFileStore files(env.dataFolder);
+    return runRemove(*request, files, env);
+  };
 }
 
 }  // namespace vitrine

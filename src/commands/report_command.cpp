@@ -2,7 +2,6 @@
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <ostream>
 
@@ -98,6 +97,8 @@ int runReport(const ReportOptions& options, FileStore& files, const CommandEnvir
   if (options.outputFile.empty() && env.outIsTerminal) {
     return fail(err, "a PDF is not for the terminal; name a file with -o FILE or send the output to one.");
   }
+  if (!options.outputFile.empty() && namesDatabaseFile(env.dataFolder, options.outputFile))
+    return fail(err, refusedOutput(options.outputFile));
   StoredDatabase db;
   std::string failedPath;
   if (int code = readStoredDatabase(files, options.database, db, failedPath)) {
@@ -111,11 +112,8 @@ int runReport(const ReportOptions& options, FileStore& files, const CommandEnvir
     env.out.write(pdf->data(), static_cast<std::streamsize>(pdf->size()));
     env.out.flush();
     if (!env.out) return fail(err, "the document could not be written.");
-  } else {
-    std::ofstream file(options.outputFile, std::ios::binary | std::ios::trunc);
-    file.write(pdf->data(), static_cast<std::streamsize>(pdf->size()));
-    file.close();
-    if (!file) return fail(err, "cannot write " + options.outputFile + ".");
+  } else if (const int code = writeOutputFile(options.outputFile, *pdf)) {
+    return fail(err, outputFailure(options.outputFile, code));
   }
   warnOfOmissions(report, err);
   if (options.search && report.pieces.empty()) warnOfNoMatch(db, *options.search, err);

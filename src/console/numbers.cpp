@@ -285,13 +285,15 @@ NumberValue inRange(long double magnitude, bool negative) {
   return {negative ? -value : value, false};
 }
 
+/// The base that the letter after "&" names: H for 16, O or none for 8.
+int basePrefix(Reader& in) {
+  if (in.acceptEither('H')) return 16;
+  in.acceptEither('O');
+  return 8;
+}
+
 NumberValue readBased(Reader& in, bool negative) {
-  int base = 8;
-  if (in.acceptEither('H')) {
-    base = 16;
-  } else {
-    in.acceptEither('O');
-  }
+  const int base = basePrefix(in);
   long double magnitude = 0;
   for (int v = digitValue(in.peek(), base); v >= 0; v = digitValue(in.peek(), base)) {
     magnitude = magnitude * base + v;
@@ -415,12 +417,7 @@ bool readsFullyAsNumber(std::string_view text) {
   if (!in.accept('-')) in.accept('+');
   bool digits = false;
   if (in.accept('&')) {
-    int base = 8;
-    if (in.acceptEither('H')) {
-      base = 16;
-    } else {
-      in.acceptEither('O');
-    }
+    const int base = basePrefix(in);
     for (; digitValue(in.peek(), base) >= 0; in.advance()) digits = true;
   } else {
     bool point = false;
@@ -449,12 +446,7 @@ std::optional<ExactNumber> exactNumber(std::string_view text) {
   number.negative = in.accept('-');
   if (!number.negative) in.accept('+');
   if (in.accept('&')) {
-    int base = 8;
-    if (in.acceptEither('H')) {
-      base = 16;
-    } else {
-      in.acceptEither('O');
-    }
+    const int base = basePrefix(in);
     // The whole number in decimal digits, least significant first while it is built.
     std::string reversed;
     for (int v = digitValue(in.peek(), base); v >= 0; v = digitValue(in.peek(), base)) {

@@ -97,16 +97,25 @@ class RecordFile {
 class DatabaseLock {
  public:
   virtual ~DatabaseLock() = default;
+  /// Takes the lock of the piece file anew once a new piece file has been renamed over
+  /// the old one, for the programs that look only at the piece file's own lock; 0, or
+  /// DatabaseInUse when one of them got in meanwhile.
+  virtual int followPieceFile() { return 0; }
 };
 
 /// The answer of FileStore::lockDatabase when another program holds the lock. It is no
 /// run-time error code.
 inline constexpr int DatabaseInUse = -1;
+/// The answer of FileStore::lockDatabase where the file system keeps no locks: `lock`
+/// is set, but holds nothing, so a second program could get in. No run-time error code.
+inline constexpr int DatabaseUnlocked = -2;
 
 /// The drives A:, B: and C: and their files. Paths are in drive form: "A:COINS.DAT".
 /// Names that differ only in the case of their letters name one file: an existing file
 /// is found whatever its case, and a new one is made in capitals. Only regular files
-/// open; a folder, FIFO or device of the name is refused with 64.
+/// open; a folder, FIFO or device of the name is refused with 64. A database file that is
+/// a link stays one: it is the file it points to that is read and written. A file whose
+/// mode lets nobody write it is refused for writing with 70, whoever runs the program.
 class FileStore {
  public:
   virtual ~FileStore() = default;
@@ -118,14 +127,26 @@ class FileStore {
   /// the case, sorted; names that differ only in case are given once, in capitals.
   virtual int list(char drive, std::string_view extension, std::vector<std::string>& names) = 0;
   /// Takes the lock of the database whose piece file is `piecePath` ("A:COINS.DAT")
-  /// without waiting, through a descriptor of its own. 0 with `lock` set; DatabaseInUse
-  /// when another program holds it; else the code of why the piece file could not be
-  /// opened for it. With `create` a missing piece file is made (empty), else it is 53.
+  /// without waiting: the lock file beside it (A:COINS.LCK, made when missing and left
+  /// in place), and the piece file's own lock too. 0 with `lock` set; DatabaseInUse when
+  /// another program holds either; DatabaseUnlocked where the file system keeps no
+  /// locks; else the code of why the files could not be opened for it. With `create` a
+  /// missing piece file is made (empty), else it is 53. Once the lock is held, the
+  /// temporary files that a writer of the database left when it was killed are removed.
   virtual int lockDatabase(std::string_view piecePath, bool create, std::unique_ptr<DatabaseLock>& lock) = 0;
-  /// Replaces the whole file by `bytes` at once: they go to a temporary file in the
-  /// same folder, which is flushed to the disk and renamed over the file, so that a
-  /// program killed meanwhile leaves the old file or the new one, never a mix.
+  /// Replaces the whole file by `bytes` at once: they go to a temporary file of a fresh
+  /// name beside it, which is flushed to the disk, given the file's mode and renamed
+  /// over the file, so that a program killed meanwhile leaves the old file or the new
+  /// one, never a mix; on a failure the file is as it was and the temporary file gone.
   virtual int replace(std::string_view path, std::span<const std::uint8_t> bytes) = 0;
+  /// Copies the file to the same name with ".bak" added ("A:COINS.DAT.bak"): through a
+  /// temporary file of a fresh name, renamed into place, so that an earlier copy or a
+  /// link of that name is replaced and never written through. Then the copy is read
+  /// back: 0 only when it holds the very bytes of the file. `copyName` gets the copy's
+  /// file name ("COINS.DAT.bak").
+  virtual int backUp(std::string_view path, std::string& copyName) = 0;
+  /// Removes a file; 0 also when there was none.
+  virtual int remove(std::string_view path) = 0;
 };
 
 }  // namespace vitrine

@@ -156,8 +156,13 @@ std::string capitals(std::string name) {
   return name;
 }
 
+/// Whether a file's mode bits let nobody write it (root would get through the system's
+/// own check; the program refuses it all the same).
+bool modeForbidsWriting(mode_t mode) { return (mode & 0222) == 0; }
+
 /// Opens a host file that must be a regular file: a folder, FIFO or device of the name
 /// is refused with 64. The open does not wait (a FIFO without a writer would block).
+/// An open for writing of a file whose mode lets nobody write it is refused with 70.
 int openRegular(const fs::path& host, int flags, int& fd) {
   do {
     fd = ::open(host.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
@@ -169,6 +174,8 @@ int openRegular(const fs::path& host, int flags, int& fd) {
     code = errorCodeForErrno(errno);
   } else if (!S_ISREG(st.st_mode)) {
     code = err::BadFileName;
+  } else if ((flags & O_ACCMODE) != O_RDONLY && modeForbidsWriting(st.st_mode)) {
+    code = err::DiskWriteProtect;
   }
   if (code) {
     ::close(fd);
@@ -183,18 +190,63 @@ int makeDriveFolder(const fs::path& host) {
   return ec ? errorCodeForErrno(ec.value()) : 0;
 }
 
-/// The lock of one database: an exclusive flock on its piece file through a descriptor
-/// of its own. Closing the descriptor lets the lock go; the program's other opens and
-/// closes of the file do not touch it.
+/// Takes an exclusive flock without waiting: 0, DatabaseInUse, DatabaseUnlocked where
+/// the file system has no locks, else an error code.
+int lockWithoutWaiting(int fd) {
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    switch (errno) {
+      case EINTR: continue;
+      case EWOULDBLOCK: return DatabaseInUse;
+      // Some file systems answer an flock that they do not keep with EINVAL.
+      case ENOLCK:
+      case EOPNOTSUPP:
+      case EINVAL: return DatabaseUnlocked;
+      default: return errorCodeForErrno(errno);
+    }
+  }
+  return 0;
+}
+
+/// The lock of one database: an exclusive flock on its lock file, which nothing ever
+/// renames or removes, and one on its piece file for the programs that know only that
+/// one. Each through a descriptor of its own, so that the program's other opens and
+/// closes of the files do not touch them. Closing the descriptors lets the lock go.
 class PosixDatabaseLock : public DatabaseLock {
  public:
-  explicit PosixDatabaseLock(int fd) : fd_(fd) {}
-  ~PosixDatabaseLock() override { ::close(fd_); }
+  PosixDatabaseLock(int lockFd, int pieceFd, fs::path pieceFile)
+      : lockFd_(lockFd), pieceFd_(pieceFd), pieceFile_(std::move(pieceFile)) {}
+  ~PosixDatabaseLock() override {
+    if (pieceFd_ >= 0) ::close(pieceFd_);
+    if (lockFd_ >= 0) ::close(lockFd_);
+  }
   PosixDatabaseLock(const PosixDatabaseLock&) = delete;
   PosixDatabaseLock& operator=(const PosixDatabaseLock&) = delete;
 
+  int followPieceFile() override {
+    int fd = -1;
+    if (openRegular(pieceFile_, O_RDONLY, fd) != 0) return 0;  // nothing to hold on to
+    struct stat now {
+    }, held{};
+    if (pieceFd_ >= 0 && ::fstat(fd, &now) == 0 && ::fstat(pieceFd_, &held) == 0 &&
+        now.st_dev == held.st_dev && now.st_ino == held.st_ino) {
+      ::close(fd);  // still the file that is locked
+      return 0;
+    }
+    // The new file is locked before the old one is let go.
+    const int code = lockWithoutWaiting(fd);
+    if (code != 0 && code != DatabaseUnlocked) {
+      ::close(fd);
+      return code;
+    }
+    if (pieceFd_ >= 0) ::close(pieceFd_);
+    pieceFd_ = fd;
+    return 0;
+  }
+
  private:
-  int fd_;
+  int lockFd_;
+  int pieceFd_;
+  fs::path pieceFile_;
 };
 
 int writeAll(int fd, std::span<const std::uint8_t> bytes) {
@@ -210,12 +262,150 @@ int writeAll(int fd, std::span<const std::uint8_t> bytes) {
   return 0;
 }
 
-/// Flushes a folder, so that a rename in it is on the disk.
-void syncFolder(const fs::path& folder) {
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return;
-  (void)::fsync(fd);
+/// Flushes a folder, so that a rename in it is on the disk; 0 or an error code.
+int syncFolder(const fs::path& folder) {
+  const fs::path named = folder.empty() ? fs::path(".") : folder;
+  const int fd = ::open(named.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errorCodeForErrno(errno);
+  const int code = ::fsync(fd) == 0 ? 0 : errorCodeForErrno(errno);
   ::close(fd);
+  return code;
+}
+
+int readAll(int fd, std::vector<std::uint8_t>& bytes) {
+  bytes.clear();
+  std::uint8_t chunk[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errorCodeForErrno(errno);
+    }
+    if (n == 0) return 0;
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+}
+
+/// The file that a path stands for once its links are followed: the path itself when
+/// it is no link. A link that points nowhere gives the file it would make.
+fs::path followLinks(const fs::path& path) {
+  fs::path at = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code ec;
+    if (!fs::is_symlink(at, ec)) return at;
+    const fs::path to = fs::read_symlink(at, ec);
+    if (ec) return at;
+    at = to.is_absolute() ? to : at.parent_path() / to;
+  }
+  return at;
+}
+
+/// The ending of a temporary file's name: "COINS.KEY.x7Qa2b.tmp" for COINS.KEY.
+constexpr std::string_view TempSuffix = ".tmp";
+constexpr std::size_t TempUniqueLength = 6;
+
+/// Whether `name` is a temporary file made for the file `target`, or the one fixed name
+/// that earlier releases used ("COINS.KEY.tmp").
+bool isTemporaryFor(std::string_view name, std::string_view target) {
+  if (!name.starts_with(target) || !name.ends_with(TempSuffix)) return false;
+  const std::size_t middle = name.size() - target.size() - TempSuffix.size();
+  if (middle == 0) return true;
+  return middle == TempUniqueLength + 1 && name[target.size()] == '.';
+}
+
+/// Makes a temporary file of a fresh name beside `target` (never one that exists, never
+/// through a link), writes `bytes` to it, gives it `mode` and flushes it to the disk.
+/// On a failure nothing of it is left.
+int writeTemporary(const fs::path& target, std::span<const std::uint8_t> bytes, mode_t mode, fs::path& temp) {
+  std::string name = target.string() + "." + std::string(TempUniqueLength, 'X') + std::string(TempSuffix);
+  int fd = -1;
+  do {
+    fd = ::mkostemps(name.data(), static_cast<int>(TempSuffix.size()), O_CLOEXEC | O_NOFOLLOW);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errorCodeForErrno(errno);
+  temp = name;
+  int code = writeAll(fd, bytes);
+  if (code == 0 && ::fchmod(fd, mode) != 0) code = errorCodeForErrno(errno);
+  if (code == 0 && ::fsync(fd) != 0) code = errorCodeForErrno(errno);
+  if (::close(fd) != 0 && code == 0) code = errorCodeForErrno(errno);
+  if (code) ::unlink(temp.c_str());
+  return code;
+}
+
+/// Whether a failed flush of the folder after the rename counts as a failed write. It
+/// does for a database file, whose writer puts it back then; an output file is whole
+/// and new by then, and is not said to be as it was.
+enum class FolderFlush { Counts, Tried };
+
+/// Renames a flushed temporary file over `target` and flushes the folder; on a failure
+/// of the rename the temporary file is removed.
+int renameInto(const fs::path& temp, const fs::path& target, FolderFlush flush = FolderFlush::Counts) {
+  if (::rename(temp.c_str(), target.c_str()) != 0) {
+    const int code = errorCodeForErrno(errno);
+    ::unlink(temp.c_str());
+    return code;
+  }
+  const int code = syncFolder(target.parent_path());
+  return flush == FolderFlush::Counts ? code : 0;
+}
+
+/// The mode a new file gets: what the user's umask leaves of rw-rw-rw-.
+mode_t newFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+/// Writes `bytes` whole over the regular file `target` (or as a new file): a temporary
+/// file beside it, flushed, given the old file's mode and owner, renamed over it.
+int writeWhole(const fs::path& target, std::span<const std::uint8_t> bytes,
+               FolderFlush flush = FolderFlush::Counts) {
+  struct stat old {};
+  const bool existed = ::stat(target.c_str(), &old) == 0;
+  if (!existed && errno != ENOENT) return errorCodeForErrno(errno);
+  if (existed && !S_ISREG(old.st_mode)) return err::BadFileName;
+  if (existed && modeForbidsWriting(old.st_mode)) return err::DiskWriteProtect;
+  fs::path temp;
+  if (int code = writeTemporary(target, bytes, existed ? old.st_mode & 07777 : newFileMode(), temp))
+    return code;
+  // Kept for a file of another user that root rewrites; a user cannot give files away.
+  if (existed) (void)!::chown(temp.c_str(), old.st_uid, old.st_gid);
+  return renameInto(temp, target, flush);
+}
+
+/// Removes the temporary files that a writer killed half way left beside `target`.
+void removeTemporaries(const fs::path& target) {
+  std::error_code ec;
+  const std::string name = target.filename().string();
+  for (const auto& entry : fs::directory_iterator(target.parent_path(), ec)) {
+    const std::string found = entry.path().filename().string();
+    if (found != name && isTemporaryFor(found, name)) ::unlink(entry.path().c_str());
+  }
+}
+
+bool writingRefused(int error) { return error == EACCES || error == EROFS || error == EPERM; }
+
+/// Opens the lock file, made when missing, never through a link (54 for a link, or for
+/// anything but a regular file). Where it cannot be made (a drive that cannot be
+/// written) an existing one is opened for reading, and without one `fd` stays -1: the
+/// piece file's lock is then the only one.
+int openLockFile(const fs::path& host, int& fd) {
+  constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
+  do {
+    fd = ::open(host.c_str(), O_RDWR | O_CREAT | Flags, 0644);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0 && writingRefused(errno)) {
+    fd = ::open(host.c_str(), O_RDONLY | Flags);
+    if (fd < 0 && (errno == ENOENT || writingRefused(errno))) return 0;
+  }
+  if (fd < 0) return errno == ELOOP ? err::BadFileMode : errorCodeForErrno(errno);
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    fd = -1;
+    return err::BadFileMode;
+  }
+  return 0;
 }
 
 }  // namespace
@@ -253,8 +443,8 @@ int PosixFileStore::flushFile(const fs::path& host) const {
   if (fd < 0) return errorCodeForErrno(errno);
   const int code = ::fsync(fd) == 0 ? 0 : errorCodeForErrno(errno);
   ::close(fd);
-  syncFolder(host.parent_path());
-  return code;
+  const int folderCode = syncFolder(host.parent_path());
+  return code ? code : folderCode;
 }
 
 int PosixFileStore::openWith(std::string_view path, bool writable, std::unique_ptr<RecordFile>& file) {
@@ -294,60 +484,170 @@ int PosixFileStore::list(char drive, std::string_view extension, std::vector<std
   return 0;
 }
 
+int PosixFileStore::lockFile(std::string_view piecePath, fs::path& out) const {
+  if (!piecePath.ends_with(".DAT") && !piecePath.ends_with(".dat")) return err::BadFileName;
+  std::string path(piecePath.substr(0, piecePath.size() - 4));
+  return hostFile(path + ".LCK", out);
+}
+
+void PosixFileStore::removeTemporariesOf(std::string_view piecePath) const {
+  const std::string base(piecePath.substr(0, piecePath.size() - 4));
+  for (const char* extension : {".DAT", ".INF", ".KEY"}) {
+    fs::path host;
+    if (hostFile(base + extension, host) != 0) continue;
+    removeTemporaries(followLinks(host));
+    fs::path copy = host;
+    copy += ".bak";
+    removeTemporaries(copy);
+  }
+}
+
 int PosixFileStore::lockDatabase(std::string_view piecePath, bool create,
                                  std::unique_ptr<DatabaseLock>& lock) {
   fs::path host;
   if (int rc = hostFile(piecePath, host)) return rc;
-  int fd = -1;
+  fs::path lockHost;
+  if (int rc = lockFile(piecePath, lockHost)) return rc;
+  int pieceFd = -1;
   int rc = 0;
   if (create) {
     rc = makeDriveFolder(host);
-    if (rc == 0) rc = openRegular(host, O_RDWR | O_CREAT, fd);
-    // A drive that cannot be written still lets an existing file be locked.
-    if (rc == err::DiskWriteProtect) rc = openRegular(host, O_RDONLY, fd);
+    if (rc == 0) rc = openRegular(host, O_RDWR | O_CREAT, pieceFd);
+    // A drive or file that cannot be written still lets an existing file be locked.
+    if (rc == err::DiskWriteProtect) rc = openRegular(host, O_RDONLY, pieceFd);
   } else {
-    rc = openRegular(host, O_RDONLY, fd);
+    rc = openRegular(host, O_RDONLY, pieceFd);
   }
   if (rc) return rc;
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    const int code = errno == EWOULDBLOCK ? DatabaseInUse : errorCodeForErrno(errno);
-    ::close(fd);
+
+  int lockFd = -1;
+  if (const int opened = openLockFile(lockHost, lockFd)) {
+    ::close(pieceFd);
+    return opened;
+  }
+  int code = lockFd >= 0 ? lockWithoutWaiting(lockFd) : 0;
+  if (code == 0 || code == DatabaseUnlocked) {
+    const int pieceCode = lockWithoutWaiting(pieceFd);
+    if (pieceCode != 0 && pieceCode != DatabaseUnlocked) code = pieceCode;
+    if (lockFd < 0 && pieceCode == DatabaseUnlocked) code = DatabaseUnlocked;
+  }
+  if (code != 0 && code != DatabaseUnlocked) {
+    ::close(pieceFd);
+    if (lockFd >= 0) ::close(lockFd);
     return code;
   }
-  lock = std::make_unique<PosixDatabaseLock>(fd);
-  return 0;
+  lock = std::make_unique<PosixDatabaseLock>(lockFd, pieceFd, followLinks(host));
+  if (code == 0) removeTemporariesOf(piecePath);
+  return code;
 }
 
 int PosixFileStore::replace(std::string_view path, std::span<const std::uint8_t> bytes) {
   fs::path host;
   if (int rc = hostFile(path, host)) return rc;
   if (int rc = makeDriveFolder(host)) return rc;
-  struct stat old {};
-  const bool existed = ::stat(host.c_str(), &old) == 0;
-  if (existed && !S_ISREG(old.st_mode)) return err::BadFileName;
+  return writeWhole(followLinks(host), bytes);
+}
 
-  // The lock keeps a second writer of the database away, so one temporary name is
-  // enough; one left by a program that was killed is written over.
-  fs::path temp = host;
-  temp += ".tmp";
+int PosixFileStore::backUp(std::string_view path, std::string& copyName) {
+  fs::path host;
+  if (int rc = hostFile(path, host)) return rc;
+  int fd = -1;
+  if (int rc = openRegular(host, O_RDONLY, fd)) return rc;
+  std::vector<std::uint8_t> bytes;
+  int code = readAll(fd, bytes);
+  struct stat st {};
+  if (code == 0 && ::fstat(fd, &st) != 0) code = errorCodeForErrno(errno);
+  ::close(fd);
+  if (code) return code;
+
+  // The copy stands beside the database's own name, even where that is a link.
+  fs::path copy = host;
+  copy += ".bak";
+  copyName = copy.filename().string();
+  fs::path temp;
+  if (int rc = writeTemporary(copy, bytes, st.st_mode & 0666, temp)) return rc;
+  if (int rc = renameInto(temp, copy)) return rc;
+
+  // Read back what the disk now holds under the copy's name.
+  if (int rc = openRegular(copy, O_RDONLY | O_NOFOLLOW, fd)) return rc;
+  std::vector<std::uint8_t> held;
+  code = readAll(fd, held);
+  ::close(fd);
+  if (code) return code;
+  return held == bytes ? 0 : err::DeviceIOError;
+}
+
+int PosixFileStore::remove(std::string_view path) {
+  fs::path host;
+  if (int rc = hostFile(path, host)) return rc;
+  if (::unlink(host.c_str()) != 0 && errno != ENOENT) return errorCodeForErrno(errno);
+  return 0;
+}
+
+namespace {
+
+/// Whether a file name is one of a database's own: NAME.DAT, .INF, .KEY, .LCK, or the
+/// copy of one of the first three, whatever the case.
+bool databaseFileName(const std::string& name) {
+  const std::string upper = capitals(name);
+  for (const char* ending : {".DAT", ".INF", ".KEY", ".LCK", ".DAT.BAK", ".INF.BAK", ".KEY.BAK"}) {
+    const std::string_view end(ending);
+    if (upper.size() > end.size() && upper.ends_with(end)) return true;
+  }
+  return false;
+}
+
+/// A path whose file is made by the system for a process (/dev/stdout, /proc/self/fd/1):
+/// written in place, whatever it stands for.
+bool systemPath(const fs::path& path) {
+  const std::string text = path.lexically_normal().string();
+  return text.starts_with("/dev/") || text.starts_with("/proc/");
+}
+
+int writeInPlace(const fs::path& file, std::span<const std::uint8_t> bytes) {
   int fd = -1;
   do {
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    fd = ::open(file.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) return errorCodeForErrno(errno);
-  int code = 0;
-  if (existed) (void)::fchmod(fd, old.st_mode & 07777);
-  code = writeAll(fd, bytes);
-  if (code == 0 && ::fsync(fd) != 0) code = errorCodeForErrno(errno);
+  int code = writeAll(fd, bytes);
   if (::close(fd) != 0 && code == 0) code = errorCodeForErrno(errno);
-  if (code == 0 && ::rename(temp.c_str(), host.c_str()) != 0) code = errorCodeForErrno(errno);
-  if (code) {
-    ::unlink(temp.c_str());
-    return code;
+  return code;
+}
+
+}  // namespace
+
+int writeOutputFile(const fs::path& file, std::string_view bytes) {
+  const std::span data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+  if (systemPath(file)) return writeInPlace(file, data);
+  std::error_code ec;
+  const fs::path target = followLinks(fs::absolute(file, ec));
+  if (systemPath(target)) return writeInPlace(file, data);
+  struct stat st {};
+  if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return writeInPlace(file, data);
+  return writeWhole(target, data, FolderFlush::Tried);
+}
+
+bool namesDatabaseFile(const fs::path& dataFolder, const fs::path& file) {
+  std::error_code ec;
+  struct stat wanted {};
+  const bool exists = ::stat(file.c_str(), &wanted) == 0;
+  const fs::path where = fs::weakly_canonical(followLinks(fs::absolute(file, ec)), ec);
+  for (const auto& drive : fs::directory_iterator(dataFolder, ec)) {
+    const std::string letter = drive.path().filename().string();
+    if (letter.size() != 1 || !validDrive(letter[0]) || !drive.is_directory(ec)) continue;
+    const fs::path folder = fs::canonical(drive.path(), ec);
+    if (!ec && where.parent_path() == folder && databaseFileName(where.filename().string())) return true;
+    if (!exists) continue;
+    // The same file under another name: a link, a hard link, a path through a link.
+    for (const auto& entry : fs::directory_iterator(drive.path(), ec)) {
+      struct stat st {};
+      if (databaseFileName(entry.path().filename().string()) && ::stat(entry.path().c_str(), &st) == 0 &&
+          st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino)
+        return true;
+    }
   }
-  syncFolder(host.parent_path());
-  return 0;
+  return false;
 }
 
 }  // namespace vitrine

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "console/ports.hpp"
 
@@ -14,6 +15,17 @@ std::filesystem::path defaultDataFolder();
 /// Makes the data folder where it does not exist; a sentence that says why it cannot be
 /// used (a file in its place, a folder that cannot be made), or empty.
 std::string prepareDataFolder(const std::filesystem::path& folder);
+
+/// Writes an output file whole: where it is absent or a regular file (a link followed to
+/// its target), a temporary file of a fresh name beside it, flushed, given the file's
+/// mode and renamed over it, so that on any failure the file is as it was and the
+/// temporary file is gone. Anything else (/dev/stdout, a FIFO, a device) is written in
+/// place. 0 or an error code.
+int writeOutputFile(const std::filesystem::path& file, std::string_view bytes);
+
+/// Whether `file` is one of the files of a database in the data folder (NAME.DAT, .INF,
+/// .KEY, .LCK or a .bak copy), by its name or as the same file under another name.
+bool namesDatabaseFile(const std::filesystem::path& dataFolder, const std::filesystem::path& file);
 
 /// The run-time error code for a failed system call's errno.
 int errorCodeForErrno(int error);
@@ -27,6 +39,8 @@ class PosixFileStore : public FileStore {
   int list(char drive, std::string_view extension, std::vector<std::string>& names) override;
   int lockDatabase(std::string_view piecePath, bool create, std::unique_ptr<DatabaseLock>& lock) override;
   int replace(std::string_view path, std::span<const std::uint8_t> bytes) override;
+  int backUp(std::string_view path, std::string& copyName) override;
+  int remove(std::string_view path) override;
 
   const std::filesystem::path& root() const { return root_; }
   /// The host file that a drive-form path names with its letters as given, or 64 for a
@@ -41,6 +55,10 @@ class PosixFileStore : public FileStore {
 
  private:
   int openWith(std::string_view path, bool writable, std::unique_ptr<RecordFile>& file);
+  /// The host file of a database's lock file, from its piece file's path.
+  int lockFile(std::string_view piecePath, std::filesystem::path& out) const;
+  /// Removes what writers of the database, killed half way, left of temporary files.
+  void removeTemporariesOf(std::string_view piecePath) const;
   std::filesystem::path root_;
 };
 

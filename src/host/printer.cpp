@@ -52,8 +52,8 @@ std::string printerTargetProblem(std::string_view target) {
   const std::filesystem::path folder = std::filesystem::path(target).parent_path();
   std::error_code ec;
   if (folder.empty() || std::filesystem::is_directory(folder, ec)) return {};
-  return "VITRINE_PRINTER names the printer file " + std::string(target) + ", whose folder " + folder.string() +
-         " does not exist";
+  return "VITRINE_PRINTER names the printer file " + std::string(target) + ", whose folder " +
+         folder.string() + " does not exist";
 }
 
 namespace {

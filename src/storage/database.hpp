@@ -79,6 +79,8 @@ struct Database {
   /// Held from the choice of this database until the next choice or the end, so that
   /// no second program works on it meanwhile.
   std::unique_ptr<DatabaseLock> lock;
+  /// Set once the screens have said that a drive keeps no locks, so it is said once.
+  bool noLockSaid = false;
 };
 
 }  // namespace vitrine

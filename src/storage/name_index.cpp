@@ -6,6 +6,7 @@
 
 #include "console/numbers.hpp"
 
+#include "storage/database_writes.hpp"
 #include "storage/locations.hpp"
 #include "storage/record_io.hpp"
 #include "storage/storage.hpp"
@@ -117,24 +118,10 @@ std::vector<std::uint8_t> indexFileImage(std::span<const IndexBuffer> records,
 
 namespace {
 
-/// The bytes of a file, or none when it does not exist.
-int readWholeFile(FileStore& files, const std::string& path, std::vector<std::uint8_t>& bytes) {
-  bytes.clear();
-  std::unique_ptr<RecordFile> file;
-  if (const int code = files.openReadOnly(path, file)) return code == err::FileNotFound ? 0 : code;
-  std::uint64_t size = 0;
-  int code = file->size(size);
-  if (code == 0) {
-    bytes.resize(static_cast<std::size_t>(size));
-    code = file->read(0, bytes);
-  }
-  const int closed = file->close();
-  return code ? code : closed;
-}
-
 int replaceIndexFile(FileStore& files, const std::string& indexPath, std::span<const IndexBuffer> records) {
+  // An index that does not exist yet counts as empty.
   std::vector<std::uint8_t> old;
-  if (const int code = readWholeFile(files, indexPath, old)) return code;
+  if (const int code = readWholeFile(files, indexPath, old); code && code != err::FileNotFound) return code;
   const std::vector<std::uint8_t> image = indexFileImage(records, old);
   if (image == old) return 0;
   return files.replace(indexPath, image);

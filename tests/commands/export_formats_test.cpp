@@ -230,8 +230,8 @@ TEST(ExportFormats, AWorkbookThatCannotBeWrittenIsSaidSoInWords) {
   const struct {
     std::filesystem::path file;
     std::string reason;
-  } cases[] = {{folder.path() / "no such folder" / "coins.xlsx", "No such file or directory"},
-               {folder.path(), "Is a directory"}};
+  } cases[] = {{folder.path() / "no such folder" / "coins.xlsx", "there is no such file or folder"},
+               {folder.path(), "it is a folder, FIFO or device, not a regular file"}};
   for (const auto& c : cases) {
     ::testing::internal::CaptureStderr();
     const Outcome result =

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -317,6 +320,64 @@ TEST(Export, CsvFieldsAreQuotedOnlyWhenNeeded) {
       {" LEAD", " LEAD"},
   };
   for (const auto& c : cases) EXPECT_EQ(csvField(c.text), c.csv) << c.text;
+}
+
+}  // namespace
+}  // namespace vitrine
+
+namespace vitrine {
+namespace {
+
+TEST(ExportOutput, AFileOfADatabaseIsNeverWrittenOver) {
+  testing::TempDataFolder folder;
+  testing::writeDatabase(folder, "A:EO", testing::programDatabase({{"BOAT", "", "", "", "", "", "", ""}}));
+  testing::writeDatabase(folder, "B:OTHER", testing::programDatabase({}));
+  const std::string pieces = folder.read("A:EO.DAT");
+  const std::filesystem::path outside = folder.path() / "link.csv";
+  std::filesystem::create_symlink(folder.file("B:OTHER.KEY"), outside);
+  for (const std::string& target :
+       {folder.file("A:EO.DAT").string(), folder.file("A:eo.inf").string(), folder.file("A:EO.LCK").string(),
+        folder.file("A:EO.DAT.bak").string(), outside.string(),
+        (folder.path() / "B" / ".." / "A" / "EO.DAT").string()}) {
+    SCOPED_TRACE(target);
+    for (const char* format : {"csv", "json", "xlsx"}) {
+      const testing::Outcome refused =
+          testing::runCommand(folder, {"export", "--format", format, "-o", target, "A:EO"});
+      EXPECT_EQ(refused.status, 2);
+      EXPECT_EQ(refused.err, "vitrine: -o " + target +
+                                 " names a file of a database (NAME.DAT, .INF, .KEY, .LCK or a .bak copy); "
+                                 "nothing was written.\n");
+    }
+  }
+  EXPECT_EQ(folder.read("A:EO.DAT"), pieces);
+  EXPECT_FALSE(folder.exists("A:EO.LCK"));
+  EXPECT_FALSE(folder.exists("A:EO.DAT.bak"));
+}
+
+TEST(ExportOutput, ReplacesTheFileWholeKeepingItsModeAndAnyLinkToIt) {
+  testing::TempDataFolder folder;
+  testing::writeDatabase(folder, "A:EO", testing::programDatabase({{"BOAT", "", "", "", "", "", "", ""}}));
+  const std::filesystem::path real = folder.path() / "real.csv";
+  const std::filesystem::path link = folder.path() / "link.csv";
+  std::ofstream(real) << std::string(52899, 'x');
+  std::filesystem::permissions(real,
+                               std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::filesystem::create_symlink(real, link);
+  const testing::Outcome done = testing::runCommand(folder, {"export", "-o", link.string(), "A:EO"});
+  ASSERT_EQ(done.status, 0) << done.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  std::ifstream in(real, std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+            testing::runCommand(folder, {"export", "A:EO"}).out);
+  EXPECT_EQ(std::filesystem::status(real).permissions() & std::filesystem::perms::all,
+            std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"A", "link.csv", "real.csv"}));
+  // A device is written in place.
+  EXPECT_EQ(testing::runCommand(folder, {"export", "-o", "/dev/null", "A:EO"}).status, 0);
 }
 
 }  // namespace

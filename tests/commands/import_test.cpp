@@ -149,8 +149,14 @@ TEST(Import, AddsAfterTheLastPieceAndSortsTheIndex) {
                                          "A VA \xc2\xbd,TOY,''=X,-12,&H10,'86\r\n"
                                          "CAR,,,SHIP,,0.1,1E3,\r\n");
   ASSERT_EQ(result.status, 0) << result.err;
-  EXPECT_EQ(result.out, "A:COINS: added 2 pieces, records 3 to 4; new codes: TOY.\n");
+  EXPECT_EQ(result.out,
+            "A:COINS: added 2 pieces, records 3 to 4; new codes: TOY.\n"
+            "The files as they were are kept in COINS.DAT.bak, COINS.INF.bak and COINS.KEY.bak.\n");
   expectSameFiles(filesOf(folder, "A:COINS"), programDatabase(Collection));
+  const DatabaseFiles before = programDatabase({Collection[0], Collection[1]});
+  EXPECT_EQ(folder.read("A:COINS.DAT.bak"), before.pieces);
+  EXPECT_EQ(folder.read("A:COINS.INF.bak"), before.codes);
+  EXPECT_EQ(folder.read("A:COINS.KEY.bak"), before.index);
 }
 
 TEST(Import, IndexesEveryPieceAsTheSortDoes) {
@@ -436,7 +442,8 @@ TEST(Import, NoMoreThan999Pieces) {
   expectSameFiles(filesOf(folder, "A:BIG"), before);
   const Outcome last = import(folder, "A:BIG", Header + "LAST,,,,,,,\r\n");
   EXPECT_EQ(last.status, 0) << last.err;
-  EXPECT_EQ(last.out, "A:BIG: added 1 piece, record 999.\n");
+  EXPECT_EQ(last.out, "A:BIG: added 1 piece, record 999.\n"
+                      "The files as they were are kept in BIG.DAT.bak, BIG.INF.bak and BIG.KEY.bak.\n");
   EXPECT_EQ(run(folder, {"check", "A:BIG"}).status, 0);
 }
 

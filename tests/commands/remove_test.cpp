@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "command_run.hpp"
+#include "commands/remove_command.hpp"
+#include "console/errors.hpp"
 #include "host/posix_files.hpp"
+#include "support/faults.hpp"
 #include "support/stored_database.hpp"
 
 namespace vitrine {
@@ -174,6 +178,57 @@ TEST(Remove, ADatabaseInUseIsRefused) {
   EXPECT_EQ(runCommand(folder, {"remove", "--dry-run", "A:TOYS", "1"}).status, 0);
   screen.reset();
   EXPECT_EQ(runCommand(folder, {"remove", "A:TOYS", "1"}).status, 0);
+}
+
+/// `vitrine remove A:TOYS NUMBER...` on a file store that fails what the test asks.
+Outcome removeThrough(const TempDataFolder& folder, testing::FaultyFileStore& files,
+                      const std::vector<std::string>& numbers) {
+  std::istringstream in;
+  std::ostringstream out, err;
+  const int status =
+      runRemove({"A:TOYS", numbers, false}, files, CommandEnvironment{folder.path(), in, out, err});
+  return {status, out.str(), err.str()};
+}
+
+TEST(Remove, AFailedWriteLeavesTheDatabaseAsItWas) {
+  const struct {
+    const char* failing;
+    std::string err;
+  } cases[] = {
+      {".DAT.bak", "vitrine: cannot make the copy "},
+      {".DAT", "vitrine: cannot write "},
+      {".KEY", "vitrine: cannot write "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.failing);
+    TempDataFolder folder;
+    const DatabaseFiles before = programDatabase(Pieces);
+    writeDatabase(folder, "A:TOYS", before);
+    PosixFileStore disk(folder.path());
+    testing::FaultyFileStore files(disk);
+    files.failWrites(c.failing, err::DiskFull);
+    const Outcome failed = removeThrough(folder, files, {"2"});
+    EXPECT_EQ(failed.status, 2);
+    EXPECT_EQ(failed.out, "");
+    EXPECT_TRUE(failed.err.starts_with(c.err)) << failed.err;
+    EXPECT_NE(failed.err.find("Disk full (error 61)"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find("nothing was removed and A:TOYS is as it was."), std::string::npos)
+        << failed.err;
+    EXPECT_EQ(folder.read("A:TOYS.DAT"), before.pieces);
+    EXPECT_EQ(folder.read("A:TOYS.INF"), before.codes);
+    EXPECT_EQ(folder.read("A:TOYS.KEY"), before.index);
+  }
+}
+
+TEST(Remove, HoldsTheLockAtEveryWrite) {
+  TempDataFolder folder;
+  writeDatabase(folder, "A:TOYS", programDatabase(Pieces));
+  PosixFileStore disk(folder.path());
+  testing::FaultyFileStore files(disk);
+  files.checkLockAtEveryWrite();
+  EXPECT_EQ(removeThrough(folder, files, {"1", "3"}).status, 0);
+  EXPECT_TRUE(files.writesWithoutLock.empty()) << files.writesWithoutLock.front();
+  EXPECT_EQ(runCommand(folder, {"export", "A:TOYS"}).out, exported({2, 4, 5}));
 }
 
 }  // namespace

@@ -2,13 +2,17 @@
 // mended, one line for each change, and nothing done when nothing is wrong.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "command_run.hpp"
+#include "commands/check_command.hpp"
 #include "commands/commands.hpp"
+#include "console/errors.hpp"
 #include "host/posix_files.hpp"
+#include "support/faults.hpp"
 #include "support/stored_database.hpp"
 
 namespace vitrine {
@@ -179,7 +183,8 @@ TEST(Repair, APieceFileOfNoBytesGetsItsFirstRecord) {
   writeDatabase(folder, "A:COINS", {"", std::string(CodeSlots * CodeRecordLength, ' '), ""});
   const Outcome result = repair(folder);
   EXPECT_EQ(result.status, 0) << result.out;
-  EXPECT_EQ(result.out, "Kept the files as they were in COINS.DAT.bak and COINS.INF.bak.\n"
+  // A piece file of no bytes has nothing to copy; a failure would leave it empty again.
+  EXPECT_EQ(result.out, "Kept the files as they were in COINS.INF.bak.\n"
                         "Wrote record 1 of A:COINS.DAT, which the file lacked, with no piece in it.\n"
                         "Set the piece count of A:COINS.DAT to 0 (it was \"\\x00\\x00\\x00\\x00\").\n"
                         "Rebuilt the name index A:COINS.KEY with 0 pieces.\n");
@@ -209,6 +214,105 @@ TEST(Repair, OnlyTheCheckTakesTheRepairOption) {
   const Outcome result = command(folder, {"export", "--repair", "A:COINS"});
   EXPECT_EQ(result.status, 2);
   EXPECT_TRUE(result.err.starts_with("vitrine: the export command has no option --repair.\n")) << result.err;
+}
+
+}  // namespace
+}  // namespace vitrine
+
+namespace vitrine {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Repair, AStopSaysOnlyWhatIsTrue) {
+  testing::TempDataFolder folder;
+  testing::DatabaseFiles files = programDatabase({{"ANCHOR"}, {"BOAT"}});
+  files.pieces.replace(117, 4, "nan ");
+  const std::string staleIndex = indexBytes("", "") + indexBytes("ZZZZZZ", "****");
+  files.index = staleIndex;
+  const std::string drive = (folder.path() / "A").string() + "/";
+
+  // A copy that cannot be made: nothing is changed, and no copy is claimed.
+  writeDatabase(folder, "A:COINS", files);
+  fs::create_directories(folder.path() / "A" / "COINS.INF.bak" / "in the way");
+  Outcome result = runCommand(folder, {"check", "--repair", "A:COINS"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "vitrine: the repair of A:COINS stopped: cannot make the copy " + drive +
+                "COINS.INF.bak (it is a folder, FIFO or device, not a regular file); no file of the "
+                "database was changed.\n");
+  EXPECT_EQ(folder.read("A:COINS.DAT"), files.pieces);
+
+  // An index that may not be written: the piece file mended before it is put back.
+  fs::remove_all(folder.path() / "A" / "COINS.INF.bak");
+  writeDatabase(folder, "A:COINS", files);
+  fs::permissions(folder.file("A:COINS.KEY"), fs::perms::owner_read);
+  result = runCommand(folder, {"check", "--repair", "A:COINS"});
+  EXPECT_EQ(result.status, 2);
+  EXPECT_EQ(result.out, Backups + "\n");
+  EXPECT_EQ(result.err,
+            "vitrine: the repair of A:COINS stopped: cannot write " + drive +
+                "COINS.KEY (permission denied); every file written was put back from its copy, so "
+                "A:COINS is as it was.\n");
+  EXPECT_EQ(folder.read("A:COINS.DAT.bak"), files.pieces);
+  EXPECT_EQ(folder.read("A:COINS.DAT"), files.pieces);
+  EXPECT_EQ(folder.read("A:COINS.KEY"), staleIndex);
+}
+
+TEST(Repair, APieceFileThatIsALinkStaysOneAndAReadOnlyOneIsLeftAlone) {
+  testing::TempDataFolder folder;
+  testing::DatabaseFiles files = programDatabase({{"ANCHOR"}, {"BOAT"}});
+  files.pieces.replace(117, 4, "nan ");
+  writeDatabase(folder, "A:COINS", files);
+  const fs::path real = folder.path() / "real.dat";
+  fs::rename(folder.file("A:COINS.DAT"), real);
+  fs::create_symlink(real, folder.file("A:COINS.DAT"));
+  EXPECT_EQ(runCommand(folder, {"check", "--repair", "A:COINS"}).status, 0);
+  EXPECT_TRUE(fs::is_symlink(folder.file("A:COINS.DAT")));
+  EXPECT_EQ(folder.read("A:COINS.DAT"), programDatabase({{"ANCHOR"}, {"BOAT"}}).pieces);
+
+  fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  std::string damaged = folder.read("A:COINS.DAT");
+  damaged.replace(117, 4, "nan ");
+  fs::permissions(real, fs::perms::owner_write, fs::perm_options::add);
+  folder.write("A:COINS.DAT", damaged);
+  fs::permissions(real, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  const Outcome refused = runCommand(folder, {"check", "--repair", "A:COINS"});
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(folder.read("A:COINS.DAT"), damaged);
+}
+
+}  // namespace
+}  // namespace vitrine
+
+namespace vitrine {
+namespace {
+
+TEST(Repair, HoldsTheLockAtEveryWriteAndPutsBackWhatItWroteWhenTheIndexFails) {
+  testing::TempDataFolder folder;
+  testing::DatabaseFiles files = programDatabase({{"ANCHOR"}, {"BOAT"}});
+  files.pieces.replace(117, 4, "nan ");
+  files.index = indexBytes("", "") + indexBytes("ZZZZZZ", "****");
+  writeDatabase(folder, "A:COINS", files);
+  PosixFileStore disk(folder.path());
+  testing::FaultyFileStore store(disk);
+  store.checkLockAtEveryWrite();
+  store.failWrites(".KEY", err::DiskFull);
+  std::istringstream in;
+  std::ostringstream out, err;
+  EXPECT_EQ(runCheck("A:COINS", true, store, CommandEnvironment{folder.path(), in, out, err, false}), 2);
+  EXPECT_EQ(err.str(),
+            "vitrine: the repair of A:COINS stopped: cannot write " + folder.file("A:COINS.KEY").string() +
+                " (the disk is full); every file written was put back from its copy, so A:COINS is as "
+                "it was.\n");
+  EXPECT_EQ(folder.read("A:COINS.DAT"), files.pieces);
+  EXPECT_EQ(folder.read("A:COINS.KEY"), files.index);
+
+  store.failWrites("", 0);
+  EXPECT_EQ(runCheck("A:COINS", true, store, CommandEnvironment{folder.path(), in, out, err, false}), 0);
+  EXPECT_EQ(folder.read("A:COINS.DAT"), programDatabase({{"ANCHOR"}, {"BOAT"}}).pieces);
+  EXPECT_EQ(store.writesWithoutLock, std::vector<std::string>{});
 }
 
 }  // namespace

@@ -501,7 +501,12 @@ TEST_F(Report, RefusesWhatItCannotDo) {
        "vitrine: there is no database B:NONE (no file " + folder.file("B:NONE.DAT").string() + ").\n"},
       {"unwritable file",
        {"A:COINS", ReportKind::Insurance, {}, Paper::A4, (folder.path() / "no" / "r.pdf").string(), {}, {}},
-       "vitrine: cannot write " + (folder.path() / "no" / "r.pdf").string() + ".\n"},
+       "vitrine: cannot write " + (folder.path() / "no" / "r.pdf").string() +
+           ": there is no such file or folder.\n"},
+      {"a file of the database",
+       {"A:COINS", ReportKind::Insurance, {}, Paper::A4, folder.file("A:coins.dat").string(), {}, {}},
+       "vitrine: -o " + folder.file("A:coins.dat").string() +
+           " names a file of a database (NAME.DAT, .INF, .KEY, .LCK or a .bak copy); nothing was written.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -29,4 +29,18 @@ for home in "$E2E_DIR/plain" "$E2E_DIR/plain/below"; do
   [[ -z "$(screen_text | tr -d '\n')" ]] || fail "the screen should not have been taken"
 done
 expect_eq "the file is untouched" "$(cat "$E2E_DIR/plain")" "not a folder"
+
+# A printer that names a file of a database is refused in one sentence, before the screen.
+home="$E2E_DIR/home"
+mkdir -p "$home/A"
+printf 'pieces' >"$home/A/COINS.DAT"
+ln -s "$home/A/COINS.DAT" "$E2E_DIR/printer-link"
+for printer in "$home/A/COINS.DAT" "$home/A/coins.key" "$home/A/COINS.DAT.bak" "$E2E_DIR/printer-link"; do
+  err="$E2E_DIR/printer.err"
+  e2e_start sh -c 'VITRINE_HOME="$1" VITRINE_PRINTER="$2" exec "$0" 2>"$3"' "$program" "$home" "$printer" "$err"
+  expect_eq "status for VITRINE_PRINTER=$printer" "$(wait_for_exit)" 2
+  expect_eq "one sentence for VITRINE_PRINTER=$printer" "$(wc -l <"$err")" 1
+  grep -q "^vitrine: VITRINE_PRINTER names $printer, a file of a database" "$err" || fail "printer sentence: $(cat "$err")"
+done
+expect_eq "the piece file is untouched" "$(cat "$home/A/COINS.DAT")" "pieces"
 echo "startup: ok"

@@ -52,6 +52,10 @@ press Enter
 wait_for_row 22 "         THIS DATABASE IS IN USE: CHOOSE ANOTHER NAME:"
 wait_for_cursor "20 61 1"
 
+# The lock file is held, and the piece file's own lock too, for earlier releases.
+flock -n "$VITRINE_HOME/A/COINS.LCK" true && fail "the lock file is free while a screen holds the database"
+flock -n "$VITRINE_HOME/A/COINS.DAT" true && fail "the piece file is free while a screen holds the database"
+
 # A command that would write the database is refused while a screen holds it.
 set +e
 refusal=$("$VITRINE" check --repair A:COINS 2>&1 >/dev/null)
@@ -75,9 +79,9 @@ add_piece CHARLIE CC
 type_text Q
 expect_eq "second program's status" "$(wait_for_exit)" "0"
 
-# One database in capitals, with the three pieces, their count and their codes.
+# One database in capitals, with its lock file, the three pieces, their count and their codes.
 files=$(cd "$VITRINE_HOME/A" && ls)
-expect_eq "files of drive A" "$(echo $files)" "COINS.DAT COINS.INF COINS.KEY"
+expect_eq "files of drive A" "$(echo $files)" "COINS.DAT COINS.INF COINS.KEY COINS.LCK"
 expect_eq "exported pieces" "$("$VITRINE" export A:COINS | cut -d, -f1,4 | tr -d '\r' | tr '\n' ' ')" \
   "Name,Code ALPHA,AC BRAVO,BC CHARLIE,CC "
 expect_eq "count text" "$(dd if="$VITRINE_HOME/A/COINS.DAT" bs=1 skip=117 count=4 2>/dev/null)" " 3  "

@@ -4,13 +4,16 @@
 
 #include "support/case_names.hpp"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -244,6 +247,178 @@ TEST(FileReplace, NewBytesReplaceTheFileAndItsModeStays) {
   EXPECT_FALSE(std::filesystem::exists(folder.path() / "A" / "COINS.KEY.tmp"));
   ASSERT_EQ(store.replace("B:NEW.KEY", bytes), 0);
   EXPECT_EQ(folder.read("B:NEW.KEY"), std::string(90, 'n'));
+}
+
+}  // namespace
+}  // namespace vitrine
+
+namespace vitrine {
+namespace {
+
+namespace fs = std::filesystem;
+
+/// Whether a program that knows only the piece file's own lock could take it now.
+bool pieceFileFree(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return true;
+  const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+  ::close(fd);
+  return free;
+}
+
+TEST(DatabaseLocks, LockFileIsHeldBesideTheFilesAndThePieceFileToo) {
+  testing::TempDataFolder folder;
+  PosixFileStore store(folder.path());
+  std::unique_ptr<DatabaseLock> lock;
+  ASSERT_EQ(store.lockDatabase("A:coins.dat", true, lock), 0);
+  const fs::path dat = folder.path() / "A" / "COINS.DAT";
+  EXPECT_TRUE(fs::is_regular_file(folder.path() / "A" / "COINS.LCK"));
+  EXPECT_FALSE(pieceFileFree(dat));
+  EXPECT_EQ(lock->followPieceFile(), 0);  // the same file: it stays locked
+  EXPECT_FALSE(pieceFileFree(dat));
+
+  // A new piece file renamed over the old one is locked again once followed.
+  ASSERT_EQ(store.replace("A:COINS.DAT", std::vector<std::uint8_t>(128, 'n')), 0);
+  EXPECT_TRUE(pieceFileFree(dat));
+  std::unique_ptr<DatabaseLock> second;
+  EXPECT_EQ(store.lockDatabase("A:COINS.DAT", false, second), DatabaseInUse);
+  EXPECT_EQ(lock->followPieceFile(), 0);
+  EXPECT_FALSE(pieceFileFree(dat));
+
+  // The lock file stays when the lock goes, and is never listed as a database.
+  lock.reset();
+  EXPECT_TRUE(pieceFileFree(dat));
+  EXPECT_TRUE(fs::exists(folder.path() / "A" / "COINS.LCK"));
+  std::vector<std::string> names;
+  ASSERT_EQ(store.list('A', "DAT", names), 0);
+  EXPECT_EQ(names, std::vector<std::string>{"COINS.DAT"});
+}
+
+TEST(DatabaseLocks, AnEarlierProgramHoldingOnlyThePieceFileKeepsTheDatabase) {
+  testing::TempDataFolder folder;
+  PosixFileStore store(folder.path());
+  folder.write("A:COINS.DAT", std::string(128, '\0'));
+  const int fd = ::open(folder.file("A:COINS.DAT").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  std::unique_ptr<DatabaseLock> lock;
+  EXPECT_EQ(store.lockDatabase("A:COINS.DAT", false, lock), DatabaseInUse);
+  ::close(fd);
+  EXPECT_EQ(store.lockDatabase("A:COINS.DAT", false, lock), 0);
+}
+
+TEST(DatabaseLocks, LinkPlantedAsTheLockFileIsNotFollowed) {
+  testing::TempDataFolder folder;
+  PosixFileStore store(folder.path());
+  folder.write("A:COINS.DAT", std::string(128, '\0'));
+  const fs::path outside = folder.path() / "outside";
+  fs::create_symlink(outside, folder.path() / "A" / "COINS.LCK");
+  std::unique_ptr<DatabaseLock> lock;
+  EXPECT_EQ(store.lockDatabase("A:COINS.DAT", false, lock), err::BadFileMode);
+  EXPECT_FALSE(fs::exists(outside));
+}
+
+TEST(DatabaseLocks, TheNextWriterRemovesTheTemporaryFilesOfAKilledOne) {
+  testing::TempDataFolder folder;
+  PosixFileStore store(folder.path());
+  for (const char* name :
+       {"A:COINS.DAT", "A:COINS.KEY.a1B2c3.tmp", "A:COINS.DAT.Zz9yX8.tmp", "A:COINS.DAT.bak.q1w2e3.tmp",
+        "A:COINS.KEY.tmp", "A:COINSX.KEY.a1B2c3.tmp", "A:OTHER.KEY.a1B2c3.tmp", "A:COINS.KEY.notes.tmp"})
+    folder.write(name, "x");
+  std::unique_ptr<DatabaseLock> lock;
+  ASSERT_EQ(store.lockDatabase("A:COINS.DAT", false, lock), 0);
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder.path() / "A"))
+    left.push_back(entry.path().filename());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"COINS.DAT", "COINS.KEY.notes.tmp", "COINS.LCK",
+                                            "COINSX.KEY.a1B2c3.tmp", "OTHER.KEY.a1B2c3.tmp"}));
+}
+
+/// The names in a folder, sorted.
+std::vector<std::string> namesIn(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST(FileReplace, PlantedLinksAndHardLinksAtTheCopyAndTemporaryNamesAreNeverWrittenThrough) {
+  testing::TempDataFolder folder;
+  PosixFileStore store(folder.path());
+  folder.write("A:COINS.KEY", "old index");
+  const fs::path drive = folder.path() / "A";
+  const fs::path victim = folder.path() / "victim";
+  const fs::path shared = folder.path() / "shared";
+  std::ofstream(victim) << "keep me";
+  std::ofstream(shared) << "keep me too";
+  fs::create_symlink(victim, drive / "COINS.KEY.bak");
+  fs::create_symlink(victim, drive / "COINS.KEY.tmp");
+  fs::create_hard_link(shared, drive / "COINS.KEY.bak.tmp");
+
+  std::string copy;
+  ASSERT_EQ(store.backUp("A:COINS.KEY", copy), 0);
+  EXPECT_EQ(copy, "COINS.KEY.bak");
+  EXPECT_FALSE(fs::is_symlink(drive / "COINS.KEY.bak"));
+  EXPECT_EQ(folder.read("A:COINS.KEY.bak"), "old index");
+  ASSERT_EQ(store.replace("A:COINS.KEY", std::vector<std::uint8_t>{'n', 'e', 'w'}), 0);
+  EXPECT_EQ(folder.read("A:COINS.KEY"), "new");
+
+  std::ifstream v(victim), s(shared);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(v), {}), "keep me");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(s), {}), "keep me too");
+  EXPECT_EQ(namesIn(drive),
+            (std::vector<std::string>{"COINS.KEY", "COINS.KEY.bak", "COINS.KEY.bak.tmp", "COINS.KEY.tmp"}));
+}
+
+TEST(FileReplace, ADatabaseFileThatIsALinkStaysOneAndItsTargetIsWritten) {
+  testing::TempDataFolder folder;
+  PosixFileStore store(folder.path());
+  const fs::path elsewhere = folder.path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  fs::create_directories(folder.path() / "A");
+  std::ofstream(elsewhere / "real.key") << "old";
+  fs::create_symlink(elsewhere / "real.key", folder.path() / "A" / "COINS.KEY");
+
+  std::string copy;
+  ASSERT_EQ(store.backUp("A:COINS.KEY", copy), 0);
+  ASSERT_EQ(store.replace("A:COINS.KEY", std::vector<std::uint8_t>{'n', 'e', 'w'}), 0);
+  EXPECT_TRUE(fs::is_symlink(folder.path() / "A" / "COINS.KEY"));
+  EXPECT_EQ(folder.read("A:COINS.KEY"), "new");
+  EXPECT_EQ(namesIn(elsewhere), std::vector<std::string>{"real.key"});
+  // The copy stands beside the link, as a file of its own.
+  EXPECT_FALSE(fs::is_symlink(folder.path() / "A" / "COINS.KEY.bak"));
+  EXPECT_EQ(folder.read("A:COINS.KEY.bak"), "old");
+}
+
+TEST(FileReplace, AFileThatNobodyMayWriteIsRefusedByEveryWriterWhoeverRunsIt) {
+  testing::TempDataFolder folder;
+  PosixFileStore store(folder.path());
+  folder.write("A:COINS.DAT", std::string(128, 'o'));
+  const fs::path dat = folder.file("A:COINS.DAT");
+  fs::permissions(dat, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  EXPECT_EQ(store.replace("A:COINS.DAT", std::vector<std::uint8_t>(128, 'n')), err::DiskWriteProtect);
+  std::unique_ptr<RecordFile> file;
+  EXPECT_EQ(store.open("A:COINS.DAT", file), err::DiskWriteProtect);
+  EXPECT_EQ(store.openReadOnly("A:COINS.DAT", file), 0);
+  // Still locked, read and copied, so that the screens can show it.
+  std::unique_ptr<DatabaseLock> lock;
+  EXPECT_EQ(store.lockDatabase("A:COINS.DAT", true, lock), 0);
+  std::string copy;
+  EXPECT_EQ(store.backUp("A:COINS.DAT", copy), 0);
+  EXPECT_EQ(folder.read("A:COINS.DAT"), std::string(128, 'o'));
+  EXPECT_EQ(namesIn(folder.path() / "A"),
+            (std::vector<std::string>{"COINS.DAT", "COINS.DAT.bak", "COINS.LCK"}));
+}
+
+TEST(FileReplace, AFailedWriteLeavesTheFileAsItWasAndNoTemporaryFile) {
+  testing::TempDataFolder folder;
+  PosixFileStore store(folder.path());
+  folder.write("A:COINS.KEY", "old");
+  // A folder in place of the copy's name makes the rename of the copy fail.
+  fs::create_directories(folder.path() / "A" / "COINS.KEY.bak" / "inside");
+  std::string copy;
+  EXPECT_NE(store.backUp("A:COINS.KEY", copy), 0);
+  EXPECT_EQ(namesIn(folder.path() / "A"), (std::vector<std::string>{"COINS.KEY", "COINS.KEY.bak"}));
 }
 
 }  // namespace

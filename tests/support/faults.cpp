@@ -46,13 +46,51 @@ int FaultyFileStore::replace(std::string_view path, std::span<const std::uint8_t
   return inner_.replace(path, bytes);
 }
 
+int FaultyFileStore::backUp(std::string_view path, std::string& copyName) {
+  const std::string copy = std::string(path) + ".bak";
+  if (const int code = writeFailure(copy)) return code;
+  return inner_.backUp(path, copyName);
+}
+
 int FaultyFileStore::writeFailure(const std::string& path) {
-  if (!failCode_ || !path.ends_with(failSuffix_)) return 0;
-  if (goodWritesLeft_ > 0) {
-    --goodWritesLeft_;
-    return 0;
+  checkLock(path);
+  for (Rule& rule : rules_) {
+    if (!rule.code || !path.ends_with(rule.suffix)) continue;
+    if (rule.goodWritesLeft > 0) {
+      --rule.goodWritesLeft;
+      continue;
+    }
+    return rule.code;
   }
-  return failCode_;
+  return 0;
+}
+
+int FaultyFileStore::remove(std::string_view path) {
+  checkLock(std::string(path));
+  return inner_.remove(path);
+}
+
+namespace {
+/// A lock that holds nothing, as on a drive that keeps no locks.
+class NoLock : public DatabaseLock {};
+}  // namespace
+
+int FaultyFileStore::lockDatabase(std::string_view piecePath, bool create,
+                                  std::unique_ptr<DatabaseLock>& lock) {
+  if (keepsNoLocks) {
+    lock = std::make_unique<NoLock>();
+    return DatabaseUnlocked;
+  }
+  const bool guarded = protectCode_ && !piecePath.empty() && piecePath.front() == protectedDrive_;
+  return inner_.lockDatabase(piecePath, create && !guarded, lock);
+}
+
+void FaultyFileStore::checkLock(const std::string& path) {
+  if (!checkLocks_ || path.size() < 3) return;
+  // "A:COINS.DAT.bak" belongs to the database A:COINS.
+  const std::string base = path.substr(0, path.find('.', 2));
+  std::unique_ptr<DatabaseLock> probe;
+  if (inner_.lockDatabase(base + ".DAT", false, probe) != DatabaseInUse) writesWithoutLock.push_back(path);
 }
 
 int ScreenLogTerminal::screensWith(std::string_view text) const {

@@ -30,10 +30,20 @@ class FaultyFileStore : public FileStore {
   /// Writes to files whose path ends in `suffix` fail with `code` and write nothing,
   /// once `goodWrites` of them have gone through.
   void failWrites(std::string suffix, int code, int goodWrites = 0) {
-    failSuffix_ = std::move(suffix);
-    failCode_ = code;
-    goodWritesLeft_ = goodWrites;
+    rules_.clear();
+    alsoFailWrites(std::move(suffix), code, goodWrites);
   }
+  /// One more rule beside those given before.
+  void alsoFailWrites(std::string suffix, int code, int goodWrites = 0) {
+    rules_.push_back({std::move(suffix), code, goodWrites});
+  }
+  /// From now on every write, replace, copy and removal of a database file checks that
+  /// the database's lock is held, by trying to take it through the store behind; those
+  /// that found it free are kept in `writesWithoutLock`.
+  void checkLockAtEveryWrite() { checkLocks_ = true; }
+  std::vector<std::string> writesWithoutLock;
+  /// The store answers every lock as one on a drive that keeps no locks.
+  bool keepsNoLocks = false;
   /// Called for every write that the store lets through, with its path.
   WriteWatcher onWrite;
 
@@ -45,24 +55,31 @@ class FaultyFileStore : public FileStore {
     return inner_.list(drive, extension, names);
   }
   /// On a protected drive no piece file is made for the lock, as on a real one.
-  int lockDatabase(std::string_view piecePath, bool create, std::unique_ptr<DatabaseLock>& lock) override {
-    const bool guarded = protectCode_ && !piecePath.empty() && piecePath.front() == protectedDrive_;
-    return inner_.lockDatabase(piecePath, create && !guarded, lock);
-  }
+  int lockDatabase(std::string_view piecePath, bool create, std::unique_ptr<DatabaseLock>& lock) override;
   /// Fails as open and write would on the path; a replace that goes through is watched
   /// as one write of the whole file.
   int replace(std::string_view path, std::span<const std::uint8_t> bytes) override;
+  /// Fails as a write of the copy ("A:COINS.DAT.bak") would.
+  int backUp(std::string_view path, std::string& copyName) override;
+  int remove(std::string_view path) override;
 
-  /// Whether a write to `path` is to fail now (and counts a good one when not).
+  /// Whether a write to `path` is to fail now (and counts a good one when not); notes a
+  /// write without the lock first.
   int writeFailure(const std::string& path);
 
  private:
+  struct Rule {
+    std::string suffix;
+    int code;
+    int goodWritesLeft;
+  };
+  void checkLock(const std::string& path);
+
   FileStore& inner_;
   char protectedDrive_ = 0;
   int protectCode_ = 0;
-  std::string failSuffix_;
-  int failCode_ = 0;
-  int goodWritesLeft_ = 0;
+  std::vector<Rule> rules_;
+  bool checkLocks_ = false;
 };
 
 /// A scripted terminal that keeps the screen text of every wait for a key.

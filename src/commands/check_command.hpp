@@ -1,0 +1,15 @@
+#pragma once
+// vitrine check [--repair] A:NAME, run on a file store of the caller's choice.
+
+#include <string>
+
+#include "commands/command_support.hpp"
+#include "console/ports.hpp"
+
+namespace vitrine {
+
+/// Checks the database `name` ("A:COINS"), and with `mend` repairs it under its lock;
+/// returns the exit status.
+int runCheck(const std::string& name, bool mend, FileStore& files, const CommandEnvironment& env);
+
+}  // namespace vitrine
