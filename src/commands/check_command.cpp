@@ -11,6 +11,7 @@
 #include "commands/check_command.hpp"
 #include "commands/command_set.hpp"
 #include "commands/database_lock.hpp"
+#include "console/cp437.hpp"
 #include "console/errors.hpp"
 #include "host/posix_files.hpp"
 #include "storage/database_writes.hpp"
@@ -140,7 +141,7 @@ std::string stoppedRepair(const RepairOutcome& outcome, const StoredDatabase& db
 int repair(FileStore& files, DatabaseLock* lock, const StoredDatabase& db, const CommandEnvironment& env) {
   std::vector<std::string> lines;
   const RepairOutcome outcome = repairDatabase(files, lock, db, env.dataFolder, lines);
-  for (const std::string& line : lines) env.out << line << '\n';
+  for (const std::string& line : lines) env.out << pcBytesShown(line) << '\n';
   if (outcome.code) {
     env.out.flush();
     return failWith(env.err, stoppedRepair(outcome, db, env));
@@ -149,9 +150,10 @@ int repair(FileStore& files, DatabaseLock* lock, const StoredDatabase& db, const
   std::string failedPath;
   std::vector<std::string> left;
   if (readStoredDatabase(files, db.base, mended, failedPath) == 0) left = checkDatabase(mended);
-  for (const std::string& line : left) env.out << "Left as it is: " << line << '\n';
-  if (lines.empty() && left.empty()) env.out << db.base << " is whole: nothing to mend, nothing changed.\n";
-  for (const std::string& note : amountNotes(mended)) env.out << note << '\n';
+  for (const std::string& line : left) env.out << "Left as it is: " << pcBytesShown(line) << '\n';
+  if (lines.empty() && left.empty())
+    env.out << pcBytesShown(db.base) << " is whole: nothing to mend, nothing changed.\n";
+  for (const std::string& note : amountNotes(mended)) env.out << pcBytesShown(note) << '\n';
   env.out.flush();
   if (!env.out) return failWith(env.err, "the report could not be written.");
   return left.empty() ? exit_status::Done : exit_status::Reported;
@@ -170,8 +172,8 @@ int runCheck(const std::string& name, bool mend, FileStore& files, const Command
     return failWith(env.err, readFailure(code, failedPath, env.dataFolder, name));
   if (mend) return repair(files, lock.get(), db, env);
   const std::vector<std::string> lines = checkDatabase(db);
-  for (const std::string& line : lines) env.out << line << '\n';
-  for (const std::string& note : amountNotes(db)) env.out << note << '\n';
+  for (const std::string& line : lines) env.out << pcBytesShown(line) << '\n';
+  for (const std::string& note : amountNotes(db)) env.out << pcBytesShown(note) << '\n';
   env.out.flush();
   if (!env.out) return failWith(env.err, "the report could not be written.");
   return lines.empty() ? exit_status::Done : exit_status::Reported;

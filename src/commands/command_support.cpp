@@ -2,12 +2,35 @@
 
 #include <ostream>
 
+#include "console/cp437.hpp"
 #include "console/errors.hpp"
 #include "host/posix_files.hpp"
 #include "storage/database_model.hpp"
 #include "storage/storage.hpp"
 
 namespace vitrine {
+
+ShownTextBuffer::int_type ShownTextBuffer::overflow(int_type c) {
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  pending_ += traits_type::to_char_type(c);
+  if (c == '\n') sync();
+  return c;
+}
+
+std::streamsize ShownTextBuffer::xsputn(const char* text, std::streamsize count) {
+  pending_.append(text, static_cast<std::size_t>(count));
+  if (pending_.find('\n') != std::string::npos) sync();
+  return count;
+}
+
+int ShownTextBuffer::sync() {
+  if (!pending_.empty()) {
+    target_ << pcBytesShown(pending_);
+    pending_.clear();
+  }
+  target_.flush();
+  return target_ ? 0 : -1;
+}
 
 int failWith(std::ostream& err, const std::string& sentence) {
   err << "vitrine: " << sentence << '\n';

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <optional>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,25 @@ struct CommandEnvironment {
   std::ostream& err;
   /// Whether standard output is a terminal (a spreadsheet file must then go to -o FILE).
   bool outIsTerminal = false;
+};
+
+/// The commands' standard error: each line reaches `target` as the terminal shows it,
+/// with the PC letters of database names and paths as their glyphs (pcBytesShown).
+class ShownTextBuffer : public std::streambuf {
+ public:
+  explicit ShownTextBuffer(std::ostream& target) : target_(target) {}
+  ~ShownTextBuffer() override { sync(); }
+  ShownTextBuffer(const ShownTextBuffer&) = delete;
+  ShownTextBuffer& operator=(const ShownTextBuffer&) = delete;
+
+ protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* text, std::streamsize count) override;
+  int sync() override;
+
+ private:
+  std::ostream& target_;
+  std::string pending_;
 };
 
 /// A mistake in the arguments, found after they were read; the command line reports it

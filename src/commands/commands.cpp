@@ -210,7 +210,10 @@ const Registered* chosenCommand(const std::vector<Registered>& registered) {
 
 }  // namespace
 
-int runCommandLine(std::span<const std::string> args, const CommandEnvironment& env) {
+int runCommandLine(std::span<const std::string> args, const CommandEnvironment& given) {
+  ShownTextBuffer shownErrors(given.err);
+  std::ostream err(&shownErrors);
+  const CommandEnvironment env{given.dataFolder, given.in, given.out, err, given.outIsTerminal};
   CLI::App app("", "vitrine");
   bool version = false;
   app.add_flag("--version", version, "show the version and exit");

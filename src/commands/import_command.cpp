@@ -15,6 +15,7 @@
 #include "commands/database_lock.hpp"
 #include "commands/import_command.hpp"
 #include "commands/piece_import.hpp"
+#include "console/cp437.hpp"
 #include "console/errors.hpp"
 #include "host/posix_files.hpp"
 #include "storage/database_model.hpp"
@@ -236,8 +237,9 @@ int runImport(const ImportRequest& request, FileStore& files, const CommandEnvir
     return exit_status::Reported;
   }
   for (const std::string& warning : rows.warnings) env.err << "vitrine: " << warning << '\n';
-  env.out << summary(name, plan, rows, request.dryRun) << '\n';
-  if (!copies.empty()) env.out << "The files as they were are kept in " << listedNames(copies) << ".\n";
+  env.out << pcBytesShown(summary(name, plan, rows, request.dryRun)) << '\n';
+  if (!copies.empty())
+    env.out << "The files as they were are kept in " << pcBytesShown(listedNames(copies)) << ".\n";
   env.out.flush();
   return exit_status::Done;
 }

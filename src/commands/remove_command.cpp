@@ -10,6 +10,7 @@
 #include "commands/command_set.hpp"
 #include "commands/database_lock.hpp"
 #include "commands/remove_command.hpp"
+#include "console/cp437.hpp"
 #include "host/posix_files.hpp"
 #include "storage/database_model.hpp"
 #include "storage/database_writes.hpp"
@@ -122,12 +123,13 @@ int runRemove(const RemoveRequest& request, FileStore& files, const CommandEnvir
                               std::to_string(plan.count) + " left";
   if (request.dryRun) {
     showPlan(plan, env.out);
-    env.out << name << ": " << outcome << ". Nothing was written (--dry-run).\n";
+    env.out << pcBytesShown(name + ": " + outcome) << ". Nothing was written (--dry-run).\n";
   } else {
     std::vector<std::string> copies;
     if (const int status = writeRemoval(files, lock.get(), plan, db, env, copies)) return status;
     showPlan(plan, env.out);
-    env.out << name << ": " << outcome << "; " << listed(copies) << " hold the files as they were.\n";
+    env.out << pcBytesShown(name + ": " + outcome + "; " + listed(copies))
+            << " hold the files as they were.\n";
   }
   env.out.flush();
   if (!env.out) return failWith(env.err, "the list of pieces removed could not be written.");

@@ -54,6 +54,54 @@ std::string cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
+namespace {
+
+/// The length of the UTF-8 sequence that begins `text`, or 0 when none does.
+std::size_t utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
+  const std::uint8_t lead = byte(0);
+  std::size_t length = 0;
+  std::uint8_t low = 0x80, high = 0xBF;  // the range of the byte after the lead
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  return length;
+}
+
+}  // namespace
+
+std::string pcBytesShown(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  while (!text.empty()) {
+    const auto code = static_cast<std::uint8_t>(text.front());
+    std::size_t taken = 1;
+    if (code < 0x80) {
+      out += text.front();
+    } else if (const std::size_t length = utf8SequenceLength(text); length > 0) {
+      out.append(text.substr(0, length));
+      taken = length;
+    } else {
+      out += cp437Utf8(code);
+    }
+    text.remove_prefix(taken);
+  }
+  return out;
+}
+
 std::optional<std::uint8_t> pcCodeOf(char32_t character) {
   if (character < 128) return std::nullopt;
   for (int code = 128; code < 256; ++code)

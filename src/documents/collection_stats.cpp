@@ -105,7 +105,7 @@ std::string GroupFigures::appreciationPercent() const { return exactPercentText(
 
 CollectionStats collectStats(const StoredDatabase& db) {
   CollectionStats stats;
-  stats.database = db.base;
+  stats.database = cp437ToUtf8(db.base);
   std::array<std::map<std::string, GroupFigures>, Groupings.size()> groups;
   const int count = readablePieces(db);
   for (int n = 1; n <= count; ++n) {

@@ -137,7 +137,7 @@ std::optional<SearchRequest> searchRequestFromOption(std::string_view option, st
 ReportContents gatherReport(const StoredDatabase& db, ReportKind kind, const SearchRequest& request) {
   ReportContents report;
   report.kind = kind;
-  report.database = db.base;
+  report.database = cp437ToUtf8(db.base);
   report.request = request;
   if (kind == ReportKind::Insurance) report.request = searchRequestFor(0, "", FixedFieldLabels);
   const int count = readablePieces(db);

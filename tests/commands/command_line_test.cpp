@@ -8,6 +8,7 @@
 
 #include "command_run.hpp"
 #include "commands/commands.hpp"
+#include "console/cp437.hpp"
 #include "console/errors.hpp"
 #include "support/stored_database.hpp"
 
@@ -172,6 +173,25 @@ TEST(CommandLine, AFaultWithoutASentenceOfItsOwnIsNamedInTheWordsOfTheErrorTable
               std::string("cannot read /nowhere/A/COINS.DAT: ") + c.reason + ".");
   }
   EXPECT_EQ(faultInWords(err::BadFileName), "Bad file name (error 64)");
+}
+
+TEST(CommandLine, ADatabaseNamedWithAPcLetterIsShownInItsGlyphs) {
+  TempDataFolder folder;
+  // "é" names the file of the PC letter 0x82, as the name prompt makes it.
+  ASSERT_EQ(runCommand(folder, {"import", "A:\u00e9", "-"}, "Name\r\nANCHOR\r\n").status, 0);
+  const Outcome import = runCommand(folder, {"import", "--dry-run", "A:\u00e9", "-"}, "Name\r\nBOAT\r\n");
+  EXPECT_TRUE(contains(import.out, "A:\u00e9: would add 1 piece")) << import.out;
+
+  const Outcome stats = run(folder, {"stats", "--format", "json", "A:\u00e9"});
+  EXPECT_EQ(stats.status, 0) << stats.err;
+  EXPECT_TRUE(contains(stats.out, "\"database\": \"A:\u00e9\"")) << stats.out;
+
+  const Outcome find = run(folder, {"find", "A:\u00e9", "ZZ"});
+  EXPECT_EQ(find.status, 1);
+  EXPECT_TRUE(contains(find.err, "no piece of A:\u00e9 holds")) << find.err;
+
+  // Text that is UTF-8 already stays as it is.
+  EXPECT_EQ(pcBytesShown("\x82 \u00e9 \xe2\x80\x93 \xff"), "\u00e9 \u00e9 \u2013 \u00a0");
 }
 
 }  // namespace
