@@ -18,12 +18,7 @@ add_piece() {
 }
 
 e2e_start sh -c 'ulimit -f 1 && exec "$0"' "$program"
-wait_for_text 10 "DRIVE TO READ AND WRITE TO"
-type_text A
-wait_for_text 20 "ENTER FILE NAME TO USE:"
-type_text TEST
-press Enter
-wait_for_text 24 "YOUR CHOICE:"
+open_database A TEST
 
 add_piece
 wait_for_text 12 "WRITE ANOTHER FILE? (Y/N):"

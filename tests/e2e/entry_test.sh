@@ -20,12 +20,7 @@ type_field() {
 }
 
 e2e_start "$VITRINE"
-wait_for_text 10 "DRIVE TO READ AND WRITE TO"
-type_text A
-wait_for_text 20 "ENTER FILE NAME TO USE:"
-type_text TOYS
-press Enter
-wait_for_text 24 "YOUR CHOICE:"
+open_database A TOYS
 type_text 1
 
 # --- The first piece: the empty form ---------------------------------------------

@@ -9,12 +9,7 @@ program=$1
 plus() { printf '%*s' "$1" '' | tr ' ' '+'; }
 
 e2e_start env LANG=C LC_ALL=C "$program"
-wait_for_text 10 "DRIVE TO READ AND WRITE TO"
-type_text A
-wait_for_text 20 "ENTER FILE NAME TO USE:"
-type_text LETTERS
-press Enter
-wait_for_text 24 "YOUR CHOICE:"
+open_database A LETTERS
 wait_for_text 2 "▓▓▓▓"
 wait_for_text 4 "░░░░"
 type_text 1

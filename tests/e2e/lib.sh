@@ -88,6 +88,16 @@ use_pane() {
 press() { e2e_tmux send-keys -t "$E2E_PANE" "$@"; }
 type_text() { e2e_tmux send-keys -t "$E2E_PANE" -l -- "$1"; }
 
+# Answers the drive and name prompts and waits for the main menu: open_database A COINS
+open_database() {
+  wait_for_text 10 "DRIVE TO READ AND WRITE TO"
+  type_text "$1"
+  wait_for_text 20 "ENTER FILE NAME TO USE:"
+  type_text "$2"
+  press Enter
+  wait_for_text 24 "YOUR CHOICE:"
+}
+
 row() { screen_text | sed -n "${1}p"; }
 # Row N with the escape sequences of its colours and attributes.
 row_with_attributes() { e2e_tmux capture-pane -p -e -N -t "$E2E_PANE" | sed -n "${1}p"; }

@@ -14,15 +14,6 @@ start_with_printer() {
   e2e_start env VITRINE_PRINTER="$1" VITRINE_PRINTER_TIMEOUT=1 "$program"
 }
 
-open_database() {
-  wait_for_text 10 "DRIVE TO READ AND WRITE TO"
-  type_text A
-  wait_for_text 20 "ENTER FILE NAME TO USE:"
-  type_text "$1"
-  press Enter
-  wait_for_text 24 "YOUR CHOICE:"
-}
-
 # All pieces with or without a hard copy, from the main menu.
 list_all() {
   type_text 2
@@ -58,7 +49,7 @@ expect_usable_from_search_menu() {
 # A command that never ends: the job ends with its last line, before the listing's
 # "PRESS RETURN:"; its end waits one second, then 24, then the listing's end.
 start_with_printer '|sleep 1000'
-open_database SMALL
+open_database A SMALL
 list_all Y
 expect_device_timeout
 press Enter
@@ -70,7 +61,7 @@ expect_usable_from_search_menu
 # goes on to its end.
 mkfifo "$E2E_DIR/lp0"
 start_with_printer "$E2E_DIR/lp0"
-open_database SMALL
+open_database A SMALL
 list_all Y
 expect_device_timeout
 press Enter
@@ -81,13 +72,13 @@ expect_usable_from_search_menu
 # A command that reads a little and then no more: a batch cannot be written, 24; the
 # error closed the files, so the listing's next read restarts at the choice of database.
 start_with_printer '|head -c 100 >/dev/null; sleep 1000'
-open_database LARGE
+open_database A LARGE
 list_all Y
 expect_device_timeout
 press Enter
 wait_for_text 12 "INPROPER INPUT -- REDO FROM START"
 press Enter
-open_database SMALL
+open_database A SMALL
 list_all N
 wait_for_listing_end
 press Enter
@@ -108,12 +99,7 @@ LC_ALL=C piece_record "$(printf 'M\232LLER')" "CAF$(printf '\220') 1/2" MAKER CO
 } >"$VITRINE_HOME/B/PC.KEY"
 printed="$E2E_DIR/utf8.txt"
 e2e_start env VITRINE_PRINTER="$printed" VITRINE_PRINTER_CHARSET=utf-8 "$program"
-wait_for_text 10 "DRIVE TO READ AND WRITE TO"
-type_text B
-wait_for_text 20 "ENTER FILE NAME TO USE:"
-type_text PC
-press Enter
-wait_for_text 24 "YOUR CHOICE:"
+open_database B PC
 list_all Y
 wait_for_text 4 "MÜLLER"
 wait_for_listing_end

@@ -13,15 +13,6 @@ program=$1
 make_database A MANY 60  # two printed pages of the insurance report
 make_database A FEW 3
 
-open_database() {
-  wait_for_text 10 "DRIVE TO READ AND WRITE TO"
-  type_text A
-  wait_for_text 20 "ENTER FILE NAME TO USE:"
-  type_text "$1"
-  press Enter
-  wait_for_text 24 "YOUR CHOICE:"
-}
-
 insurance_report() {
   type_text 3
   wait_for_text 24 "PRESS RETURN: or (Quit):"
@@ -50,7 +41,7 @@ last_line() { tr -d '\r' <"$1" | grep -v '^$' | tail -n 1; }
 # --- A printer file: the whole report is there while "PRESS RETURN:" waits -------------
 printed="$E2E_DIR/insurance.txt"
 e2e_start env VITRINE_PRINTER="$printed" "$program"
-open_database MANY
+open_database A MANY
 insurance_report
 wait_for_row 24 "$(field "" 59)PRESS RETURN:"
 at_prompt=$(cat -A "$printed")
@@ -65,7 +56,7 @@ expect_eq "nothing came after the prompt" "$(cat -A "$printed")" "$at_prompt"
 # the listing's "PRESS RETURN:" waits ----------------------------------------------------
 out="$E2E_DIR/listing.txt"
 e2e_start env VITRINE_PRINTER="|cat >'$out.part' && mv '$out.part' '$out'" "$program"
-open_database FEW
+open_database A FEW
 hard_copy_of_all
 wait_for_text 19 "PRESS RETURN:"
 e2e_poll "the hard copy should be printed at the listing's PRESS RETURN:" test -s "$out"
@@ -79,7 +70,7 @@ quit_from_main_menu
 # --- TERM at the insurance report's "PRESS RETURN:" with a command printer --------------
 out="$E2E_DIR/term.txt"
 e2e_start env VITRINE_PRINTER="|cat >'$out.part' && mv '$out.part' '$out'" "$program"
-open_database MANY
+open_database A MANY
 insurance_report
 wait_for_row 24 "$(field "" 59)PRESS RETURN:"
 kill -TERM "$(program_pid)"
@@ -104,12 +95,7 @@ mkdir -p "$VITRINE_HOME/B"
 } >"$VITRINE_HOME/B/BAD.KEY"
 out="$E2E_DIR/error.txt"
 e2e_start env VITRINE_PRINTER="|cat >'$out.part' && mv '$out.part' '$out'" "$program"
-wait_for_text 10 "DRIVE TO READ AND WRITE TO"
-type_text B
-wait_for_text 20 "ENTER FILE NAME TO USE:"
-type_text BAD
-press Enter
-wait_for_text 24 "YOUR CHOICE:"
+open_database B BAD
 insurance_report
 wait_for_row 12 "                        ERROR: =  6"
 kill -TERM "$(program_pid)"
@@ -119,7 +105,7 @@ grep -q "^ 1    FIRST" "$out" || fail "the first piece's line should have been p
 # --- TERM while the program waits for a command that never ends (the timeout is 30
 # seconds): the printer gets 2 seconds, then the program ends --------------------------
 e2e_start env VITRINE_PRINTER="|sleep 1000" "$program"
-open_database FEW
+open_database A FEW
 insurance_report
 wait_for_text 1 "INSURANCE REPORT:"
 e2e_poll "the report should reach its total" eval '[[ "$(screen_text)" == *"TOTAL VALUE:"* ]]'
@@ -128,7 +114,7 @@ expect_eq "status after TERM while the printer holds it up" "$(wait_for_exit)" "
 
 # --- A command's standard error is kept in printer.log -----------------------------------
 e2e_start env VITRINE_PRINTER="|cat >/dev/null; echo 'lp: No default destination.' >&2; exit 1" "$program"
-open_database FEW
+open_database A FEW
 hard_copy_of_all
 wait_for_row 12 "                        ERROR: =  25"
 log="$VITRINE_HOME/printer.log"

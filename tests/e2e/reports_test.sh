@@ -22,12 +22,7 @@ mkdir -p "$VITRINE_HOME/A"
 today=$(date +%m-%d-%Y)
 
 e2e_start "$program"
-wait_for_text 10 "DRIVE TO READ AND WRITE TO"
-type_text A
-wait_for_text 20 "ENTER FILE NAME TO USE:"
-type_text TEST
-press Enter
-wait_for_text 24 "YOUR CHOICE:"
+open_database A TEST
 type_text 2
 wait_for_text 2 "SEARCH MENU:"
 wait_for_text 22 "ENTER CHOICE:"

@@ -9,12 +9,7 @@ program=$1
 
 make_database A TEST 3
 e2e_start env VITRINE_PAUSE_SCALE=100 "$program"
-wait_for_text 10 "DRIVE TO READ AND WRITE TO"
-type_text A
-wait_for_text 20 "ENTER FILE NAME TO USE:"
-type_text TEST
-press Enter
-wait_for_text 24 "YOUR CHOICE:"
+open_database A TEST
 type_text 5
 wait_for_text 1 "REVIEWING ALL FILES"
 wait_for_text 3 " 1"

@@ -17,12 +17,7 @@ e2e_start env PS1='shell> ' bash --norc --noprofile -i
 e2e_poll "the shell should start" screen_has "shell>"
 type_text "sh -c 'echo \$\$ > \"\$0\"; exec \"\$1\"' '$pidfile' '$program'"
 press Enter
-wait_for_text 10 "DRIVE TO READ AND WRITE TO"
-type_text A
-wait_for_text 20 "ENTER FILE NAME TO USE:"
-type_text TEST
-press Enter
-wait_for_text 24 "YOUR CHOICE:"
+open_database A TEST
 type_text 1
 wait_for_text 7 "++++"
 type_text AB

@@ -48,12 +48,7 @@ wait_for_text 10 "DRIVE TO READ AND WRITE TO"
 [[ ! -s "$E2E_DIR/err" ]] || fail "good settings gave: $(cat "$E2E_DIR/err")"
 e2e_start sh -c 'VITRINE_PRINTER_TIMEOUT=abc VITRINE_PAUSE_SCALE=nan VITRINE_PRINTER_CHARSET=latin1 "$0" 2>"$1"' \
   "$program" "$E2E_DIR/err"
-wait_for_text 10 "DRIVE TO READ AND WRITE TO"
-type_text A
-wait_for_text 20 "ENTER FILE NAME TO USE:"
-type_text TEST
-press Enter
-wait_for_text 24 "YOUR CHOICE:"
+open_database A TEST
 type_text Q
 expect_eq "exit status with bad settings" "$(wait_for_exit)" "0"
 expect_eq "the notices" "$(cat "$E2E_DIR/err")" \
