@@ -155,7 +155,11 @@ int repair(FileStore& files, DatabaseLock* lock, const StoredDatabase& db, const
     env.out << pcBytesShown(db.base) << " is whole: nothing to mend, nothing changed.\n";
   for (const std::string& note : amountNotes(mended)) env.out << pcBytesShown(note) << '\n';
   env.out.flush();
-  if (!env.out) return failWith(env.err, "the report could not be written.");
+  if (!env.out) {
+    return failWith(env.err, lines.empty() ? "the report could not be written; nothing was changed."
+                                           : "the database was mended, but the report of what changed "
+                                             "could not be written.");
+  }
   return left.empty() ? exit_status::Done : exit_status::Reported;
 }
 

@@ -132,7 +132,12 @@ int runRemove(const RemoveRequest& request, FileStore& files, const CommandEnvir
             << " hold the files as they were.\n";
   }
   env.out.flush();
-  if (!env.out) return failWith(env.err, "the list of pieces removed could not be written.");
+  if (!env.out) {
+    return failWith(env.err, request.dryRun
+                                 ? "the list of pieces to remove could not be written; nothing was written."
+                                 : "the pieces were removed (" + outcome +
+                                       "), but the list of them could not be written.");
+  }
   return exit_status::Done;
 }
 

@@ -97,6 +97,31 @@ TEST(Remove, ThePiecesBehindMoveUpAndEveryReaderAgrees) {
   }
 }
 
+TEST(Remove, OutputThatCannotBeWrittenSaysWhetherThePiecesWereRemoved) {
+  for (const bool dryRun : {true, false}) {
+    SCOPED_TRACE(dryRun);
+    TempDataFolder folder;
+    const DatabaseFiles before = programDatabase(Pieces);
+    writeDatabase(folder, "A:TOYS", before);
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    std::istringstream in;
+    std::vector<std::string> args{"remove", "A:TOYS", "2"};
+    if (dryRun) args.insert(args.begin() + 1, "--dry-run");
+    EXPECT_EQ(runCommandLine(args, CommandEnvironment{folder.path(), in, out, err, false}), 2);
+    if (dryRun) {
+      EXPECT_EQ(err.str(),
+                "vitrine: the list of pieces to remove could not be written; nothing was written.\n");
+      EXPECT_EQ(folder.read("A:TOYS.DAT"), before.pieces);
+    } else {
+      EXPECT_EQ(err.str(),
+                "vitrine: the pieces were removed (1 piece removed, 4 left), but the list of them could not "
+                "be written.\n");
+      EXPECT_EQ(runCommand(folder, {"export", "A:TOYS"}).out, exported({1, 3, 4, 5}));
+    }
+  }
+}
+
 TEST(Remove, RemovingEveryPieceLeavesANewDatabase) {
   TempDataFolder folder;
   writeDatabase(folder, "A:TOYS", programDatabase({Pieces[0], Pieces[1]}));

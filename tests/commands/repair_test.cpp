@@ -149,6 +149,31 @@ TEST(Repair, AWholeDatabaseIsLeftAsItIsWithoutBackups) {
   EXPECT_FALSE(folder.exists("A:COINS.DAT.bak"));
 }
 
+TEST(Repair, AReportThatCannotBeWrittenSaysWhetherTheDatabaseWasMended) {
+  DatabaseFiles damaged = twoPieces();
+  const struct {
+    const char* count;
+    const char* sentence;
+  } cases[] = {
+      {" 2  ", "vitrine: the report could not be written; nothing was changed.\n"},
+      {" 7  ", "vitrine: the database was mended, but the report of what changed could not be written.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.count);
+    TempDataFolder folder;
+    damaged.pieces.replace(117, 4, c.count);
+    writeDatabase(folder, "A:COINS", damaged);
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);
+    std::istringstream in;
+    EXPECT_EQ(runCommandLine(std::vector<std::string>{"check", "--repair", "A:COINS"},
+                             CommandEnvironment{folder.path(), in, out, err, false}),
+              2);
+    EXPECT_EQ(err.str(), c.sentence);
+    EXPECT_EQ(command(folder, {"check", "A:COINS"}).status, 0);
+  }
+}
+
 TEST(Repair, WhatItDoesNotMendIsSaidAndNotCalledWhole) {
   // A short code file is reported by the check; the repair leaves it and says so.
   TempDataFolder folder;
