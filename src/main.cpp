@@ -72,7 +72,12 @@ std::string printerRefusal(const std::filesystem::path& folder, const std::strin
 /// The settings, or the status to end with when one makes the program impossible.
 /// Settings that cannot be used are reported here, before the screen is taken.
 std::optional<int> readSettings(Settings& settings) {
-  settings.folder = vitrine::defaultDataFolder();
+  const vitrine::DataFolderChoice data = vitrine::chooseDataFolder();
+  if (!data.problem.empty()) {
+    std::cerr << "vitrine: " << data.problem << '\n';
+    return 2;
+  }
+  settings.folder = data.folder;
   if (const auto why = vitrine::prepareDataFolder(settings.folder); !why.empty()) {
     std::cerr << "vitrine: " << why << '\n';
     return 2;
@@ -116,8 +121,9 @@ int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty()) {
-      const vitrine::CommandEnvironment env{vitrine::defaultDataFolder(), std::cin, std::cout, std::cerr,
-                                            ::isatty(STDOUT_FILENO) == 1};
+      const vitrine::DataFolderChoice data = vitrine::chooseDataFolder();
+      const vitrine::CommandEnvironment env{data.folder, std::cin,  std::cout, std::cerr,
+                                            ::isatty(STDOUT_FILENO) == 1, data.problem};
       return vitrine::runCommandLine(args, env);
     }
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {

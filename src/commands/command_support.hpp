@@ -29,6 +29,8 @@ struct CommandEnvironment {
   std::ostream& err;
   /// Whether standard output is a terminal (a spreadsheet file must then go to -o FILE).
   bool outIsTerminal = false;
+  /// Why the environment names no data folder; a command then does nothing but say it.
+  std::string dataFolderProblem = {};
 };
 
 /// The commands' standard error: each line reaches `target` as the terminal shows it,

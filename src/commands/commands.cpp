@@ -42,8 +42,8 @@ constexpr const char* Footer =
     R"(Without arguments vitrine runs the catalogue on a terminal of at least 80x25;
 a command works on the database files without the screen.
 Settings:
-  VITRINE_HOME         data folder (else $XDG_DATA_HOME/vitrine,
-  XDG_DATA_HOME          else ~/.local/share/vitrine)
+  VITRINE_HOME         data folder (else $XDG_DATA_HOME/vitrine where that is
+  XDG_DATA_HOME          an absolute path, else ~/.local/share/vitrine)
   VITRINE_PRINTER      file that printing is appended to (default printer.txt
                        in the data folder); "|command" pipes each job to it,
                        its errors appended to printer.log in the data folder
@@ -213,7 +213,8 @@ const Registered* chosenCommand(const std::vector<Registered>& registered) {
 int runCommandLine(std::span<const std::string> args, const CommandEnvironment& given) {
   ShownTextBuffer shownErrors(given.err);
   std::ostream err(&shownErrors);
-  const CommandEnvironment env{given.dataFolder, given.in, given.out, err, given.outIsTerminal};
+  const CommandEnvironment env{given.dataFolder, given.in, given.out, err, given.outIsTerminal,
+                               given.dataFolderProblem};
   CLI::App app("", "vitrine");
   bool version = false;
   app.add_flag("--version", version, "show the version and exit");
@@ -238,6 +239,7 @@ int runCommandLine(std::span<const std::string> args, const CommandEnvironment& 
   if (!chosen) return usageMistake(env, app, "give a command, or no argument for the catalogue.");
   if (const std::vector<std::string> left = strays(*chosen->app); !left.empty())
     return usageMistake(env, *chosen->app, straySentence(*chosen->entry, left.front()));
+  if (!env.dataFolderProblem.empty()) return failWith(env.err, env.dataFolderProblem);
   try {
     return chosen->run(env);
   } catch (const UsageError& mistake) {

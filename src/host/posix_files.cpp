@@ -17,12 +17,16 @@ namespace vitrine {
 
 namespace fs = std::filesystem;
 
-fs::path defaultDataFolder() {
-  if (const char* home = std::getenv("VITRINE_HOME"); home && *home) return fs::path(home);
-  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) return fs::path(xdg) / "vitrine";
+DataFolderChoice chooseDataFolder() {
+  if (const char* home = std::getenv("VITRINE_HOME"); home && *home) return {fs::path(home), {}};
+  // A relative XDG_DATA_HOME is not to be used: it would name a folder under wherever
+  // the program was started.
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg == '/') return {fs::path(xdg) / "vitrine", {}};
   if (const char* user = std::getenv("HOME"); user && *user)
-    return fs::path(user) / ".local" / "share" / "vitrine";
-  return fs::path(".vitrine");
+    return {fs::path(user) / ".local" / "share" / "vitrine", {}};
+  return {{},
+          "there is no data folder: neither VITRINE_HOME, an absolute XDG_DATA_HOME nor HOME is set "
+          "(set VITRINE_HOME to the folder to use)."};
 }
 
 std::string prepareDataFolder(const fs::path& folder) {

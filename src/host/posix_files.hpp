@@ -9,8 +9,15 @@
 
 namespace vitrine {
 
-/// The data folder: $VITRINE_HOME, else $XDG_DATA_HOME/vitrine, else ~/.local/share/vitrine.
-std::filesystem::path defaultDataFolder();
+/// The data folder that the environment names, or the sentence why there is none.
+struct DataFolderChoice {
+  std::filesystem::path folder;
+  std::string problem;  // empty when `folder` is chosen
+};
+
+/// $VITRINE_HOME, else $XDG_DATA_HOME/vitrine where that is an absolute path, else
+/// $HOME/.local/share/vitrine; with none of them, no folder and the problem.
+DataFolderChoice chooseDataFolder();
 
 /// Makes the data folder where it does not exist; a sentence that says why it cannot be
 /// used (a file in its place, a folder that cannot be made), or empty.

@@ -144,6 +144,32 @@ TEST(CommandLine, VersionAndHelpFailWhenTheyCannotBeWritten) {
   }
 }
 
+TEST(CommandLine, WithoutADataFolderEveryCommandSaysSoAndHelpStillWorks) {
+  const std::string why = "there is no data folder: set VITRINE_HOME.";
+  const std::vector<std::vector<std::string>> commands = {
+      {"check", "A:COINS"},        {"export", "A:COINS"}, {"import", "A:COINS", "-"}, {"stats", "A:COINS"},
+      {"report", "-o", "x.pdf", "A:COINS"}, {"find", "A:COINS", "X"}, {"remove", "A:COINS", "1"}};
+  for (const auto& args : commands) {
+    SCOPED_TRACE(args.front());
+    std::ostringstream out, err;
+    std::istringstream in("Name\r\nONE\r\n");
+    EXPECT_EQ(runCommandLine(args, CommandEnvironment{{}, in, out, err, false, why}), 2);
+    EXPECT_EQ(err.str(), "vitrine: " + why + "\n");
+    EXPECT_EQ(out.str(), "");
+  }
+  for (const auto& args : {std::vector<std::string>{"--help"}, {"stats", "--help"}, {"--version"}}) {
+    std::ostringstream out, err;
+    std::istringstream in;
+    EXPECT_EQ(runCommandLine(args, CommandEnvironment{{}, in, out, err, false, why}), 0) << args.front();
+    EXPECT_NE(out.str(), "");
+  }
+  // A mistaken command line is still named as one, with its usage.
+  std::ostringstream out, err;
+  std::istringstream in;
+  EXPECT_EQ(runCommandLine(std::vector<std::string>{"stats"}, CommandEnvironment{{}, in, out, err, false, why}), 2);
+  EXPECT_TRUE(contains(err.str(), "needs a database name")) << err.str();
+}
+
 TEST(CommandLine, VersionIsTheProgramsOwn) {
   TempDataFolder folder;
   const Outcome result = run(folder, {"--version"});

@@ -81,6 +81,19 @@ expect "vitrine import A:COINS $home/files/my\\ l" "$home/files/my list.csv"
 expect "vitrine import A:COINS '$home/files/my l" "$home/files/my list.csv"
 rm "$home/B/MY COINS.DAT"
 
+# The data folder by the program's rules: an absolute XDG_DATA_HOME, else HOME; a relative
+# XDG_DATA_HOME is ignored, and with neither HOME nor VITRINE_HOME nothing is offered.
+xdg=$home/xdg
+mkdir -p "$xdg/vitrine/C" "$home/user/.local/share/vitrine/C" "$home/rel/vitrine/C"
+: >"$xdg/vitrine/C/XDG.DAT"; : >"$home/user/.local/share/vitrine/C/HOMED.DAT"; : >"$home/rel/vitrine/C/REL.DAT"
+saved_home=$HOME
+unset VITRINE_HOME
+HOME=$home/user XDG_DATA_HOME=$xdg expect 'vitrine stats C' 'C:XDG'
+(cd "$home" && HOME=$home/user XDG_DATA_HOME=rel expect 'vitrine stats C' 'C:HOMED' && exit $failed) || failed=1
+(cd "$home" && unset HOME && XDG_DATA_HOME=rel expect 'vitrine stats C' '' && exit $failed) || failed=1
+HOME=$saved_home
+export VITRINE_HOME=$home
+
 # Whatever the parser takes, the completion offers: each command of the help, and each
 # option of a command's own help.
 offered() {

@@ -33,7 +33,7 @@ std::string keyText(vitrine::Key key) {
 }
 
 int run() {
-  const auto folder = vitrine::defaultDataFolder();
+  const auto folder = vitrine::chooseDataFolder().folder;
   std::ofstream(folder / "demo.pid") << ::getpid() << '\n';
   vitrine::PosixFileStore files(folder);
   const std::string target = vitrine::printerTarget(folder);
