@@ -13,7 +13,7 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps test-deps configure build run test test-asan fuzz-build fuzz test-fuzz clean
+.PHONY: all deps test-deps configure build run test-configure test test-asan fuzz-build fuzz test-fuzz clean
 
 all: build
 
@@ -35,8 +35,19 @@ deps:
 test-deps:
 	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
 
+# The build folder keeps the CMAKE_FLAGS it was configured with in cmake-flags; other
+# flags configure it again from a new cache, so that a flag left out is also undone.
+FLAGS_FILE = $(BUILD)/cmake-flags
+ifneq ($(file <$(FLAGS_FILE)),$(CMAKE_FLAGS))
+$(BUILD)/CMakeCache.txt: FORCE
+endif
 $(BUILD)/CMakeCache.txt: | deps
+	rm -f $(BUILD)/CMakeCache.txt
 	cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+	printf '%s\n' '$(subst ','\'',$(CMAKE_FLAGS))' >$(FLAGS_FILE)
+
+.PHONY: FORCE
+FORCE:
 
 configure: $(BUILD)/CMakeCache.txt
 
@@ -46,11 +57,19 @@ build: deps configure
 run: build
 	./$(BUILD)/vitrine
 
-# A build folder made before the test tools were there is configured again to find them.
-test: test-deps
-	@[ -f $(BUILD)/tests/CTestTestfile.cmake ] || cmake -S . -B $(BUILD) $(CMAKE_FLAGS)
+# A build folder for the tests is configured to require them: where CMake finds no
+# GoogleTest its configure fails and names the package, where a plain build goes on.
+define require_tests
+	@grep -qx 'VITRINE_REQUIRE_TESTS:BOOL=ON' $(1)/CMakeCache.txt || cmake -S . -B $(1) -DVITRINE_REQUIRE_TESTS=ON
+endef
+
+# The build folder configured with its tests.
+test-configure: test-deps configure
+	$(call require_tests,$(BUILD))
+
+test: test-configure
 	$(MAKE) --no-print-directory build
-	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
 	$(MAKE) --no-print-directory test-asan
 	$(MAKE) --no-print-directory test-fuzz
 
@@ -59,8 +78,9 @@ $(ASAN_BUILD)/CMakeCache.txt: | test-deps
 	cmake -S . -B $(ASAN_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVITRINE_SANITIZE=ON
 
 test-asan: test-deps $(ASAN_BUILD)/CMakeCache.txt
+	$(call require_tests,$(ASAN_BUILD))
 	cmake --build $(ASAN_BUILD) -j $(JOBS)
-	cd $(ASAN_BUILD) && ctest -L unit --output-on-failure -j $(JOBS)
+	cd $(ASAN_BUILD) && ctest -L unit --output-on-failure --no-tests=error -j $(JOBS)
 
 # The fuzz targets (tests/fuzz), a clang build of their own.
 $(FUZZ_BUILD)/CMakeCache.txt: | test-deps
@@ -77,8 +97,9 @@ fuzz: fuzz-build
 test-fuzz: fuzz-build
 	cd $(FUZZ_BUILD) && VITRINE_FUZZ_SECONDS=20 ctest -L fuzz --output-on-failure -j $(JOBS) --timeout 600
 
+# Every build folder that the targets here make.
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(FUZZ_BUILD) $(BENCH_BUILD)
 
 # Installs the stripped program, its man page, the bash completion and the documents
 # under PREFIX (DESTDIR for staging); uninstall removes what the installs from $(BUILD)
