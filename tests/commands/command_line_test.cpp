@@ -10,6 +10,7 @@
 #include "commands/commands.hpp"
 #include "console/cp437.hpp"
 #include "console/errors.hpp"
+#include "drawing/drawn_documents.hpp"
 #include "support/stored_database.hpp"
 
 namespace vitrine {
@@ -139,7 +140,8 @@ TEST(CommandLine, VersionAndHelpFailWhenTheyCannotBeWritten) {
     std::istringstream words(flag);
     for (std::string w; words >> w;) args.push_back(w);
     std::istringstream none;
-    EXPECT_NE(runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, false}), 0);
+    EXPECT_NE(
+        runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, DrawnDocuments{}, false}), 0);
     EXPECT_TRUE(contains(err.str(), "vitrine: ")) << err.str();
   }
 }
