@@ -21,6 +21,7 @@
 
 #include "commands/document_commands.hpp"
 #include "console/numbers.hpp"
+#include "drawing/drawn_documents.hpp"
 #include "host/printer.hpp"
 #include "host/screen_renderer.hpp"
 #include "reports/reports.hpp"
@@ -242,7 +243,8 @@ void BM_pdfInsuranceReport(benchmark::State& state) {
   options.outputFile = (c.folder.path() / "report.pdf").string();
   std::istringstream in;
   std::ostringstream out, err;
-  const CommandEnvironment env{c.folder.path(), in, out, err};
+  const DrawnDocuments documents;
+  const CommandEnvironment env{c.folder.path(), in, out, err, documents};
   for (auto _ : state)
     if (runReport(options, c.files, env) != 0) state.SkipWithError(err.str().c_str());
   state.SetItemsProcessed(state.iterations() * state.range(0));

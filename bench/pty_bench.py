@@ -2,7 +2,9 @@
 """What a user feels: start-up time, key echo latency, the bytes sent to the terminal
 and the time of a screen-only listing, for build/vitrine beside a bare ncursesw program
 (and, for the listing, beside writing the bytes that the same listing sends when every
-piece is drawn, as at the default pauses), in an 80x25 pty.
+piece is drawn, as at the default pauses), in an 80x25 pty. Then, without a target,
+the PDF report through vitrine, which hands it to vitrine-documents beside it, beside
+the report of vitrine-documents run directly.
 
 Usage: pty_bench.py VITRINE BARE [--runs N]
 Prints each figure beside the bare program's and their ratio, and exits 1 when a
@@ -16,6 +18,7 @@ import shutil
 import signal
 import statistics
 import struct
+import subprocess
 import sys
 import tempfile
 import termios
@@ -291,6 +294,30 @@ def measure_listing(vitrine, bare, count, runs):
             statistics.median(sent))
 
 
+def report_times(argvs, home, runs):
+    """Median seconds of each command line, a PDF report written to a file; the runs
+    alternate between them."""
+    times = [[] for _ in argvs]
+    for _ in range(runs):
+        for i, argv in enumerate(argvs):
+            started = time.perf_counter()
+            subprocess.run(argv, env=environment(home), check=True, stdout=subprocess.DEVNULL)
+            times[i].append(time.perf_counter() - started)
+    return [statistics.median(t) for t in times]
+
+
+def measure_report(vitrine, pieces, runs):
+    """(through vitrine, vitrine-documents directly) for a report of `pieces` pieces."""
+    documents = os.path.join(os.path.dirname(os.path.abspath(vitrine)), "vitrine-documents")
+    home = tempfile.mkdtemp(prefix="vitrine-bench-")
+    try:
+        write_database(home, "REPORT", pieces)
+        args = ["report", "A:REPORT", "-o", os.path.join(home, "report.pdf")]
+        return report_times([[vitrine] + args, [documents] + args], home, runs)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("vitrine")
@@ -325,6 +352,8 @@ def main():
            1.3, "B", 1)
     figure(f"screen listing of {pieces} vs writing every frame", listing, floor, 2.0)
     figure("bytes of the listing without pauses", sent, per_piece * pieces, None, "B", 1)
+    handed, direct = measure_report(args.vitrine, 20, 20)
+    figure("report of 20 pieces vs vitrine-documents alone", handed, direct)
 
     print(f"{'figure':44} {'vitrine':>10} {'baseline':>10} {'ratio':>7}  target")
     for name, mine, theirs, ratio, limit, ok, unit in rows:

@@ -13,9 +13,11 @@
 
 #include "app/shell.hpp"
 #include "commands/commands.hpp"
+#include "commands/handed_documents.hpp"
 #include "console/console.hpp"
 #include "host/clock.hpp"
 #include "host/curses_terminal.hpp"
+#include "host/documents_program.hpp"
 #include "host/posix_files.hpp"
 #include "host/printer.hpp"
 #include "host/signals.hpp"
@@ -121,8 +123,13 @@ int main(int argc, char** argv) {
   try {
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty()) {
+      // The PDF reports and the spreadsheets are the documents program's, run in place of
+      // this one once the command line has been read.
+      const vitrine::HandedOverDocuments documents(
+          std::vector<std::string>(argv, argv + argc),
+          vitrine::documentsProgramPlaces(vitrine::runningProgramFile()));
       const vitrine::DataFolderChoice data = vitrine::chooseDataFolder();
-      const vitrine::CommandEnvironment env{data.folder, std::cin,  std::cout, std::cerr,
+      const vitrine::CommandEnvironment env{data.folder, std::cin,  std::cout, std::cerr, documents,
                                             ::isatty(STDOUT_FILENO) == 1, data.problem};
       return vitrine::runCommandLine(args, env);
     }

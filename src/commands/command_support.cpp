@@ -4,6 +4,7 @@
 
 #include "console/cp437.hpp"
 #include "console/errors.hpp"
+#include "documents/document_maker.hpp"
 #include "host/posix_files.hpp"
 #include "storage/database_model.hpp"
 #include "storage/storage.hpp"
@@ -30,6 +31,12 @@ int ShownTextBuffer::sync() {
   }
   target_.flush();
   return target_ ? 0 : -1;
+}
+
+std::optional<int> handOverDocuments(const CommandEnvironment& env) {
+  env.out.flush();
+  env.err.flush();
+  return env.documents.handOver(env.err);
 }
 
 int failWith(std::ostream& err, const std::string& sentence) {

@@ -21,12 +21,16 @@ inline constexpr int Reported = 1;  // damage found, rows refused, or the progra
 inline constexpr int Failed = 2;    // a mistaken command line; a file unreadable or in use
 }  // namespace exit_status
 
-/// Where a command works: the data folder and the three standard streams.
+class DocumentMaker;
+
+/// Where a command works: the data folder, the three standard streams, and where the
+/// PDF reports and spreadsheets are made.
 struct CommandEnvironment {
   std::filesystem::path dataFolder;
   std::istream& in;
   std::ostream& out;
   std::ostream& err;
+  const DocumentMaker& documents;
   /// Whether standard output is a terminal (a spreadsheet file must then go to -o FILE).
   bool outIsTerminal = false;
   /// Why the environment names no data folder; a command then does nothing but say it.
@@ -57,6 +61,12 @@ class ShownTextBuffer : public std::streambuf {
 struct UsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
+
+/// For a command whose document needs the documents' libraries, once its arguments are
+/// known to be right: where another program makes the documents, runs it on the same
+/// command line, and so gives only the status of a failure, said on standard error.
+/// Nothing where this process makes them.
+std::optional<int> handOverDocuments(const CommandEnvironment& env);
 
 /// Writes "vitrine: " and the sentence to `err`; returns the status for a failure.
 int failWith(std::ostream& err, const std::string& sentence);

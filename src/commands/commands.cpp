@@ -213,7 +213,8 @@ const Registered* chosenCommand(const std::vector<Registered>& registered) {
 int runCommandLine(std::span<const std::string> args, const CommandEnvironment& given) {
   ShownTextBuffer shownErrors(given.err);
   std::ostream err(&shownErrors);
-  const CommandEnvironment env{given.dataFolder, given.in, given.out, err, given.outIsTerminal,
+  const CommandEnvironment env{given.dataFolder, given.in,           given.out,
+                               err,              given.documents,    given.outIsTerminal,
                                given.dataFolderProblem};
   CLI::App app("", "vitrine");
   bool version = false;

@@ -5,7 +5,7 @@
 #include "commands/command_support.hpp"
 #include "console/ports.hpp"
 #include "documents/collection_stats.hpp"
-#include "documents/pdf_report.hpp"
+#include "documents/report_options.hpp"
 
 namespace vitrine {
 

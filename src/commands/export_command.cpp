@@ -5,9 +5,9 @@
 #include <ostream>
 
 #include "commands/command_set.hpp"
+#include "documents/document_maker.hpp"
 #include "documents/export_formats.hpp"
 #include "host/posix_files.hpp"
-#include "host/spreadsheet_file.hpp"
 
 namespace vitrine {
 
@@ -22,14 +22,14 @@ struct ExportRequest {
 };
 
 /// The export as bytes, or false with the reason when the spreadsheet cannot be made.
-bool exportBytes(const ExportRequest& request, const ExportSelection& selection, std::string& bytes,
-                 std::string& problem) {
+bool exportBytes(const ExportRequest& request, const ExportSelection& selection,
+                 const DocumentMaker& documents, std::string& bytes, std::string& problem) {
   if (request.format == "json") {
     bytes = jsonText(selection);
   } else if (request.format == "csv") {
     bytes = csvText(selection, request.bom);
   } else {
-    return spreadsheetBytes(sheetOf(selection), bytes, problem);
+    return documents.spreadsheetBytes(sheetOf(selection), bytes, problem);
   }
   return true;
 }
@@ -38,7 +38,8 @@ bool exportBytes(const ExportRequest& request, const ExportSelection& selection,
 int deliver(const ExportRequest& request, const ExportSelection& selection, const CommandEnvironment& env) {
   std::string problem;
   std::string bytes;
-  if (!exportBytes(request, selection, bytes, problem)) return failWith(env.err, problem + ".");
+  if (!exportBytes(request, selection, env.documents, bytes, problem))
+    return failWith(env.err, problem + ".");
   if (request.output.empty()) {
     env.out << bytes;
     env.out.flush();
@@ -57,6 +58,9 @@ int runExport(const ExportRequest& request, const CommandEnvironment& env) {
   if (request.bom && request.format != "csv") throw UsageError("--bom is for CSV only.");
   if (request.format == "xlsx" && request.output.empty() && env.outIsTerminal)
     throw UsageError("a spreadsheet is no text for the terminal; give -o FILE.");
+  if (request.format == "xlsx") {
+    if (const auto status = handOverDocuments(env)) return *status;
+  }
 
   if (!request.output.empty() && namesDatabaseFile(env.dataFolder, request.output))
     return failWith(env.err, refusedOutput(request.output));

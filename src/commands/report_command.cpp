@@ -8,6 +8,7 @@
 #include "commands/command_set.hpp"
 #include "commands/document_commands.hpp"
 #include "console/cp437.hpp"
+#include "documents/document_maker.hpp"
 #include "host/clock.hpp"
 #include "host/posix_files.hpp"
 #include "storage/stored_database.hpp"
@@ -106,7 +107,7 @@ int runReport(const ReportOptions& options, FileStore& files, const CommandEnvir
   }
   const ReportContents report = gatherReport(db, options.kind, request);
   std::string problem;
-  const auto pdf = renderReportPdf(report, options.paper, options.prepared, options.insurer, problem);
+  const auto pdf = env.documents.reportPdf(report, options.paper, options.prepared, options.insurer, problem);
   if (!pdf) return fail(err, "the document could not be made: " + problem + ".");
   if (options.outputFile.empty()) {
     env.out.write(pdf->data(), static_cast<std::streamsize>(pdf->size()));
@@ -157,6 +158,7 @@ CommandRun defineReportCommand(CLI::App& command) {
   return [request](const CommandEnvironment& env) {
     ReportOptions options;
     options.database = databaseArgument("report", request->database);
+    if (const auto status = handOverDocuments(env)) return *status;
     options.kind = request->listing ? ReportKind::Listing : ReportKind::Insurance;
     if (!request->search.empty()) options.search = request->search;
     options.paper = lowerCase(request->paper) == "letter" ? Paper::Letter : Paper::A4;

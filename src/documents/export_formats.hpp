@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host/spreadsheet_file.hpp"
+#include "documents/sheet.hpp"
 #include "storage/stored_database.hpp"
 
 namespace vitrine {

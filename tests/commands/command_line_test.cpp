@@ -10,6 +10,7 @@
 #include "commands/commands.hpp"
 #include "console/cp437.hpp"
 #include "console/errors.hpp"
+#include "drawing/drawn_documents.hpp"
 #include "support/stored_database.hpp"
 
 namespace vitrine {
@@ -139,7 +140,8 @@ TEST(CommandLine, VersionAndHelpFailWhenTheyCannotBeWritten) {
     std::istringstream words(flag);
     for (std::string w; words >> w;) args.push_back(w);
     std::istringstream none;
-    EXPECT_NE(runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, false}), 0);
+    EXPECT_NE(
+        runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, DrawnDocuments{}, false}), 0);
     EXPECT_TRUE(contains(err.str(), "vitrine: ")) << err.str();
   }
 }
@@ -153,20 +155,20 @@ TEST(CommandLine, WithoutADataFolderEveryCommandSaysSoAndHelpStillWorks) {
     SCOPED_TRACE(args.front());
     std::ostringstream out, err;
     std::istringstream in("Name\r\nONE\r\n");
-    EXPECT_EQ(runCommandLine(args, CommandEnvironment{{}, in, out, err, false, why}), 2);
+    EXPECT_EQ(runCommandLine(args, CommandEnvironment{{}, in, out, err, DrawnDocuments{}, false, why}), 2);
     EXPECT_EQ(err.str(), "vitrine: " + why + "\n");
     EXPECT_EQ(out.str(), "");
   }
   for (const auto& args : {std::vector<std::string>{"--help"}, {"stats", "--help"}, {"--version"}}) {
     std::ostringstream out, err;
     std::istringstream in;
-    EXPECT_EQ(runCommandLine(args, CommandEnvironment{{}, in, out, err, false, why}), 0) << args.front();
+    EXPECT_EQ(runCommandLine(args, CommandEnvironment{{}, in, out, err, DrawnDocuments{}, false, why}), 0) << args.front();
     EXPECT_NE(out.str(), "");
   }
   // A mistaken command line is still named as one, with its usage.
   std::ostringstream out, err;
   std::istringstream in;
-  EXPECT_EQ(runCommandLine(std::vector<std::string>{"stats"}, CommandEnvironment{{}, in, out, err, false, why}), 2);
+  EXPECT_EQ(runCommandLine(std::vector<std::string>{"stats"}, CommandEnvironment{{}, in, out, err, DrawnDocuments{}, false, why}), 2);
   EXPECT_TRUE(contains(err.str(), "needs a database name")) << err.str();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "drawing/drawn_documents.hpp"
 #include "support/rig.hpp"
 
 namespace vitrine::testing {
@@ -22,7 +23,8 @@ inline Outcome runCommand(const TempDataFolder& folder, const std::vector<std::s
                           const std::string& input = "", bool outIsTerminal = false) {
   std::ostringstream out, err;
   std::istringstream in(input);
-  const int status = runCommandLine(args, CommandEnvironment{folder.path(), in, out, err, outIsTerminal});
+  const int status =
+      runCommandLine(args, CommandEnvironment{folder.path(), in, out, err, DrawnDocuments{}, outIsTerminal});
   return {status, out.str(), err.str()};
 }
 

@@ -9,6 +9,7 @@
 
 #include "commands/import_command.hpp"
 #include "console/errors.hpp"
+#include "drawing/drawn_documents.hpp"
 #include "support/faults.hpp"
 #include "support/stored_database.hpp"
 
@@ -34,7 +35,8 @@ ImportRun importThrough(FileStore& files, const TempDataFolder& folder, const st
   std::istringstream in(csv);
   std::ostringstream out, err;
   const ImportRequest request{"A:COINS", "-", false};
-  const int status = runImport(request, files, CommandEnvironment{folder.path(), in, out, err, false});
+  const int status =
+      runImport(request, files, CommandEnvironment{folder.path(), in, out, err, DrawnDocuments{}, false});
   return {status, out.str(), err.str()};
 }
 

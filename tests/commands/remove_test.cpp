@@ -10,6 +10,7 @@
 #include "command_run.hpp"
 #include "commands/remove_command.hpp"
 #include "console/errors.hpp"
+#include "drawing/drawn_documents.hpp"
 #include "host/posix_files.hpp"
 #include "support/faults.hpp"
 #include "support/stored_database.hpp"
@@ -108,7 +109,8 @@ TEST(Remove, OutputThatCannotBeWrittenSaysWhetherThePiecesWereRemoved) {
     std::istringstream in;
     std::vector<std::string> args{"remove", "A:TOYS", "2"};
     if (dryRun) args.insert(args.begin() + 1, "--dry-run");
-    EXPECT_EQ(runCommandLine(args, CommandEnvironment{folder.path(), in, out, err, false}), 2);
+    EXPECT_EQ(runCommandLine(args, CommandEnvironment{folder.path(), in, out, err, DrawnDocuments{}, false}),
+              2);
     if (dryRun) {
       EXPECT_EQ(err.str(),
                 "vitrine: the list of pieces to remove could not be written; nothing was written.\n");
@@ -210,8 +212,8 @@ Outcome removeThrough(const TempDataFolder& folder, testing::FaultyFileStore& fi
                       const std::vector<std::string>& numbers) {
   std::istringstream in;
   std::ostringstream out, err;
-  const int status =
-      runRemove({"A:TOYS", numbers, false}, files, CommandEnvironment{folder.path(), in, out, err});
+  const int status = runRemove({"A:TOYS", numbers, false}, files,
+                               CommandEnvironment{folder.path(), in, out, err, DrawnDocuments{}});
   return {status, out.str(), err.str()};
 }
 

@@ -11,6 +11,7 @@
 #include "commands/check_command.hpp"
 #include "commands/commands.hpp"
 #include "console/errors.hpp"
+#include "drawing/drawn_documents.hpp"
 #include "host/posix_files.hpp"
 #include "support/faults.hpp"
 #include "support/stored_database.hpp"
@@ -167,7 +168,7 @@ TEST(Repair, AReportThatCannotBeWrittenSaysWhetherTheDatabaseWasMended) {
     out.setstate(std::ios::badbit);
     std::istringstream in;
     EXPECT_EQ(runCommandLine(std::vector<std::string>{"check", "--repair", "A:COINS"},
-                             CommandEnvironment{folder.path(), in, out, err, false}),
+                             CommandEnvironment{folder.path(), in, out, err, DrawnDocuments{}, false}),
               2);
     EXPECT_EQ(err.str(), c.sentence);
     EXPECT_EQ(command(folder, {"check", "A:COINS"}).status, 0);
@@ -326,7 +327,9 @@ TEST(Repair, HoldsTheLockAtEveryWriteAndPutsBackWhatItWroteWhenTheIndexFails) {
   store.failWrites(".KEY", err::DiskFull);
   std::istringstream in;
   std::ostringstream out, err;
-  EXPECT_EQ(runCheck("A:COINS", true, store, CommandEnvironment{folder.path(), in, out, err, false}), 2);
+  EXPECT_EQ(runCheck("A:COINS", true, store,
+                     CommandEnvironment{folder.path(), in, out, err, DrawnDocuments{}, false}),
+            2);
   EXPECT_EQ(err.str(),
             "vitrine: the repair of A:COINS stopped: cannot write " + folder.file("A:COINS.KEY").string() +
                 " (the disk is full); every file written was put back from its copy, so A:COINS is as "
@@ -335,7 +338,9 @@ TEST(Repair, HoldsTheLockAtEveryWriteAndPutsBackWhatItWroteWhenTheIndexFails) {
   EXPECT_EQ(folder.read("A:COINS.KEY"), files.index);
 
   store.failWrites("", 0);
-  EXPECT_EQ(runCheck("A:COINS", true, store, CommandEnvironment{folder.path(), in, out, err, false}), 0);
+  EXPECT_EQ(runCheck("A:COINS", true, store,
+                     CommandEnvironment{folder.path(), in, out, err, DrawnDocuments{}, false}),
+            0);
   EXPECT_EQ(folder.read("A:COINS.DAT"), programDatabase({{"ANCHOR"}, {"BOAT"}}).pieces);
   EXPECT_EQ(store.writesWithoutLock, std::vector<std::string>{});
 }

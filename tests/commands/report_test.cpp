@@ -14,6 +14,7 @@
 #include "commands/commands.hpp"
 #include "commands/document_commands.hpp"
 #include "documents/report_contents.hpp"
+#include "drawing/drawn_documents.hpp"
 #include "host/posix_files.hpp"
 #include "reports/fixture.hpp"
 #include "reports/reports.hpp"
@@ -79,7 +80,7 @@ class Report : public ::testing::Test {
     PosixFileStore files(folder.path());
     std::istringstream in;
     std::ostringstream out, err;
-    doc.status = runReport(options, files, CommandEnvironment{folder.path(), in, out, err});
+    doc.status = runReport(options, files, CommandEnvironment{folder.path(), in, out, err, DrawnDocuments{}});
     doc.err = err.str();
     return doc;
   }
@@ -371,7 +372,8 @@ TEST_F(Report, ASearchThatPicksNothingSaysSoAndWhatCapitalsWouldPick) {
     std::istringstream none;
     std::ostringstream out, err;
     const std::vector<std::string> args{"report", "--listing", "--search", c.search, "-o", file, "A:COINS"};
-    const int status = runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, false});
+    const int status =
+        runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, DrawnDocuments{}, false});
     EXPECT_EQ(status, 0);
     EXPECT_EQ(err.str(), c.err);
   }
@@ -512,7 +514,9 @@ TEST_F(Report, RefusesWhatItCannotDo) {
     SCOPED_TRACE(c.what);
     std::istringstream in;
     std::ostringstream out, err;
-    EXPECT_EQ(runReport(c.options, files, CommandEnvironment{folder.path(), in, out, err, c.terminal}), 2);
+    EXPECT_EQ(runReport(c.options, files,
+                        CommandEnvironment{folder.path(), in, out, err, DrawnDocuments{}, c.terminal}),
+              2);
     EXPECT_EQ(err.str(), c.sentence);
     EXPECT_EQ(out.str(), "");
   }
@@ -529,7 +533,7 @@ TEST_F(Report, GoesToStandardOutputAndSaysWhatTheIndexLeavesOut) {
   std::ostringstream out, err;
   ReportOptions options;
   options.database = "A:COINS";
-  EXPECT_EQ(runReport(options, store, CommandEnvironment{folder.path(), in, out, err}), 0);
+  EXPECT_EQ(runReport(options, store, CommandEnvironment{folder.path(), in, out, err, DrawnDocuments{}}), 0);
   EXPECT_TRUE(out.str().starts_with("%PDF-"));
   EXPECT_EQ(
       err.str(),
@@ -550,7 +554,8 @@ TEST_F(Report, TheCommandLineTakesItsOptions) {
   const auto run = [&](std::vector<std::string> args) {
     std::ostringstream out, err;
     std::istringstream none;
-    const int status = runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, false});
+    const int status =
+        runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, DrawnDocuments{}, false});
     return Document{status, err.str() + out.str().substr(0, 5), folder.path() / "out.pdf"};
   };
   const std::string file = (folder.path() / "out.pdf").string();

@@ -9,6 +9,7 @@
 #include "command_run.hpp"
 #include "commands/commands.hpp"
 #include "commands/document_commands.hpp"
+#include "drawing/drawn_documents.hpp"
 #include "host/posix_files.hpp"
 #include "support/stored_database.hpp"
 
@@ -34,7 +35,8 @@ Outcome stats(const TempDataFolder& folder, StatsFormat format) {
   PosixFileStore files(folder.path());
   std::istringstream in;
   std::ostringstream out, err;
-  const int status = runStats({"A:COINS", format}, files, CommandEnvironment{folder.path(), in, out, err});
+  const int status =
+      runStats({"A:COINS", format}, files, CommandEnvironment{folder.path(), in, out, err, DrawnDocuments{}});
   return {status, out.str(), err.str()};
 }
 
@@ -121,7 +123,8 @@ TEST(Stats, AnEmptyDatabaseHasNoGroupsAndAMissingOneIsRefused) {
   PosixFileStore files(folder.path());
   std::istringstream in;
   std::ostringstream out, err;
-  EXPECT_EQ(runStats({"B:NONE", StatsFormat::Text}, files, CommandEnvironment{folder.path(), in, out, err}),
+  EXPECT_EQ(runStats({"B:NONE", StatsFormat::Text}, files,
+                     CommandEnvironment{folder.path(), in, out, err, DrawnDocuments{}}),
             2);
   EXPECT_EQ(err.str(),
             "vitrine: there is no database B:NONE (no file " + folder.file("B:NONE.DAT").string() + ").\n");
@@ -134,7 +137,8 @@ TEST(Stats, TheCommandLineTakesTheFormatInEitherCase) {
   const auto run = [&](std::vector<std::string> args) {
     std::ostringstream out, err;
     std::istringstream none;
-    const int status = runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, false});
+    const int status =
+        runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, DrawnDocuments{}, false});
     return Outcome{status, out.str(), err.str()};
   };
   const Outcome json = run({"stats", "--format", "JSON", "a:coins"});

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "commands/commands.hpp"
+#include "drawing/drawn_documents.hpp"
 #include "fuzz_check.hpp"
 #include "support/rig.hpp"
 
@@ -18,7 +19,7 @@ constexpr std::size_t MaxFileBytes = 16 * 1024;
 int run(const testing::TempDataFolder& folder, std::vector<std::string> args) {
   std::ostringstream out, err;
   std::istringstream none;
-  return runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, false});
+  return runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, DrawnDocuments{}, false});
 }
 
 }  // namespace

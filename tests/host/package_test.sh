@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# `make install` puts the stripped program, its man page, the bash completion and the
-# documents where they belong, under the prefix given and inside DESTDIR; `make
-# uninstall` takes away all of it and only it; the Debian package holds the same files,
-# depends on every library the program links and passes lintian without an error.
+# `make install` puts the stripped program, the documents program, the man page, the
+# bash completion and the documents where they belong, under the prefix given and inside
+# DESTDIR; `make uninstall` takes away all of it and only it; the Debian package holds
+# the same files, depends on every library the two programs link and passes lintian
+# without an error; the screen program links none of the documents' libraries, and the
+# package's programs write a report and a spreadsheet.
 # Usage: package_test.sh SOURCE_DIR BUILD_DIR
 set -euo pipefail
 src=$1
@@ -83,11 +85,13 @@ install_and_uninstall() {
   local usr=$root$prefix
   [ -x "$usr/bin/vitrine" ] || fail "no program at $prefix/bin/vitrine"
   check_stripped "$usr/bin/vitrine"
+  [ -x "$usr/libexec/vitrine/vitrine-documents" ] || fail "no documents program at $prefix/libexec/vitrine/vitrine-documents"
+  check_stripped "$usr/libexec/vitrine/vitrine-documents"
   [ "$("$usr/bin/vitrine" --version)" = "vitrine $version" ] || fail "the installed program is not version $version"
   check_documents "$usr"
   local unexpected
   unexpected=$(comm -13 <(echo "$before") <(installed_files "$root") | grep -v -x -F \
-    -e "$prefix/bin/vitrine" -e "$prefix/share/man/man1/vitrine.1.gz" \
+    -e "$prefix/bin/vitrine" -e "$prefix/libexec/vitrine/vitrine-documents" -e "$prefix/share/man/man1/vitrine.1.gz" \
     -e "$prefix/share/doc/vitrine/copyright" -e "$prefix/share/doc/vitrine/changelog.gz" \
     -e "$prefix/share/doc/vitrine/README.md" -e "$prefix/share/bash-completion/completions/vitrine" || true)
   [ -z "$unexpected" ] || fail "unexpected files installed: $unexpected"
@@ -137,6 +141,13 @@ status=0
 out=$(VITRINE_HOME="$data" "$bin" check A:NONE 2>"$tmp/err") || status=$?
 [ "$status" = 2 ] && [ -z "$out" ] && grep -q '^vitrine: ' "$tmp/err" || fail "check of no database gave status $status"
 
+# Alone, without its documents program, the program says which file it looked for.
+status=0
+VITRINE_HOME="$data" "$bin" report A:T -o "$tmp/alone.pdf" >/dev/null 2>"$tmp/err" || status=$?
+sentence="vitrine: the documents program, which writes the PDF reports and the spreadsheets, is missing: neither $(dirname "$tmp")/libexec/vitrine/vitrine-documents nor $tmp/vitrine-documents exists."
+[ "$status" = 2 ] && [ "$(cat "$tmp/err")" = "$sentence" ] && [ ! -e "$tmp/alone.pdf" ] ||
+  fail "report without the documents program gave status $status and: $(cat "$tmp/err")"
+
 # The Debian package.
 cpack --config "$build/CPackConfig.cmake" -G DEB -B "$tmp/pkg" >"$tmp/cpack.log" 2>&1 || fail "cpack failed: $(tail -n 5 "$tmp/cpack.log")"
 deb=$(find "$tmp/pkg" -maxdepth 1 -name 'vitrine_*.deb' | head -n 1)
@@ -148,16 +159,37 @@ deb=$(find "$tmp/pkg" -maxdepth 1 -name 'vitrine_*.deb' | head -n 1)
 maintainer=$(dpkg-deb -f "$deb" Maintainer)
 grep -qE '^[^<]+ <[^@>]+@example\.org>$' <<<"$maintainer" || fail "maintainer: $maintainer"
 
-# Every library that the program needs comes with a dependency on its package.
-depends=$(dpkg-deb -f "$deb" Depends)
-# The PDF reports load cairo and pango when they draw, and are set in DejaVu Sans.
-for package in libcairo2 libpangocairo-1.0-0 fonts-dejavu-core; do
-  grep -qE "(^|, )$package( |,|$)" <<<"$depends" || fail "Depends ($depends) lacks $package for the PDF reports"
-done
+# The screen program starts without the documents' libraries; the documents program
+# links them.
 dpkg-deb -x "$deb" "$tmp/unpacked"
-needed=$(readelf -d -W "$tmp/unpacked/usr/bin/vitrine" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p')
-[ -n "$needed" ] || fail "the packaged program needs no library at all?"
-for library in $needed; do
+screens=$tmp/unpacked/usr/bin/vitrine
+documents=$tmp/unpacked/usr/libexec/vitrine/vitrine-documents
+[ -x "$documents" ] || fail "the package has no /usr/libexec/vitrine/vitrine-documents"
+needed_by() { readelf -d -W "$1" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p'; }
+if grep -E '^lib(cairo|pango|gobject|glib|xlsxwriter)' <(needed_by "$screens"); then
+  fail "the screen program links the documents' libraries: $(needed_by "$screens" | tr '\n' ' ')"
+fi
+for library in libcairo.so.2 libpangocairo-1.0.so.0 libpango-1.0.so.0 libxlsxwriter.so.4; do
+  needed_by "$documents" | grep -qxF "$library" || fail "the documents program does not link $library"
+done
+
+# Every library that the programs need comes with a dependency on its package: the
+# Depends hold what dpkg-shlibdeps finds for both programs, and the font of the PDF.
+depends=$(dpkg-deb -f "$deb" Depends)
+# Whether the Depends name the package given, with or without a version.
+depends_on() { [[ ", $depends," == *", $1 "* || ", $depends," == *", $1,"* ]]; }
+depends_on fonts-dejavu-core || fail "Depends ($depends) lacks fonts-dejavu-core for the PDF reports"
+mkdir -p "$tmp/shlibdeps/debian"
+printf 'Source: vitrine\n\nPackage: vitrine\nArchitecture: any\n' >"$tmp/shlibdeps/debian/control"
+found=$(cd "$tmp/shlibdeps" && dpkg-shlibdeps -O "$screens" "$documents" 2>"$tmp/shlibdeps.log" | sed -n 's/^shlibs:Depends=//p') ||
+  fail "dpkg-shlibdeps failed: $(cat "$tmp/shlibdeps.log")"
+[ -n "$found" ] || fail "dpkg-shlibdeps found no dependency"
+IFS=',' read -ra wanted <<<"$found"
+for item in "${wanted[@]}"; do
+  item=$(sed 's/^ *//; s/ *$//' <<<"$item")
+  [[ ", $depends," == *", $item,"* ]] || fail "Depends ($depends) lacks $item, which dpkg-shlibdeps finds"
+done
+for library in $(needed_by "$screens") $(needed_by "$documents"); do
   # awk reads to the end: leaving early would end ldconfig with SIGPIPE under pipefail.
   path=$(ldconfig -p | awk -v l="$library" '$1 == l && !found { print $NF; found = 1 }')
   [ -n "$path" ] || fail "$library is not known to ldconfig"
@@ -167,8 +199,25 @@ for library in $needed; do
     [ -n "$owner" ] || owner=$(dpkg -S "$known" 2>/dev/null | head -n 1 | cut -d: -f1 || true)
   done
   [ -n "$owner" ] || fail "no package owns $library"
-  grep -qE "(^|, )$owner( |,|$)" <<<"$depends" || fail "Depends ($depends) lacks $owner for $library"
+  depends_on "$owner" || fail "Depends ($depends) lacks $owner for $library"
 done
+
+# The package's program, unpacked into a root of its own, hands a report and a
+# spreadsheet to its documents program.
+# shellcheck source=../e2e/db_fixture.sh
+source "$src/tests/e2e/db_fixture.sh"
+VITRINE_HOME=$tmp/package-data make_database A COINS 3
+status=0
+VITRINE_HOME=$tmp/package-data "$screens" report A:COINS -o "$tmp/report.pdf" 2>"$tmp/err" || status=$?
+[ "$status" = 0 ] && [ "$(head -c 5 "$tmp/report.pdf")" = "%PDF-" ] ||
+  fail "the packaged report gave status $status and: $(cat "$tmp/err")"
+status=0
+VITRINE_HOME=$tmp/package-data "$screens" export A:COINS --format xlsx -o "$tmp/export.xlsx" 2>"$tmp/err" || status=$?
+[ "$status" = 0 ] && [ "$(head -c 2 "$tmp/export.xlsx")" = "PK" ] ||
+  fail "the packaged xlsx export gave status $status and: $(cat "$tmp/err")"
+if command -v pdftotext >/dev/null; then
+  pdftotext "$tmp/report.pdf" - | grep -q 'P003' || fail "the packaged report lacks the pieces"
+fi
 
 # apt can install it here: every dependency names a package and version it can meet.
 if command -v apt-get >/dev/null; then
@@ -177,6 +226,7 @@ if command -v apt-get >/dev/null; then
 fi
 
 check_stripped "$tmp/unpacked/usr/bin/vitrine"
+check_stripped "$documents"
 check_documents "$tmp/unpacked/usr"
 cmp -s "$tmp/unpacked/usr/bin/vitrine" "$bin" || fail "the package's program is not the one make install installs"
 

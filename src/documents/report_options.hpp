@@ -1,8 +1,7 @@
 #pragma once
-// `vitrine report`: the insurance report or a listing as a PDF document to hand to a
-// reader, drawn with cairo and pango in DejaVu Sans.
+// `vitrine report`: what the insurance report or a listing as a PDF document is asked
+// for, to hand to a reader.
 
-#include <iosfwd>
 #include <optional>
 #include <string>
 
@@ -29,12 +28,5 @@ struct ReportOptions {
   Date prepared;
   InsurerLines insurer;
 };
-
-/// The rows of pieces that one page of the table holds.
-int rowsPerPage(Paper paper);
-
-/// The document's bytes, or empty with the reason in `problem`.
-std::optional<std::string> renderReportPdf(const ReportContents& report, Paper paper, const Date& prepared,
-                                           const InsurerLines& insurer, std::string& problem);
 
 }  // namespace vitrine

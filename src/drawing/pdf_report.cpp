@@ -1,4 +1,7 @@
-#include "documents/pdf_report.hpp"
+#include "drawing/pdf_report.hpp"
+
+#include <cairo-pdf.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <array>
@@ -9,7 +12,6 @@
 #include <vector>
 
 #include "console/cp437.hpp"
-#include "host/pdf_library.hpp"
 
 namespace vitrine {
 
@@ -85,7 +87,7 @@ std::string preparedText(const Date& d) {
 // ---------------------------------------------------------------------------
 // cairo and pango behind RAII.
 
-/// Releases a cairo or pango object through the loaded library's function for it.
+/// Releases a cairo or pango object through its library's function for it.
 template <typename T, typename Arg = T*>
 struct Release {
   void (*function)(Arg) = nullptr;
@@ -110,25 +112,24 @@ struct TextStyle {
 /// One page surface with a pango context in points.
 class Canvas {
  public:
-  Canvas(const PdfLibrary& lib, std::string& bytes, PageSize size)
-      : lib_(lib),
-        surface_(lib.cairo_pdf_surface_create_for_stream(appendBytes, &bytes, size.width, size.height),
-                 {lib.cairo_surface_destroy}),
-        cr_(lib.cairo_create(surface_.get()), {lib.cairo_destroy}),
-        context_(lib.pango_cairo_create_context(cr_.get()), {lib.g_object_unref}),
-        layout_(lib.pango_layout_new(context_.get()), {lib.g_object_unref}),
-        font_(lib.pango_font_description_new(), {lib.pango_font_description_free}) {
-    lib_.pango_cairo_context_set_resolution(context_.get(), 72);
-    lib_.pango_font_description_set_family(font_.get(), Family);
+  Canvas(std::string& bytes, PageSize size)
+      : surface_(cairo_pdf_surface_create_for_stream(appendBytes, &bytes, size.width, size.height),
+                 {cairo_surface_destroy}),
+        cr_(cairo_create(surface_.get()), {cairo_destroy}),
+        context_(pango_cairo_create_context(cr_.get()), {g_object_unref}),
+        layout_(pango_layout_new(context_.get()), {g_object_unref}),
+        font_(pango_font_description_new(), {pango_font_description_free}) {
+    pango_cairo_context_set_resolution(context_.get(), 72);
+    pango_font_description_set_family(font_.get(), Family);
     // A word broken over two lines is broken without a hyphen that the data lacks.
-    const Owned<PangoAttrList> attributes(lib.pango_attr_list_new(), {lib.pango_attr_list_unref});
-    lib_.pango_attr_list_insert(attributes.get(), lib_.pango_attr_insert_hyphens_new(FALSE));
-    lib_.pango_layout_set_attributes(layout_.get(), attributes.get());
+    const Owned<PangoAttrList> attributes(pango_attr_list_new(), {pango_attr_list_unref});
+    pango_attr_list_insert(attributes.get(), pango_attr_insert_hyphens_new(FALSE));
+    pango_layout_set_attributes(layout_.get(), attributes.get());
   }
 
   void setMetadata(const std::string& title) {
-    lib_.cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
-    lib_.cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_CREATOR, "vitrine");
+    cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
+    cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_CREATOR, "vitrine");
   }
 
   /// Writes a text in the box from (x, y) of the given width; gives its height.
@@ -137,55 +138,55 @@ class Canvas {
     // A text that does not fit is set smaller until it does.
     for (int tries = 0; tries < 12 && !fitsAt(text, size, style, width); ++tries) size *= 0.92;
     int w = 0, h = 0;
-    lib_.pango_layout_get_size(layout_.get(), &w, &h);
+    pango_layout_get_size(layout_.get(), &w, &h);
     const double shown = static_cast<double>(w) / PANGO_SCALE;
     double left = x;
     if (style.align == Align::Right && style.lines == 1) left = x + width - shown;
-    lib_.cairo_set_source_rgb(cr_.get(), style.colour.r, style.colour.g, style.colour.b);
-    lib_.cairo_move_to(cr_.get(), left, y);
-    lib_.pango_cairo_show_layout(cr_.get(), layout_.get());
+    cairo_set_source_rgb(cr_.get(), style.colour.r, style.colour.g, style.colour.b);
+    cairo_move_to(cr_.get(), left, y);
+    pango_cairo_show_layout(cr_.get(), layout_.get());
     return static_cast<double>(h) / PANGO_SCALE;
   }
 
   void rule(double x1, double y, double x2, double width = 0.5, Rgb colour = RuleGrey) {
-    lib_.cairo_set_source_rgb(cr_.get(), colour.r, colour.g, colour.b);
-    lib_.cairo_set_line_width(cr_.get(), width);
-    lib_.cairo_move_to(cr_.get(), x1, y);
-    lib_.cairo_line_to(cr_.get(), x2, y);
-    lib_.cairo_stroke(cr_.get());
+    cairo_set_source_rgb(cr_.get(), colour.r, colour.g, colour.b);
+    cairo_set_line_width(cr_.get(), width);
+    cairo_move_to(cr_.get(), x1, y);
+    cairo_line_to(cr_.get(), x2, y);
+    cairo_stroke(cr_.get());
   }
 
   void box(double x, double y, double w, double h, Rgb colour) {
-    lib_.cairo_set_source_rgb(cr_.get(), colour.r, colour.g, colour.b);
-    lib_.cairo_rectangle(cr_.get(), x, y, w, h);
-    lib_.cairo_fill(cr_.get());
+    cairo_set_source_rgb(cr_.get(), colour.r, colour.g, colour.b);
+    cairo_rectangle(cr_.get(), x, y, w, h);
+    cairo_fill(cr_.get());
   }
 
-  void endPage() { lib_.cairo_show_page(cr_.get()); }
+  void endPage() { cairo_show_page(cr_.get()); }
 
   /// Finishes the document; empty, or what cairo reports.
   std::string finish() {
     layout_.reset();
     context_.reset();
-    lib_.cairo_surface_finish(surface_.get());
-    const cairo_status_t status = lib_.cairo_surface_status(surface_.get());
-    return status == CAIRO_STATUS_SUCCESS ? std::string() : lib_.cairo_status_to_string(status);
+    cairo_surface_finish(surface_.get());
+    const cairo_status_t status = cairo_surface_status(surface_.get());
+    return status == CAIRO_STATUS_SUCCESS ? std::string() : cairo_status_to_string(status);
   }
 
  private:
   void prepare(const std::string& text, double size, const TextStyle& style, double width) {
-    lib_.pango_font_description_set_size(font_.get(), static_cast<gint>(size * PANGO_SCALE));
-    lib_.pango_font_description_set_weight(font_.get(), style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    lib_.pango_layout_set_font_description(layout_.get(), font_.get());
-    lib_.pango_layout_set_text(layout_.get(), text.c_str(), static_cast<int>(text.size()));
+    pango_font_description_set_size(font_.get(), static_cast<gint>(size * PANGO_SCALE));
+    pango_font_description_set_weight(font_.get(), style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(layout_.get(), font_.get());
+    pango_layout_set_text(layout_.get(), text.c_str(), static_cast<int>(text.size()));
     if (width > 0 && style.lines > 1) {
-      lib_.pango_layout_set_width(layout_.get(), static_cast<int>(width * PANGO_SCALE));
-      lib_.pango_layout_set_wrap(layout_.get(), PANGO_WRAP_WORD_CHAR);
-      lib_.pango_layout_set_alignment(layout_.get(),
-                                      style.align == Align::Right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
+      pango_layout_set_width(layout_.get(), static_cast<int>(width * PANGO_SCALE));
+      pango_layout_set_wrap(layout_.get(), PANGO_WRAP_WORD_CHAR);
+      pango_layout_set_alignment(layout_.get(),
+                                 style.align == Align::Right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
     } else {
-      lib_.pango_layout_set_width(layout_.get(), -1);
-      lib_.pango_layout_set_alignment(layout_.get(), PANGO_ALIGN_LEFT);
+      pango_layout_set_width(layout_.get(), -1);
+      pango_layout_set_alignment(layout_.get(), PANGO_ALIGN_LEFT);
     }
   }
 
@@ -211,12 +212,11 @@ class Canvas {
 
   bool fits(double width, int lines) {
     int w = 0, h = 0;
-    lib_.pango_layout_get_size(layout_.get(), &w, &h);
-    if (lines > 1) return lib_.pango_layout_get_line_count(layout_.get()) <= lines;
+    pango_layout_get_size(layout_.get(), &w, &h);
+    if (lines > 1) return pango_layout_get_line_count(layout_.get()) <= lines;
     return static_cast<double>(w) / PANGO_SCALE <= width;
   }
 
-  const PdfLibrary& lib_;
   Owned<cairo_surface_t> surface_;
   Owned<cairo_t> cr_;
   Owned<PangoContext, gpointer> context_;
@@ -589,14 +589,9 @@ int rowsPerPage(Paper paper) {
 
 std::optional<std::string> renderReportPdf(const ReportContents& report, Paper paper, const Date& prepared,
                                            const InsurerLines& insurer, std::string& problem) {
-  const PdfLibrary lib;
-  if (!lib.problem().empty()) {
-    problem = lib.problem();
-    return std::nullopt;
-  }
   std::string bytes;
   {
-    Canvas canvas(lib, bytes, sizeOf(paper));
+    Canvas canvas(bytes, sizeOf(paper));
     canvas.setMetadata(titleOf(report) + " \u2013 " + report.database);
     ReportDrawing drawing(canvas, report, paper, prepared, insurer);
     const std::vector<Page> pages = paginate(report, drawing.noteCount(), paper);

@@ -1,8 +1,6 @@
 #pragma once
-// A table written as an xlsx workbook. The spreadsheet library is loaded only when a
-// workbook is written, so that the program starts without it.
+// A table to be written as an xlsx workbook.
 
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,10 +20,5 @@ struct Sheet {
   /// typed as text; false for a column of amounts.
   std::vector<bool> textColumns;
 };
-
-/// Writes `sheet` to `file`; on failure returns false with the reason in `problem`.
-bool writeSpreadsheet(const Sheet& sheet, const std::filesystem::path& file, std::string& problem);
-/// The bytes of the workbook, written through a temporary file that is removed again.
-bool spreadsheetBytes(const Sheet& sheet, std::string& bytes, std::string& problem);
 
 }  // namespace vitrine

@@ -1,4 +1,4 @@
-#include "host/spreadsheet_file.hpp"
+#include "drawing/spreadsheet_file.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -11,67 +11,28 @@
 #include <iterator>
 #include <system_error>
 
-#include "host/loaded_library.hpp"
-
 namespace vitrine {
 
 namespace {
 
-// The functions of libxlsxwriter that the workbook needs.
-// clang-format off
-#define VITRINE_XLSX_FUNCTIONS(X) \
-  X(workbook_new) \
-  X(workbook_add_worksheet) \
-  X(workbook_add_format) \
-  X(format_set_bold) \
-  X(format_set_num_format) \
-  X(worksheet_write_string) \
-  X(worksheet_write_number) \
-  X(worksheet_freeze_panes) \
-  X(worksheet_autofilter) \
-  X(worksheet_set_column) \
-  X(workbook_close) \
-  X(lxw_strerror)
-// clang-format on
-
-/// libxlsxwriter, loaded when a workbook is written, with the functions it needs.
-class XlsxLibrary {
- public:
-  XlsxLibrary() {
-#define VITRINE_XLSX_FIND(name) library_.find(name, #name);
-    VITRINE_XLSX_FUNCTIONS(VITRINE_XLSX_FIND)
-#undef VITRINE_XLSX_FIND
-  }
-
-  const std::string& problem() const { return library_.problem(); }
-
-#define VITRINE_XLSX_MEMBER(name) decltype(&::name) name = nullptr;
-  VITRINE_XLSX_FUNCTIONS(VITRINE_XLSX_MEMBER)
-#undef VITRINE_XLSX_MEMBER
-
- private:
-  LoadedLibrary library_{{"libxlsxwriter.so.4", "libxlsxwriter.so"},
-                         "the spreadsheet library libxlsxwriter (package libxlsxwriter4)"};
-};
-
 /// Fills the worksheet; the first error of the library, or LXW_NO_ERROR.
-lxw_error fillSheet(const XlsxLibrary& lib, lxw_workbook* book, const Sheet& sheet) {
-  lxw_worksheet* ws = lib.workbook_add_worksheet(book, nullptr);
-  lxw_format* bold = lib.workbook_add_format(book);
-  lxw_format* amount = lib.workbook_add_format(book);
-  lxw_format* text = lib.workbook_add_format(book);
+lxw_error fillSheet(lxw_workbook* book, const Sheet& sheet) {
+  lxw_worksheet* ws = workbook_add_worksheet(book, nullptr);
+  lxw_format* bold = workbook_add_format(book);
+  lxw_format* amount = workbook_add_format(book);
+  lxw_format* text = workbook_add_format(book);
   if (!ws || !bold || !amount || !text) return LXW_ERROR_MEMORY_MALLOC_FAILED;
-  lib.format_set_bold(bold);
+  format_set_bold(bold);
   // Two decimals at least, and every further one that the amount has, so that a
   // spreadsheet that saves the cells as shown keeps 0.001 and 19.995.
-  lib.format_set_num_format(amount, "0.00##########");
-  lib.format_set_num_format(text, "@");
+  format_set_num_format(amount, "0.00##########");
+  format_set_num_format(text, "@");
   const auto columns = static_cast<lxw_col_t>(sheet.header.size());
   const auto isText = [&](lxw_col_t c) { return c < sheet.textColumns.size() && sheet.textColumns[c]; };
   for (lxw_col_t c = 0; c < columns; ++c) {
-    if (lxw_error e = lib.worksheet_write_string(ws, 0, c, sheet.header[c].c_str(), bold)) return e;
+    if (lxw_error e = worksheet_write_string(ws, 0, c, sheet.header[c].c_str(), bold)) return e;
     const double width = c < sheet.widths.size() ? sheet.widths[c] : LXW_DEF_COL_WIDTH;
-    if (lxw_error e = lib.worksheet_set_column(ws, c, c, width, isText(c) ? text : amount)) return e;
+    if (lxw_error e = worksheet_set_column(ws, c, c, width, isText(c) ? text : amount)) return e;
   }
   for (std::size_t r = 0; r < sheet.rows.size(); ++r) {
     const auto row = static_cast<lxw_row_t>(r + 1);
@@ -80,17 +41,16 @@ lxw_error fillSheet(const XlsxLibrary& lib, lxw_workbook* book, const Sheet& she
       // An empty text cell would hold nothing; the cell is left out instead.
       lxw_error e = LXW_NO_ERROR;
       if (cell.number) {
-        e = lib.worksheet_write_number(ws, row, c, *cell.number, amount);
+        e = worksheet_write_number(ws, row, c, *cell.number, amount);
       } else if (!cell.text.empty()) {
-        e = lib.worksheet_write_string(ws, row, c, cell.text.c_str(), text);
+        e = worksheet_write_string(ws, row, c, cell.text.c_str(), text);
       }
       if (e) return e;
     }
   }
-  lib.worksheet_freeze_panes(ws, 1, 0);
+  worksheet_freeze_panes(ws, 1, 0);
   if (columns > 0) {
-    if (lxw_error e =
-            lib.worksheet_autofilter(ws, 0, 0, static_cast<lxw_row_t>(sheet.rows.size()), columns - 1))
+    if (lxw_error e = worksheet_autofilter(ws, 0, 0, static_cast<lxw_row_t>(sheet.rows.size()), columns - 1))
       return e;
   }
   return LXW_NO_ERROR;
@@ -122,10 +82,10 @@ class QuietStandardError {
 
 /// What went wrong, in words: the system's reason where the file could not be made,
 /// else the library's sentence without its doubled full stop.
-std::string failureText(const XlsxLibrary& lib, lxw_error error, int systemError) {
+std::string failureText(lxw_error error, int systemError) {
   if (error == LXW_ERROR_CREATING_XLSX_FILE && systemError != 0)
     return std::generic_category().message(systemError);
-  std::string text = lib.lxw_strerror(error);
+  std::string text = lxw_strerror(error);
   while (!text.empty() && text.back() == '.') text.pop_back();
   return text;
 }
@@ -133,29 +93,23 @@ std::string failureText(const XlsxLibrary& lib, lxw_error error, int systemError
 }  // namespace
 
 bool writeSpreadsheet(const Sheet& sheet, const std::filesystem::path& file, std::string& problem) {
-  const XlsxLibrary lib;
-  if (!lib.problem().empty()) {
-    problem = lib.problem();
-    return false;
-  }
-  lxw_workbook* book = lib.workbook_new(file.c_str());
+  lxw_workbook* book = workbook_new(file.c_str());
   if (!book) {
     problem = "cannot make the workbook " + file.string();
     return false;
   }
-  const lxw_error filled = fillSheet(lib, book, sheet);
+  const lxw_error filled = fillSheet(book, sheet);
   // Closing writes the file and frees the workbook, whether or not it was filled.
   lxw_error closed = LXW_NO_ERROR;
   int systemError = 0;
   {
     const QuietStandardError quiet;
     errno = 0;
-    closed = lib.workbook_close(book);
+    closed = workbook_close(book);
     systemError = errno;
   }
   if (filled || closed) {
-    problem =
-        "cannot write " + file.string() + ": " + failureText(lib, filled ? filled : closed, systemError);
+    problem = "cannot write " + file.string() + ": " + failureText(filled ? filled : closed, systemError);
     return false;
   }
   return true;

@@ -1,0 +1,25 @@
+#pragma once
+// The documents made in this process, with cairo, pango and libxlsxwriter linked: the
+// documents program's maker, and the tests'.
+
+#include "documents/document_maker.hpp"
+#include "drawing/pdf_report.hpp"
+#include "drawing/spreadsheet_file.hpp"
+
+namespace vitrine {
+
+class DrawnDocuments final : public DocumentMaker {
+ public:
+  std::optional<int> handOver(std::ostream&) const override { return std::nullopt; }
+
+  std::optional<std::string> reportPdf(const ReportContents& report, Paper paper, const Date& prepared,
+                                       const InsurerLines& insurer, std::string& problem) const override {
+    return renderReportPdf(report, paper, prepared, insurer, problem);
+  }
+
+  bool spreadsheetBytes(const Sheet& sheet, std::string& bytes, std::string& problem) const override {
+    return vitrine::spreadsheetBytes(sheet, bytes, problem);
+  }
+};
+
+}  // namespace vitrine
