@@ -1,6 +1,6 @@
 #pragma once
 // The command line of the program: `vitrine --help`, `--version` and the commands that
-// work on the database files without the screen (export, check, import, report, stats).
+// work on the database files without the screen (export, import, check, report, stats, find, remove).
 
 #include <filesystem>
 #include <iosfwd>
