@@ -22,14 +22,6 @@ namespace vitrine {
 
 namespace {
 
-/// "A, B and C".
-std::string listed(const std::vector<std::string>& names) {
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-  return text;
-}
-
 /// The piece file as the plan leaves it, when it is held whole in memory.
 std::optional<std::vector<std::uint8_t>> mendedPieceFile(const StoredDatabase& db, const RepairPlan& plan) {
   if (db.pieces.size != db.pieces.bytes.size() || plan.pieceFileSize > StoredFileReadLimit)
@@ -87,7 +79,7 @@ RepairOutcome repairDatabase(FileStore& files, DatabaseLock* lock, const StoredD
   }
   outcome.copies = backUp.copyNames();
   if (!outcome.copies.empty())
-    lines.push_back("Kept the files as they were in " + listed(outcome.copies) + ".");
+    lines.push_back("Kept the files as they were in " + listedNames(outcome.copies) + ".");
   std::vector<FileImage> images;
   if (plan.pieceFileChanges) {
     if (auto bytes = mendedPieceFile(db, plan)) {
@@ -112,10 +104,7 @@ RepairOutcome repairDatabase(FileStore& files, DatabaseLock* lock, const StoredD
 /// The sentence for a repair that stopped: what failed, and which files changed.
 std::string stoppedRepair(const RepairOutcome& outcome, const StoredDatabase& db,
                           const CommandEnvironment& env) {
-  std::filesystem::path host;
-  const std::string failed = PosixFileStore(env.dataFolder).hostFile(outcome.failedPath, host) == 0
-                                 ? host.string()
-                                 : outcome.failedPath;
+  const std::string failed = hostName(env, outcome.failedPath);
   const std::string why = faultReason(outcome.code);
   const std::string start = "the repair of " + db.base + " stopped: ";
   if (outcome.copying)
@@ -129,10 +118,10 @@ std::string stoppedRepair(const RepairOutcome& outcome, const StoredDatabase& db
                 : "every file written was put back from its copy, so " + db.base + " is as it was";
   } else {
     text += "putting the files back failed too (" + faultReason(outcome.write.putBackCode) +
-            "): " + listed(left) + (left.size() == 1 ? " was" : " were") + " mended";
+            "): " + listedNames(left) + (left.size() == 1 ? " was" : " were") + " mended";
   }
   if (!outcome.copies.empty() && !left.empty())
-    text += "; the checked copies " + listed(outcome.copies) + " hold the files as they were";
+    text += "; the checked copies " + listedNames(outcome.copies) + " hold the files as they were";
   return text + ".";
 }
 

@@ -39,6 +39,19 @@ std::optional<int> handOverDocuments(const CommandEnvironment& env) {
   return env.documents.handOver(env.err);
 }
 
+std::string listedNames(const std::vector<std::string>& names) {
+  std::string text;
+  for (std::size_t i = 0; i < names.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
+  return text;
+}
+
+std::string hostName(const CommandEnvironment& env, const std::string& path) {
+  std::filesystem::path host;
+  if (PosixFileStore(env.dataFolder).hostFile(path, host) != 0) return path;
+  return host.string();
+}
+
 int failWith(std::ostream& err, const std::string& sentence) {
   err << "vitrine: " << sentence << '\n';
   return exit_status::Failed;

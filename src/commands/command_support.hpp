@@ -9,6 +9,7 @@
 #include <streambuf>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "storage/stored_database.hpp"
 
@@ -67,6 +68,13 @@ struct UsageError : std::runtime_error {
 /// command line, and so gives only the status of a failure, said on standard error.
 /// Nothing where this process makes them.
 std::optional<int> handOverDocuments(const CommandEnvironment& env);
+
+/// "A, B and C".
+std::string listedNames(const std::vector<std::string>& names);
+
+/// The host name of a drive-form path of the data folder, for the messages; the path
+/// itself where it names no file there.
+std::string hostName(const CommandEnvironment& env, const std::string& path);
 
 /// Writes "vitrine: " and the sentence to `err`; returns the status for a failure.
 int failWith(std::ostream& err, const std::string& sentence);

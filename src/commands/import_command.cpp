@@ -121,21 +121,6 @@ std::string summary(const std::string& name, const ImportPlan& plan, const Sprea
   return text + readingNotes(rows) + (dryRun ? ". Nothing was written." : ".");
 }
 
-/// The host name of a drive-form path, for the messages.
-std::string hostName(const CommandEnvironment& env, const std::string& path) {
-  std::filesystem::path host;
-  if (PosixFileStore(env.dataFolder).hostFile(path, host) != 0) return path;
-  return host.string();
-}
-
-/// "A, B and C".
-std::string listedNames(const std::vector<std::string>& names) {
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-  return text;
-}
-
 std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(), text.end()}; }
 
 /// The files of the import in the order that the add function writes them: the codes,

@@ -35,20 +35,6 @@ std::vector<int> pieceNumbers(const std::vector<std::string>& args) {
 
 std::string piecesText(int n) { return std::to_string(n) + (n == 1 ? " piece" : " pieces"); }
 
-/// The host name of a drive-form path, for the messages.
-std::string hostName(const CommandEnvironment& env, const std::string& path) {
-  std::filesystem::path host;
-  if (PosixFileStore(env.dataFolder).hostFile(path, host) != 0) return path;
-  return host.string();
-}
-
-std::string listed(const std::vector<std::string>& names) {
-  std::string text;
-  for (std::size_t i = 0; i < names.size(); ++i)
-    text += (i == 0 ? "" : i + 1 == names.size() ? " and " : ", ") + names[i];
-  return text;
-}
-
 /// Says what a failed write left: the database as it was, or which files are new.
 int reportFailedWrite(const OrderedWrite& write, const StoredDatabase& db, const CommandEnvironment& env) {
   const std::string failed =
@@ -61,7 +47,7 @@ int reportFailedWrite(const OrderedWrite& write, const StoredDatabase& db, const
   std::vector<std::string> fresh;
   for (const std::string& path : write.notPutBack) fresh.push_back(path.substr(2));
   return failWith(env.err, failed + "; putting the files back failed too (" +
-                               faultInWords(write.putBackCode) + "): " + listed(fresh) +
+                               faultInWords(write.putBackCode) + "): " + listedNames(fresh) +
                                (fresh.size() == 1 ? " is" : " are") +
                                " new. The .bak copies beside them hold the files as they were.");
 }
@@ -128,7 +114,7 @@ int runRemove(const RemoveRequest& request, FileStore& files, const CommandEnvir
     std::vector<std::string> copies;
     if (const int status = writeRemoval(files, lock.get(), plan, db, env, copies)) return status;
     showPlan(plan, env.out);
-    env.out << pcBytesShown(name + ": " + outcome + "; " + listed(copies))
+    env.out << pcBytesShown(name + ": " + outcome + "; " + listedNames(copies))
             << " hold the files as they were.\n";
   }
   env.out.flush();
