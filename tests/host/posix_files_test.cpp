@@ -317,7 +317,7 @@ TEST(DatabaseLocks, LinkPlantedAsTheLockFileIsNotFollowed) {
   EXPECT_FALSE(fs::exists(outside));
 }
 
-TEST(DatabaseLocks, TheNextWriterRemovesTheTemporaryFilesOfAKilledOne) {
+TEST(DatabaseLocks, TheLeftoversOfAKilledWriterAreRemovedUnderTheLock) {
   testing::TempDataFolder folder;
   PosixFileStore store(folder.path());
   for (const char* name :
@@ -326,6 +326,7 @@ TEST(DatabaseLocks, TheNextWriterRemovesTheTemporaryFilesOfAKilledOne) {
     folder.write(name, "x");
   std::unique_ptr<DatabaseLock> lock;
   ASSERT_EQ(store.lockDatabase("A:COINS.DAT", false, lock), 0);
+  store.removeLeftovers("A:COINS.DAT");
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder.path() / "A"))
     left.push_back(entry.path().filename());
