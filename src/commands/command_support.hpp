@@ -36,6 +36,9 @@ struct CommandEnvironment {
   bool outIsTerminal = false;
   /// Why the environment names no data folder; a command then does nothing but say it.
   std::string dataFolderProblem = {};
+  /// Whether standard output is one of the files of a database in the data folder
+  /// (`vitrine export A:COINS >> A/COINS.DAT`): nothing is then written to it.
+  bool outIsDatabaseFile = false;
 };
 
 /// The commands' standard error: each line reaches `target` as the terminal shows it,

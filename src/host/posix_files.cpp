@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/errors.hpp"
+#include "host/signals.hpp"
 
 namespace vitrine {
 
@@ -570,6 +571,9 @@ void PosixFileStore::removeLeftovers(std::string_view piecePath) {
     copy += ".bak";
     removeTemporaries(copy);
   }
+  // The temporary file of an intent file that was being written.
+  fs::path intent;
+  if (hostFile(base + ".JNL", intent) == 0) removeTemporaries(intent);
 }
 
 int PosixFileStore::lockDatabase(std::string_view piecePath, bool create,
@@ -738,7 +742,7 @@ namespace {
 /// copy of one of the first three, whatever the case.
 bool databaseFileName(const std::string& name) {
   const std::string upper = capitals(name);
-  for (const char* ending : {".DAT", ".INF", ".KEY", ".LCK", ".DAT.BAK", ".INF.BAK", ".KEY.BAK"}) {
+  for (const char* ending : {".DAT", ".INF", ".KEY", ".LCK", ".JNL", ".DAT.BAK", ".INF.BAK", ".KEY.BAK"}) {
     const std::string_view end(ending);
     if (upper.size() > end.size() && upper.ends_with(end)) return true;
   }
@@ -765,6 +769,53 @@ int writeInPlace(const fs::path& file, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+namespace {
+
+/// Removes the temporary files of an output that writers killed half way left beside
+/// `target`: those of its own pattern that no writer holds locked any more.
+void removeUnheldTemporaries(const fs::path& target) {
+  std::error_code ec;
+  const std::string name = target.filename().string();
+  for (const auto& entry : fs::directory_iterator(target.parent_path(), ec)) {
+    if (!isFreshTemporaryFor(entry.path().filename().string(), name)) continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(entry.path().c_str());
+    ::close(fd);
+  }
+}
+
+/// Writes an output file whole beside itself, as writeWhole does, with the temporary
+/// file locked until it is renamed, so that another writer sees that it is in use, and
+/// removed if TERM, HUP or INT ends the program meanwhile.
+int writeOutputWhole(const fs::path& target, std::span<const std::uint8_t> bytes) {
+  removeUnheldTemporaries(target);
+  struct stat old {};
+  const bool existed = ::stat(target.c_str(), &old) == 0;
+  if (!existed && errno != ENOENT) return errorCodeForErrno(errno);
+  std::string name = target.string() + "." + std::string(TempUniqueLength, 'X') + std::string(TempSuffix);
+  int fd = -1;
+  do {
+    fd = ::mkostemps(name.data(), static_cast<int>(TempSuffix.size()), O_CLOEXEC | O_NOFOLLOW);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errorCodeForErrno(errno);
+  (void)::flock(fd, LOCK_EX | LOCK_NB);
+  const RemovedIfSignalled guard(name);
+  int code = writeAll(fd, bytes);
+  if (code == 0 && ::fchmod(fd, existed ? old.st_mode & 07777 : newFileMode()) != 0)
+    code = errorCodeForErrno(errno);
+  if (code == 0 && ::fsync(fd) != 0) code = errorCodeForErrno(errno);
+  if (code == 0 && existed) (void)!::fchown(fd, old.st_uid, old.st_gid);
+  if (code == 0 && ::rename(name.c_str(), target.c_str()) != 0) code = errorCodeForErrno(errno);
+  if (code) ::unlink(name.c_str());
+  ::close(fd);
+  // The output is whole and new once renamed; the flush of its folder is only tried.
+  if (code == 0) (void)syncFolder(target.parent_path());
+  return code;
+}
+
+}  // namespace
+
 int writeOutputFile(const fs::path& file, std::string_view bytes) {
   const std::span data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   if (systemPath(file)) return writeInPlace(file, data);
@@ -773,7 +824,34 @@ int writeOutputFile(const fs::path& file, std::string_view bytes) {
   if (systemPath(target)) return writeInPlace(file, data);
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return writeInPlace(file, data);
-  return writeWhole(target, data, FolderFlush::Tried);
+  if (::stat(target.c_str(), &st) == 0 && modeForbidsWriting(st.st_mode)) return err::DiskWriteProtect;
+  return writeOutputWhole(target, data);
+}
+
+namespace {
+
+/// Whether a database file of the data folder is the file `wanted`.
+bool isDatabaseFile(const fs::path& dataFolder, const struct stat& wanted) {
+  std::error_code ec;
+  for (const auto& drive : fs::directory_iterator(dataFolder, ec)) {
+    const std::string letter = drive.path().filename().string();
+    if (letter.size() != 1 || !validDrive(letter[0]) || !drive.is_directory(ec)) continue;
+    for (const auto& entry : fs::directory_iterator(drive.path(), ec)) {
+      struct stat st {};
+      if (databaseFileName(entry.path().filename().string()) && ::stat(entry.path().c_str(), &st) == 0 &&
+          st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino)
+        return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool standardOutputNamesDatabaseFile(const fs::path& dataFolder) {
+  struct stat out {};
+  if (dataFolder.empty() || ::fstat(STDOUT_FILENO, &out) != 0 || !S_ISREG(out.st_mode)) return false;
+  return isDatabaseFile(dataFolder, out);
 }
 
 bool namesDatabaseFile(const fs::path& dataFolder, const fs::path& file) {
@@ -786,16 +864,9 @@ bool namesDatabaseFile(const fs::path& dataFolder, const fs::path& file) {
     if (letter.size() != 1 || !validDrive(letter[0]) || !drive.is_directory(ec)) continue;
     const fs::path folder = fs::canonical(drive.path(), ec);
     if (!ec && where.parent_path() == folder && databaseFileName(where.filename().string())) return true;
-    if (!exists) continue;
-    // The same file under another name: a link, a hard link, a path through a link.
-    for (const auto& entry : fs::directory_iterator(drive.path(), ec)) {
-      struct stat st {};
-      if (databaseFileName(entry.path().filename().string()) && ::stat(entry.path().c_str(), &st) == 0 &&
-          st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino)
-        return true;
-    }
   }
-  return false;
+  // The same file under another name: a link, a hard link, a path through a link.
+  return exists && isDatabaseFile(dataFolder, wanted);
 }
 
 }  // namespace vitrine

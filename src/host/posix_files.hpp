@@ -34,6 +34,10 @@ int writeOutputFile(const std::filesystem::path& file, std::string_view bytes);
 /// .KEY, .LCK or a .bak copy), by its name or as the same file under another name.
 bool namesDatabaseFile(const std::filesystem::path& dataFolder, const std::filesystem::path& file);
 
+/// Whether standard output is one of the files of a database in the data folder (by
+/// device and inode), as `>> A/COINS.DAT` makes it.
+bool standardOutputNamesDatabaseFile(const std::filesystem::path& dataFolder);
+
 /// The run-time error code for a failed system call's errno.
 int errorCodeForErrno(int error);
 

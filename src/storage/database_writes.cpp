@@ -168,7 +168,10 @@ DatabaseWrite writeDatabase(FileStore& files, DatabaseLock* lock, const StoredDa
   std::string failedPath;
   if (const int code = promoteAll(files, lock, staged, failedPath, outcome.pieceFileTaken))
     return stop(LeftHalfWritten, code, failedPath);
-  if (const int code = files.removeMarker(intent)) return stop(LeftHalfWritten, code, intent);
+  // Every file is new; an intent file whose removal did not reach the disk names only
+  // files that are gone, and the next program just removes it.
+  if (const int code = files.removeMarker(intent); code && hasIntentFile(files, db.base))
+    return stop(LeftHalfWritten, code, intent);
   return outcome;
 }
 
