@@ -115,6 +115,7 @@ int FaultyFileStore::lockDatabase(std::string_view piecePath, bool create,
     lock = std::make_unique<NoLock>();
     return DatabaseUnlocked;
   }
+  if (lockRefusal) return lockRefusal;
   const bool guarded = protectCode_ && !piecePath.empty() && piecePath.front() == protectedDrive_;
   return inner_.lockDatabase(piecePath, create && !guarded, lock);
 }

@@ -49,6 +49,8 @@ class FaultyFileStore : public FileStore {
   std::vector<std::string> writesWithoutLock;
   /// The store answers every lock as one on a drive that keeps no locks.
   bool keepsNoLocks = false;
+  /// Every lock is refused with this answer, where it is not 0.
+  int lockRefusal = 0;
   /// Called for every write that the store lets through, with its path.
   WriteWatcher onWrite;
 
