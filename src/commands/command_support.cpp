@@ -112,7 +112,7 @@ std::string outputFailure(const std::string& file, int code) {
 }
 
 std::string refusedOutput(const std::string& file) {
-  return "-o " + file + " names a file of a database (NAME.DAT, .INF, .KEY, .LCK or a .bak copy); " +
+  return "-o " + file + " names a file of a database (NAME.DAT, .INF, .KEY, .LCK, .JNL or a .bak copy); " +
          "nothing was written.";
 }
 
