@@ -344,3 +344,35 @@ TEST(Repair, HoldsTheLockAtEveryWriteAndChangesNothingWhenTheIndexFails) {
 
 }  // namespace
 }  // namespace vitrine
+
+namespace vitrine {
+namespace {
+
+// A piece file too long to read whole is mended through the same one write: the rest
+// of it is carried over into the new file, and an index that cannot be written leaves
+// the piece file as it was.
+TEST(Repair, APieceFileOverTheReadLimitIsMendedWholeOrNotAtAll) {
+  testing::TempDataFolder folder;
+  std::string pieces = programDatabase({{"ANCHOR"}, {"BOAT"}}).pieces;
+  pieces.replace(117, 4, " 5  ");
+  pieces.resize(70001 * 128, 'P');
+  folder.write("A:COINS.DAT", pieces);
+  PosixFileStore disk(folder.path());
+  testing::FaultyFileStore store(disk);
+  store.failWrites(".KEY", err::DiskFull);
+  std::istringstream in;
+  std::ostringstream out, err;
+  const CommandEnvironment env{folder.path(), in, out, err, DrawnDocuments{}, false};
+  EXPECT_EQ(runCheck("A:COINS", true, store, env), 2);
+  EXPECT_NE(err.str().find("nothing was mended and A:COINS is as it was."), std::string::npos) << err.str();
+  EXPECT_EQ(folder.read("A:COINS.DAT"), pieces);
+
+  store.failWrites("", 0);
+  EXPECT_EQ(runCheck("A:COINS", true, store, env), 1) << err.str();
+  std::string mended = pieces;
+  mended.replace(117, 4, " 999");
+  EXPECT_EQ(folder.read("A:COINS.DAT"), mended);
+}
+
+}  // namespace
+}  // namespace vitrine
