@@ -369,18 +369,24 @@ int copyRest(int fd, const fs::path& from, std::uint64_t offset, std::uint64_t l
   return code;
 }
 
-/// Makes a temporary file of a fresh name beside `target` (never one that exists, never
-/// through a link), writes `bytes` to it and, with `restUpTo`, the rest of the file
+/// Makes an empty temporary file of a fresh name beside `target`, never one that exists
+/// and never through a link; `name` gets its path. 0 or an error code.
+int makeFreshTemporary(const fs::path& target, std::string& name, int& fd) {
+  name = target.string() + "." + std::string(TempUniqueLength, 'X') + std::string(TempSuffix);
+  do {
+    fd = ::mkostemps(name.data(), static_cast<int>(TempSuffix.size()), O_CLOEXEC | O_NOFOLLOW);
+  } while (fd < 0 && errno == EINTR);
+  return fd < 0 ? errorCodeForErrno(errno) : 0;
+}
+
+/// Makes a temporary file of a fresh name beside `target` (as makeFreshTemporary), writes `bytes` to it and, with `restUpTo`, the rest of the file
 /// `target` up to that length, gives it `mode` and flushes it to the disk. On a failure
 /// nothing of it is left.
 int writeTemporary(const fs::path& target, std::span<const std::uint8_t> bytes, mode_t mode, fs::path& temp,
                    std::optional<std::uint64_t> restUpTo = std::nullopt) {
-  std::string name = target.string() + "." + std::string(TempUniqueLength, 'X') + std::string(TempSuffix);
+  std::string name;
   int fd = -1;
-  do {
-    fd = ::mkostemps(name.data(), static_cast<int>(TempSuffix.size()), O_CLOEXEC | O_NOFOLLOW);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errorCodeForErrno(errno);
+  if (const int code = makeFreshTemporary(target, name, fd)) return code;
   temp = name;
   int code = writeAll(fd, bytes);
   if (code == 0 && restUpTo && *restUpTo > bytes.size()) code = copyRest(fd, target, bytes.size(), *restUpTo);
@@ -793,12 +799,9 @@ int writeOutputWhole(const fs::path& target, std::span<const std::uint8_t> bytes
   struct stat old {};
   const bool existed = ::stat(target.c_str(), &old) == 0;
   if (!existed && errno != ENOENT) return errorCodeForErrno(errno);
-  std::string name = target.string() + "." + std::string(TempUniqueLength, 'X') + std::string(TempSuffix);
+  std::string name;
   int fd = -1;
-  do {
-    fd = ::mkostemps(name.data(), static_cast<int>(TempSuffix.size()), O_CLOEXEC | O_NOFOLLOW);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errorCodeForErrno(errno);
+  if (const int code = makeFreshTemporary(target, name, fd)) return code;
   (void)::flock(fd, LOCK_EX | LOCK_NB);
   const RemovedIfSignalled guard(name);
   int code = writeAll(fd, bytes);
