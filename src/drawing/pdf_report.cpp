@@ -75,14 +75,7 @@ constexpr Rgb HeadShade{0.90, 0.90, 0.90};
 constexpr Rgb RowShade{0.96, 0.96, 0.96};
 constexpr Rgb Bar{0.27, 0.45, 0.70};
 
-constexpr const char* MonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                      "July",    "August",   "September", "October", "November", "December"};
-
-std::string preparedText(const Date& d) {
-  const int month = std::clamp(d.month, 1, 12);
-  return std::string("Prepared ") + MonthNames[month - 1] + " " + std::to_string(d.day) + ", " +
-         std::to_string(d.year);
-}
+std::string preparedText(const Date& d) { return "Prepared " + longDateText(d); }
 
 // ---------------------------------------------------------------------------
 // cairo and pango behind RAII.
