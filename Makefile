@@ -6,7 +6,12 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian package and the benchmarks need besides.
 BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev libcli11-dev nlohmann-json3-dev libxlsxwriter-dev \
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
-TEST_PACKAGES := libgtest-dev tmux clang libclang-rt-dev dpkg-dev lintian groff-base python3-openpyxl poppler-utils strace
+TEST_PACKAGES := libgtest-dev tmux clang libclang-rt-dev dpkg-dev lintian groff-base python3-openpyxl poppler-utils strace \
+  chromium-headless-shell nodejs
+# The web page's browser test drives Debian's Chromium with playwright-core, whose own
+# browser download stays off, and checks it with axe-core: both from npm, into NPM_TOOLS.
+NPM_TOOLS ?= .npm-tools
+NPM_PACKAGES := playwright-core@1 axe-core@4
 PACKAGE_PACKAGES := dpkg-dev
 BENCH_PACKAGES := libbenchmark-dev python3
 ASAN_BUILD ?= build-asan
@@ -34,6 +39,10 @@ deps:
 
 test-deps:
 	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
+	$(if $(shell command -v npm),,$(call install_missing,npm))
+	@[ -f $(NPM_TOOLS)/node_modules/playwright-core/package.json ] && [ -f $(NPM_TOOLS)/node_modules/axe-core/axe.min.js ] || \
+	  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --prefix $(NPM_TOOLS) --no-save --no-package-lock --no-audit --no-fund \
+	    $(NPM_PACKAGES)
 
 # The build folder keeps the CMAKE_FLAGS it was configured with in cmake-flags; other
 # flags configure it again from a new cache, so that a flag left out is also undone.
