@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -120,9 +121,14 @@ class Canvas {
     pango_layout_set_attributes(layout_.get(), attributes.get());
   }
 
-  void setMetadata(const std::string& title) {
+  /// The title, the creator, and the date the document states as its creation date, so
+  /// that the same pieces on the same date give the same bytes.
+  void setMetadata(const std::string& title, const Date& prepared) {
     cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
     cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_CREATOR, "vitrine");
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02dT00:00:00Z", prepared.year, prepared.month, prepared.day);
+    cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_CREATE_DATE, date);
   }
 
   /// Writes a text in the box from (x, y) of the given width; gives its height.
@@ -585,7 +591,7 @@ std::optional<std::string> renderReportPdf(const ReportContents& report, Paper p
   std::string bytes;
   {
     Canvas canvas(bytes, sizeOf(paper));
-    canvas.setMetadata(titleOf(report) + " \u2013 " + report.database);
+    canvas.setMetadata(titleOf(report) + " \u2013 " + report.database, prepared);
     ReportDrawing drawing(canvas, report, paper, prepared, insurer);
     const std::vector<Page> pages = paginate(report, drawing.noteCount(), paper);
     for (std::size_t i = 0; i < pages.size(); ++i) drawing.drawPage(pages[i], i + 1, pages.size());
