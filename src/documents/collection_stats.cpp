@@ -149,20 +149,30 @@ CollectionStats collectStats(const StoredDatabase& db) {
   return collectStats(cp437ToUtf8(db.base), records);
 }
 
-CollectionStats collectStats(const std::string& database, const std::vector<PieceBuffer>& records) {
+namespace {
+
+/// One piece as the figures count it: its amounts and the name of its group in each
+/// grouping.
+struct CountedPiece {
+  const ReportAmount& cost;
+  const ReportAmount& value;
+  std::array<std::string, Groupings.size()> names;
+};
+
+/// The figures of `count` pieces, the i-th as counted(i) gives it.
+template <typename Counted>
+CollectionStats collect(const std::string& database, std::size_t count, Counted counted) {
   CollectionStats stats;
   stats.database = database;
   std::array<std::map<std::string, GroupFigures>, Groupings.size()> groups;
-  for (const PieceBuffer& record : records) {
-    const ReportAmount cost = amountIn(record, field::Cost);
-    const ReportAmount value = amountIn(record, field::Value);
-    stats.unreadAmounts += (cost.unread.empty() ? 0 : 1) + (value.unread.empty() ? 0 : 1);
-    add(stats.whole, cost.counted, value.counted);
+  for (std::size_t i = 0; i < count; ++i) {
+    const CountedPiece piece = counted(i);
+    stats.unreadAmounts += (piece.cost.unread.empty() ? 0 : 1) + (piece.value.unread.empty() ? 0 : 1);
+    add(stats.whole, piece.cost.counted, piece.value.counted);
     for (std::size_t g = 0; g < Groupings.size(); ++g) {
-      const std::string name = groupName(record, Groupings[g]);
-      GroupFigures& group = groups[g][name];
-      group.name = name;
-      add(group, cost.counted, value.counted);
+      GroupFigures& group = groups[g][piece.names[g]];
+      group.name = piece.names[g];
+      add(group, piece.cost.counted, piece.value.counted);
     }
   }
   for (std::size_t g = 0; g < Groupings.size(); ++g) {
@@ -170,6 +180,29 @@ CollectionStats collectStats(const std::string& database, const std::vector<Piec
                                                      : largestFirst(std::move(groups[g]));
   }
   return stats;
+}
+
+}  // namespace
+
+CollectionStats collectStats(const std::string& database, const std::vector<PieceBuffer>& records) {
+  ReportAmount cost, value;
+  return collect(database, records.size(), [&](std::size_t i) {
+    const PieceBuffer& record = records[i];
+    cost = amountIn(record, field::Cost);
+    value = amountIn(record, field::Value);
+    return CountedPiece{cost, value,
+                        {groupName(record, Grouping::Maker), groupName(record, Grouping::Code),
+                         groupName(record, Grouping::Scale), groupName(record, Grouping::Year)}};
+  });
+}
+
+CollectionStats collectStats(const std::string& database, const std::vector<PieceBuffer>& records,
+                             const std::vector<ReportPiece>& pieces) {
+  return collect(database, records.size(), [&](std::size_t i) {
+    const ReportPiece& piece = pieces[i];
+    return CountedPiece{piece.cost, piece.value,
+                        {piece.maker, piece.code, piece.scale, groupName(records[i], Grouping::Year)}};
+  });
 }
 
 std::string statsText(const CollectionStats& stats) {

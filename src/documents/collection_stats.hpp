@@ -10,6 +10,7 @@
 
 #include "console/ports.hpp"
 #include "documents/exact_amount.hpp"
+#include "documents/report_contents.hpp"
 #include "storage/stored_database.hpp"
 
 namespace vitrine {
@@ -60,6 +61,9 @@ struct CollectionStats {
 CollectionStats collectStats(const StoredDatabase& db);
 /// The figures of the given records, for the database named (in UTF-8).
 CollectionStats collectStats(const std::string& database, const std::vector<PieceBuffer>& records);
+/// The same, where `pieces` holds each record as reportPiece reads it already.
+CollectionStats collectStats(const std::string& database, const std::vector<PieceBuffer>& records,
+                             const std::vector<ReportPiece>& pieces);
 
 /// An aligned table of every grouping, the whole collection first.
 std::string statsText(const CollectionStats& stats);

@@ -71,38 +71,71 @@ std::string headerRow() {
   return html + "</tr>\n</thead>\n";
 }
 
-/// An amount's cell: its text as stored, and the exact number that the totals count
-/// where the text reads fully as one.
-std::string amountCell(const PieceBuffer& record, int field) {
-  const ReportAmount amount = amountIn(record, field);
-  const bool counted = !amount.blank && amount.unread.empty();
-  return std::string("<td class=\"n\"") + (counted ? " data-v=\"" + amount.counted.exactText() + "\"" : "") +
-         ">" + htmlEscaped(cleanField(record, field)) + "</td>";
-}
-
-std::string pieceRow(const ExportedPiece& piece) {
-  std::string html = "<tr id=\"p" + std::to_string(piece.record) + "\"><td class=\"n\">" +
-                     std::to_string(piece.record) + "</td>";
-  for (int f = 1; f <= FieldCount; ++f) {
-    if (isAmountField(f)) {
-      html += amountCell(piece.bytes, f);
-    } else if (f == field::Purchased) {
-      const auto month = purchaseMonth(piece.bytes);
-      html += std::string("<td") + (month ? " data-k=\"" + std::to_string(*month) + "\"" : "") + ">" +
-              htmlEscaped(cleanField(piece.bytes, f)) + "</td>";
-    } else {
-      html += "<td>" + htmlEscaped(cleanField(piece.bytes, f)) + "</td>";
+/// Adds the text to `html` with the characters that HTML reads as markup as references.
+void appendEscaped(std::string& html, std::string_view text) {
+  for (const char c : text) {
+    switch (c) {
+      case '&': html += "&amp;"; break;
+      case '<': html += "&lt;"; break;
+      case '>': html += "&gt;"; break;
+      case '"': html += "&quot;"; break;
+      case '\'': html += "&#39;"; break;
+      default: html += c;
     }
   }
-  return html + "</tr>\n";
 }
 
-std::string pieceTable(const ExportSelection& selection) {
+void appendCell(std::string& html, std::string_view text) {
+  html += "<td>";
+  appendEscaped(html, text);
+  html += "</td>";
+}
+
+/// An amount's cell: its text as stored, and the exact number that the totals count
+/// where the text reads fully as one.
+void appendAmountCell(std::string& html, const PieceBuffer& record, int field, const ReportAmount& amount) {
+  const bool counted = !amount.blank && amount.unread.empty();
+  html += "<td class=\"n\"";
+  if (counted) {
+    html += " data-v=\"";
+    html += amount.counted.exactText();
+    html += '"';
+  }
+  html += '>';
+  appendEscaped(html, counted ? cleanField(record, field) : amount.unread);
+  html += "</td>";
+}
+
+/// A piece's row: File#, then its fields as `shown` holds them.
+void appendPieceRow(std::string& html, const ExportedPiece& piece, const ReportPiece& shown) {
+  const std::string number = std::to_string(piece.record);
+  html += "<tr id=\"p";
+  html += number;
+  html += "\"><td class=\"n\">";
+  html += number;
+  html += "</td>";
+  for (const std::string* text : {&shown.name, &shown.description, &shown.maker, &shown.code, &shown.scale})
+    appendCell(html, *text);
+  appendAmountCell(html, piece.bytes, field::Value, shown.value);
+  appendAmountCell(html, piece.bytes, field::Cost, shown.cost);
+  html += "<td";
+  if (const auto month = purchaseMonth(piece.bytes)) {
+    html += " data-k=\"";
+    html += std::to_string(*month);
+    html += '"';
+  }
+  html += '>';
+  appendEscaped(html, shown.purchased);
+  html += "</td></tr>\n";
+}
+
+std::string pieceTable(const ExportSelection& selection, const std::vector<ReportPiece>& shown) {
   std::string html =
       "<div class=\"scroll\" role=\"region\" aria-labelledby=\"pieces-caption\" tabindex=\"0\">\n"
       "<table id=\"pieces\">\n<caption id=\"pieces-caption\">Pieces</caption>\n" +
       headerRow() + "<tbody>\n";
-  for (const ExportedPiece& piece : selection.pieces) html += pieceRow(piece);
+  html.reserve(html.size() + shown.size() * 300);
+  for (std::size_t i = 0; i < shown.size(); ++i) appendPieceRow(html, selection.pieces[i], shown[i]);
   return html + "</tbody>\n</table>\n</div>\n";
 }
 
@@ -204,16 +237,7 @@ std::string renumberingNote() {
 std::string htmlEscaped(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
-    }
-  }
+  appendEscaped(out, text);
   return out;
 }
 
@@ -238,9 +262,9 @@ std::string webPageText(const ExportSelection& selection, const WebPageRequest& 
     records.push_back(piece.bytes);
     pieces.push_back(reportPiece(piece.bytes, piece.record));
   }
-  const CollectionStats stats = collectStats(request.database, records);
+  const CollectionStats stats = collectStats(request.database, records, pieces);
   return head(title) + "<body>\n" + intro(request, title, static_cast<int>(records.size())) + "<main>\n" +
-         findBox() + pieceTable(selection) + renumberingNote() + totals(stats, valueByMaker(pieces)) +
+         findBox() + pieceTable(selection, pieces) + renumberingNote() + totals(stats, valueByMaker(pieces)) +
          "</main>\n<script type=\"application/json\" id=\"fold-table\">" + foldTableJson() + "</script>\n<script>" +
          web_page_assets::Script + "</script>\n</body>\n</html>\n";
 }
