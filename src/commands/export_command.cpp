@@ -72,13 +72,15 @@ int deliver(const ExportRequest& request, const ExportSelection& selection, cons
 
 int runExport(const ExportRequest& request, const CommandEnvironment& env) {
   const std::string name = databaseArgument("export", request.database);
-  if (request.format != "csv" && request.format != "json" && request.format != "xlsx" && request.format != "html")
+  if (request.format != "csv" && request.format != "json" && request.format != "xlsx" &&
+      request.format != "html")
     throw UsageError("the export command writes csv, json, xlsx or html, not \"" + request.format + "\".");
   if (request.bom && request.format != "csv") throw UsageError("--bom is for CSV only.");
   const bool page = request.format == "html";
   if (!page && !request.title.empty()) throw UsageError("--title is for the web page (--format html) only.");
   if (!page && !request.owner.empty()) throw UsageError("--owner is for the web page (--format html) only.");
-  if (!page && !request.search.empty()) throw UsageError("--search is for the web page (--format html) only.");
+  if (!page && !request.search.empty())
+    throw UsageError("--search is for the web page (--format html) only.");
   std::optional<SearchRequest> search;
   if (!request.search.empty()) {
     std::string problem;
@@ -108,7 +110,8 @@ int runExport(const ExportRequest& request, const CommandEnvironment& env) {
   if (request.sorted && !db.index.exists)
     env.err << "vitrine: " << db.indexPath() << " does not exist yet, so no piece is in name order.\n";
 
-  ExportSelection selection = selectPieces(db, request.sorted ? ExportOrder::NameIndex : ExportOrder::Records);
+  ExportSelection selection =
+      selectPieces(db, request.sorted ? ExportOrder::NameIndex : ExportOrder::Records);
   if (search) {
     std::erase_if(selection.pieces,
                   [&search](const ExportedPiece& piece) { return !pieceMatches(*search, piece.bytes); });

@@ -138,7 +138,8 @@ std::optional<int> purchaseMonth(const PieceBuffer& record) {
   if (!year) return std::nullopt;
   const std::string_view purchased = pieceFieldText(record, field::Purchased);
   int month = 0;
-  if (isDigit(purchased[0]) && isDigit(purchased[1])) month = (purchased[0] - '0') * 10 + (purchased[1] - '0');
+  if (isDigit(purchased[0]) && isDigit(purchased[1]))
+    month = (purchased[0] - '0') * 10 + (purchased[1] - '0');
   return *year * 100 + (month <= 12 ? month : 0);
 }
 
@@ -190,7 +191,8 @@ CollectionStats collectStats(const std::string& database, const std::vector<Piec
     const PieceBuffer& record = records[i];
     cost = amountIn(record, field::Cost);
     value = amountIn(record, field::Value);
-    return CountedPiece{cost, value,
+    return CountedPiece{cost,
+                        value,
                         {groupName(record, Grouping::Maker), groupName(record, Grouping::Code),
                          groupName(record, Grouping::Scale), groupName(record, Grouping::Year)}};
   });
@@ -200,7 +202,8 @@ CollectionStats collectStats(const std::string& database, const std::vector<Piec
                              const std::vector<ReportPiece>& pieces) {
   return collect(database, records.size(), [&](std::size_t i) {
     const ReportPiece& piece = pieces[i];
-    return CountedPiece{piece.cost, piece.value,
+    return CountedPiece{piece.cost,
+                        piece.value,
                         {piece.maker, piece.code, piece.scale, groupName(records[i], Grouping::Year)}};
   });
 }

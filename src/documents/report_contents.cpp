@@ -108,7 +108,6 @@ std::vector<MakerShare> valueByMaker(const std::vector<ReportPiece>& pieces) {
   return shares;
 }
 
-
 std::optional<SearchRequest> searchRequestFromOption(std::string_view option, std::string& problem) {
   const auto equals = option.find('=');
   std::string name(option.substr(0, equals));
@@ -132,10 +131,12 @@ std::optional<SearchRequest> searchRequestFromOption(std::string_view option, st
 }
 
 std::string longDateText(const Date& date) {
-  constexpr const char* MonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                        "July",    "August",   "September", "October", "November", "December"};
+  constexpr const char* MonthNames[] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
   const int month = std::clamp(date.month, 1, 12);
-  return std::string(MonthNames[month - 1]) + " " + std::to_string(date.day) + ", " + std::to_string(date.year);
+  return std::string(MonthNames[month - 1]) + " " + std::to_string(date.day) + ", " +
+         std::to_string(date.year);
 }
 
 ReportContents gatherReport(const StoredDatabase& db, ReportKind kind, const SearchRequest& request) {

@@ -43,8 +43,9 @@ std::string head(const std::string& title) {
 std::string intro(const WebPageRequest& request, const std::string& title, int pieces) {
   std::string html = "<header>\n<h1>" + htmlEscaped(title) + "</h1>\n";
   if (!request.owner.empty()) html += "<p>Owner: " + htmlEscaped(request.owner) + "</p>\n";
-  html += "<p>" + piecesText(pieces) + " of " + htmlEscaped(request.database) + ", made on <time datetime=\"" +
-          isoDate(request.made) + "\">" + longDateText(request.made) + "</time> by vitrine.</p>\n</header>\n";
+  html += "<p>" + piecesText(pieces) + " of " + htmlEscaped(request.database) +
+          ", made on <time datetime=\"" + isoDate(request.made) + "\">" + longDateText(request.made) +
+          "</time> by vitrine.</p>\n</header>\n";
   return html;
 }
 
@@ -62,11 +63,12 @@ const char* columnType(int field) {
 }
 
 std::string headerRow() {
-  std::string html = "<thead>\n<tr><th scope=\"col\" class=\"n\" data-key=\"file\" data-type=\"number\">File#</th>";
+  std::string html =
+      "<thead>\n<tr><th scope=\"col\" class=\"n\" data-key=\"file\" data-type=\"number\">File#</th>";
   for (int f = 1; f <= FieldCount; ++f) {
     html += std::string("<th scope=\"col\"") + (isAmountField(f) ? " class=\"n\"" : "") + " data-key=\"" +
-            std::string(FieldShortNames[static_cast<std::size_t>(f - 1)]) + "\" data-type=\"" + columnType(f) +
-            "\">" + htmlEscaped(FixedFieldLabels[static_cast<std::size_t>(f - 1)]) + "</th>";
+            std::string(FieldShortNames[static_cast<std::size_t>(f - 1)]) + "\" data-type=\"" +
+            columnType(f) + "\">" + htmlEscaped(FixedFieldLabels[static_cast<std::size_t>(f - 1)]) + "</th>";
   }
   return html + "</tr>\n</thead>\n";
 }
@@ -145,10 +147,10 @@ std::string percentCell(const GroupFigures& group) {
 }
 
 std::string figuresRow(const std::string& name, const GroupFigures& group) {
-  return "<tr><th scope=\"row\">" + htmlEscaped(name) + "</th><td class=\"n\">" + std::to_string(group.pieces) +
-         "</td><td class=\"n\">" + moneyText(group.cost) + "</td><td class=\"n\">" + moneyText(group.value) +
-         "</td><td class=\"n\">" + moneyText(group.value - group.cost) + "</td><td class=\"n\">" +
-         percentCell(group) + "</td></tr>\n";
+  return "<tr><th scope=\"row\">" + htmlEscaped(name) + "</th><td class=\"n\">" +
+         std::to_string(group.pieces) + "</td><td class=\"n\">" + moneyText(group.cost) +
+         "</td><td class=\"n\">" + moneyText(group.value) + "</td><td class=\"n\">" +
+         moneyText(group.value - group.cost) + "</td><td class=\"n\">" + percentCell(group) + "</td></tr>\n";
 }
 
 std::string figuresTable(const std::string& heading, const std::vector<std::string>& names,
@@ -166,10 +168,11 @@ std::string figuresTable(const std::string& heading, const std::vector<std::stri
 std::string makerChart(const std::vector<MakerShare>& shares) {
   constexpr int Width = 720, NameWidth = 220, ValueWidth = 110, Step = 22, BarHeight = 15;
   const int height = Step * static_cast<int>(std::max<std::size_t>(shares.size(), 1));
-  std::string html = "<h3 id=\"chart-heading\">Current Value by maker</h3>\n<svg class=\"chart\" role=\"img\" "
-                     "aria-labelledby=\"chart-heading\" width=\"" +
-                     std::to_string(Width) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
-                     std::to_string(Width) + " " + std::to_string(height) + "\">\n";
+  std::string html =
+      "<h3 id=\"chart-heading\">Current Value by maker</h3>\n<svg class=\"chart\" role=\"img\" "
+      "aria-labelledby=\"chart-heading\" width=\"" +
+      std::to_string(Width) + "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
+      std::to_string(Width) + " " + std::to_string(height) + "\">\n";
   double largest = 0;
   for (const MakerShare& m : shares) largest = std::max(largest, m.value.nearestDouble());
   int y = 0;
@@ -177,15 +180,16 @@ std::string makerChart(const std::vector<MakerShare>& shares) {
     std::string name = m.maker.empty() ? "(no maker given)" : m.maker;
     if (m.makers > 1) name = "All other makers (" + std::to_string(m.makers) + ")";
     const int baseline = y + BarHeight - 2;
-    html += "<text x=\"0\" y=\"" + std::to_string(baseline) + "\">" + htmlEscaped(name) + "</text><text x=\"" +
-            std::to_string(NameWidth + ValueWidth - 8) + "\" y=\"" + std::to_string(baseline) +
-            "\" text-anchor=\"end\">" + moneyText(m.value) + "</text>";
+    html += "<text x=\"0\" y=\"" + std::to_string(baseline) + "\">" + htmlEscaped(name) +
+            "</text><text x=\"" + std::to_string(NameWidth + ValueWidth - 8) + "\" y=\"" +
+            std::to_string(baseline) + "\" text-anchor=\"end\">" + moneyText(m.value) + "</text>";
     const double value = m.value.nearestDouble();
     if (largest > 0 && value > 0) {
       char bar[32];
       std::snprintf(bar, sizeof bar, "%.1f", (Width - NameWidth - ValueWidth) * (value / largest));
       html += "<rect class=\"bar\" x=\"" + std::to_string(NameWidth + ValueWidth) + "\" y=\"" +
-              std::to_string(y + 2) + "\" width=\"" + bar + "\" height=\"" + std::to_string(BarHeight) + "\"/>";
+              std::to_string(y + 2) + "\" width=\"" + bar + "\" height=\"" + std::to_string(BarHeight) +
+              "\"/>";
     }
     html += "\n";
     y += Step;
@@ -221,7 +225,8 @@ std::string totals(const CollectionStats& stats, const std::vector<MakerShare>& 
       names.push_back(group.name.empty() ? "(none)" : group.name);
       groups.push_back(&group);
     }
-    html += std::string("<h3>") + Titles[g].heading + "</h3>\n" + figuresTable(Titles[g].column, names, groups);
+    html +=
+        std::string("<h3>") + Titles[g].heading + "</h3>\n" + figuresTable(Titles[g].column, names, groups);
   }
   return html + makerChart(shares) + "</section>\n";
 }
@@ -265,8 +270,8 @@ std::string webPageText(const ExportSelection& selection, const WebPageRequest& 
   const CollectionStats stats = collectStats(request.database, records, pieces);
   return head(title) + "<body>\n" + intro(request, title, static_cast<int>(records.size())) + "<main>\n" +
          findBox() + pieceTable(selection, pieces) + renumberingNote() + totals(stats, valueByMaker(pieces)) +
-         "</main>\n<script type=\"application/json\" id=\"fold-table\">" + foldTableJson() + "</script>\n<script>" +
-         web_page_assets::Script + "</script>\n</body>\n</html>\n";
+         "</main>\n<script type=\"application/json\" id=\"fold-table\">" + foldTableJson() +
+         "</script>\n<script>" + web_page_assets::Script + "</script>\n</body>\n</html>\n";
 }
 
 }  // namespace vitrine

@@ -111,7 +111,8 @@ TEST(Stats, YearsHaveFourDigitsInYearOrderWithNoneLast) {
   const std::string years = text.out.substr(text.out.find("Year purchased"));
   std::vector<std::string> names;
   std::istringstream lines(years);
-  for (std::string line; std::getline(lines, line) && !line.empty();) names.push_back(line.substr(0, line.find(' ')));
+  for (std::string line; std::getline(lines, line) && !line.empty();)
+    names.push_back(line.substr(0, line.find(' ')));
   const std::vector<std::string> expected{"Year", "1950", "1999", "2000", "2003", "2049", "9X", "(none)"};
   EXPECT_EQ(names, expected);
   const auto doc = nlohmann::json::parse(stats(folder, StatsFormat::Json).out);

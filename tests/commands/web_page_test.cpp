@@ -28,12 +28,16 @@ class ScopedVariable {
  public:
   ScopedVariable(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) before_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
   }
   ~ScopedVariable() {
-    if (before_) setenv(name_, before_->c_str(), 1);
-    else unsetenv(name_);
+    if (before_)
+      setenv(name_, before_->c_str(), 1);
+    else
+      unsetenv(name_);
   }
   ScopedVariable(const ScopedVariable&) = delete;
   ScopedVariable& operator=(const ScopedVariable&) = delete;
@@ -46,12 +50,16 @@ class ScopedVariable {
 // The characters that HTML reads as markup, PC letters (Ü, £, é), a blank value and a
 // cost that reads as no number; three decimals in a value.
 const std::vector<std::vector<std::string>> ThreePieces{
-    {"FISH & CHIPS <BIG>", "SAID \"HI\" 'THERE'", "M\x9aLLER", "BOAT", "1:72", "125.50", "\x9c" "99", "07/86"},
+    {"FISH & CHIPS <BIG>", "SAID \"HI\" 'THERE'", "M\x9aLLER", "BOAT", "1:72", "125.50",
+     "\x9c"
+     "99",
+     "07/86"},
     {"<IMG SRC=X ONERROR=X()>", "<script>X()</script>", "FORD", "AUTO", "1/43", "", "10", "01/03"},
     {"CAF\x82", "", "FORD", "AUTO", "1/24", "35.005", "20", ""},
 };
 
-const std::filesystem::path Golden = std::filesystem::path(__FILE__).parent_path() / "golden" / "three_pieces.html";
+const std::filesystem::path Golden =
+    std::filesystem::path(__FILE__).parent_path() / "golden" / "three_pieces.html";
 
 std::string fileText(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -64,7 +72,8 @@ TEST(WebPage, TheThreePieceFixtureGivesTheGoldenPage) {
   TempDataFolder folder;
   writeDatabase(folder, "A:CARS", programDatabase(ThreePieces));
   const ScopedVariable epoch("SOURCE_DATE_EPOCH", "1798934400");
-  const Outcome result = runCommand(folder, {"export", "--format", "html", "--owner", "Ann O'Hara & Co", "A:CARS"});
+  const Outcome result =
+      runCommand(folder, {"export", "--format", "html", "--owner", "Ann O'Hara & Co", "A:CARS"});
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err, "");
   // VITRINE_UPDATE_GOLDEN=1 writes the page made as the new golden page, to be read over.
@@ -80,7 +89,9 @@ TEST(WebPage, StatesTheTitleAndTheDateOfSourceDateEpoch) {
     std::vector<std::string> options;
     std::vector<std::string> holds;
   } cases[] = {
-      {"0", {}, {"<title>A:CARS</title>", "<h1>A:CARS</h1>", "<time datetime=\"1970-01-01\">January 1, 1970</time>"}},
+      {"0",
+       {},
+       {"<title>A:CARS</title>", "<h1>A:CARS</h1>", "<time datetime=\"1970-01-01\">January 1, 1970</time>"}},
       {"1798934400", {"--title", "<My> cars"}, {"<title>&lt;My&gt; cars</title>", "January 3, 2027"}},
   };
   for (const auto& c : cases) {
@@ -98,9 +109,10 @@ TEST(WebPage, StatesTheTitleAndTheDateOfSourceDateEpoch) {
   const Outcome result = runCommand(folder, {"export", "--format", "html", "A:CARS"});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, "");
-  EXPECT_EQ(result.err,
-            "vitrine: SOURCE_DATE_EPOCH is \"yesterday\", not a count of seconds since 1970, so the document's "
-            "date is unknown.\n");
+  EXPECT_EQ(
+      result.err,
+      "vitrine: SOURCE_DATE_EPOCH is \"yesterday\", not a count of seconds since 1970, so the document's "
+      "date is unknown.\n");
 }
 
 TEST(WebPage, SortedAndSearchPickThePiecesAsTheOtherDocumentsDo) {
@@ -125,7 +137,8 @@ TEST(WebPage, SortedAndSearchPickThePiecesAsTheOtherDocumentsDo) {
     const Outcome result = runCommand(folder, args);
     ASSERT_EQ(result.status, 0) << result.err;
     std::vector<std::string> rows;
-    for (auto at = result.out.find("<tr id=\""); at != std::string::npos; at = result.out.find("<tr id=\"", at + 1))
+    for (auto at = result.out.find("<tr id=\""); at != std::string::npos;
+         at = result.out.find("<tr id=\"", at + 1))
       rows.push_back(result.out.substr(at + 8, result.out.find('"', at + 8) - at - 8));
     EXPECT_EQ(rows, c.rows);
     EXPECT_NE(result.out.find(c.pieces), std::string::npos);
@@ -136,7 +149,8 @@ TEST(WebPage, ASearchThatPicksNothingWritesNoFile) {
   TempDataFolder folder;
   writeDatabase(folder, "A:CARS", programDatabase(ThreePieces));
   const std::string file = (folder.path() / "cars.html").string();
-  const Outcome result = runCommand(folder, {"export", "--format", "html", "--search", "maker=ford", "-o", file, "A:CARS"});
+  const Outcome result =
+      runCommand(folder, {"export", "--format", "html", "--search", "maker=ford", "-o", file, "A:CARS"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
             "vitrine: --search maker=ford finds no piece of A:CARS.\n"
@@ -147,17 +161,19 @@ TEST(WebPage, ASearchThatPicksNothingWritesNoFile) {
 TEST(WebPage, ADamagedDatabaseGivesThePiecesEveryReaderTakesAndSaysSo) {
   TempDataFolder folder;
   // The count says 5, the file holds 2 records.
-  writeDatabase(folder, "A:CARS", {pieceBytes({"ONE", "", "", "", "", "10", "5"}, " 5  ") +
-                                       pieceBytes({"TWO", "", "", "", "", "20", "5"}, " 1  "),
-                                   "", ""});
+  writeDatabase(folder, "A:CARS",
+                {pieceBytes({"ONE", "", "", "", "", "10", "5"}, " 5  ") +
+                     pieceBytes({"TWO", "", "", "", "", "20", "5"}, " 1  "),
+                 "", ""});
   const Outcome result = runCommand(folder, {"export", "--format", "html", "A:CARS"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "vitrine: A:CARS.DAT counts 5 pieces but holds 2 records; only those are written.\n");
   EXPECT_NE(result.out.find("<tr id=\"p2\">"), std::string::npos);
   EXPECT_EQ(result.out.find("<tr id=\"p3\">"), std::string::npos);
-  EXPECT_NE(result.out.find("<th scope=\"row\">All pieces</th><td class=\"n\">2</td><td class=\"n\">$10.00</td>"
-                            "<td class=\"n\">$30.00</td>"),
-            std::string::npos);
+  EXPECT_NE(
+      result.out.find("<th scope=\"row\">All pieces</th><td class=\"n\">2</td><td class=\"n\">$10.00</td>"
+                      "<td class=\"n\">$30.00</td>"),
+      std::string::npos);
 }
 
 TEST(WebPage, ThePageOptionsAreForThePageOnly) {
@@ -168,11 +184,13 @@ TEST(WebPage, ThePageOptionsAreForThePageOnly) {
     const char* err;
   } cases[] = {
       {{"export", "--title", "X", "A:CARS"}, "--title is for the web page (--format html) only."},
-      {{"export", "--format", "json", "--owner", "X", "A:CARS"}, "--owner is for the web page (--format html) only."},
+      {{"export", "--format", "json", "--owner", "X", "A:CARS"},
+       "--owner is for the web page (--format html) only."},
       {{"export", "--search", "maker=FORD", "A:CARS"}, "--search is for the web page (--format html) only."},
       {{"export", "--format", "html", "--search", "colour=RED", "A:CARS"}, "--search takes FIELD=TEXT"},
       {{"export", "--format", "html", "--bom", "A:CARS"}, "--bom is for CSV only."},
-      {{"export", "--format", "pdf", "A:CARS"}, "the export command writes csv, json, xlsx or html, not \"pdf\"."},
+      {{"export", "--format", "pdf", "A:CARS"},
+       "the export command writes csv, json, xlsx or html, not \"pdf\"."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.err);
@@ -187,12 +205,14 @@ TEST(WebPage, TheReportPdfIsMadeAgainByteForByteOnTheDateOfSourceDateEpoch) {
   TempDataFolder folder;
   writeDatabase(folder, "A:CARS", programDatabase(ThreePieces));
   const ScopedVariable epoch("SOURCE_DATE_EPOCH", "1798934400");
-  const std::string first = (folder.path() / "first.pdf").string(), second = (folder.path() / "second.pdf").string();
+  const std::string first = (folder.path() / "first.pdf").string(),
+                    second = (folder.path() / "second.pdf").string();
   ASSERT_EQ(runCommand(folder, {"report", "-o", first, "A:CARS"}).status, 0);
   ASSERT_EQ(runCommand(folder, {"report", "-o", second, "A:CARS"}).status, 0);
   const std::string pdf = fileText(first);
   EXPECT_EQ(pdf, fileText(second));
-  EXPECT_NE(pdf.find("/CreationDate (20270103000000Z)"), std::string::npos) << "the creation date is the epoch's day";
+  EXPECT_NE(pdf.find("/CreationDate (20270103000000Z)"), std::string::npos)
+      << "the creation date is the epoch's day";
 }
 
 }  // namespace
