@@ -66,8 +66,11 @@ const money = (n) => (n < 0 ? '-$' : '$') + Math.abs(n).toLocaleString('en-US', 
 const shownLine = (count, figures) =>
   `${count} of ${pieces.length} pieces shown: cost ${money(figures.total_cost)}, value ${money(figures.total_value)}`;
 
+// playwright starts Chromium without its sandbox (--no-sandbox), as it must run as root
+// in CI; the flags keep it from reaching for the network on its own.
 const browser = await playwright.chromium.launch({
   executablePath: browserPath,
+  chromiumSandbox: false,
   args: ['--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run'],
 });
 try {
