@@ -27,30 +27,57 @@ constexpr std::array<char16_t, 256> Glyphs{
     0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398,
     0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7,
     0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+/// The UTF-8 bytes of one glyph, worked out once when the program is compiled.
+struct GlyphBytes {
+  std::array<char, 3> bytes{};
+  std::uint8_t length = 0;
+};
+
+constexpr GlyphBytes utf8Of(char32_t cp) {
+  GlyphBytes glyph;
+  if (cp < 0x80) {
+    glyph.bytes = {static_cast<char>(cp), 0, 0};
+    glyph.length = 1;
+  } else if (cp < 0x800) {
+    glyph.bytes = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0};
+    glyph.length = 2;
+  } else {
+    glyph.bytes = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
+                   static_cast<char>(0x80 | (cp & 0x3F))};
+    glyph.length = 3;
+  }
+  return glyph;
+}
+
+constexpr std::array<GlyphBytes, 256> GlyphUtf8 = [] {
+  std::array<GlyphBytes, 256> table{};
+  for (std::size_t code = 0; code < 256; ++code) table[code] = utf8Of(Glyphs[code]);
+  return table;
+}();
+
 }  // namespace
 
 char32_t cp437Glyph(std::uint8_t code) { return Glyphs[code]; }
 
 std::string cp437Utf8(std::uint8_t code) {
-  const char32_t cp = Glyphs[code];
-  std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-  return out;
+  const GlyphBytes& glyph = GlyphUtf8[code];
+  return std::string(glyph.bytes.data(), glyph.length);
 }
 
 std::string cp437ToUtf8(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size());
-  for (char c : bytes) out += cp437Utf8(static_cast<std::uint8_t>(c));
+  // At most three bytes a glyph; the string is cut to its length at the end.
+  out.resize(bytes.size() * 3);
+  char* to = out.data();
+  for (const char c : bytes) {
+    const GlyphBytes& glyph = GlyphUtf8[static_cast<std::uint8_t>(c)];
+    to[0] = glyph.bytes[0];
+    to[1] = glyph.bytes[1];
+    to[2] = glyph.bytes[2];
+    to += glyph.length;
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
   return out;
 }
 

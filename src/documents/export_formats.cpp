@@ -1,7 +1,5 @@
 #include "documents/export_formats.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 
 #include "console/numbers.hpp"
@@ -95,22 +93,79 @@ ExportSelection selectPieces(const StoredDatabase& db, ExportOrder order) {
   return selection;
 }
 
-std::string csvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
+namespace {
+
+bool needsCsvQuotes(std::string_view text) {
+  for (const char c : text)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
+}
+
+/// Adds `prefix` and `text` to `csv` as one field, quoted where it holds a comma, a
+/// quote or a line break.
+void appendCsvField(std::string& csv, std::string_view prefix, std::string_view text) {
+  if (!needsCsvQuotes(text)) {
+    csv += prefix;
+    csv += text;
+    return;
   }
-  quoted += '"';
-  return quoted;
+  csv += '"';
+  csv += prefix;
+  for (std::size_t from = 0;;) {
+    const std::size_t quote = text.find('"', from);
+    if (quote == std::string_view::npos) {
+      csv += text.substr(from);
+      break;
+    }
+    csv += text.substr(from, quote + 1 - from);
+    csv += '"';
+    from = quote + 1;
+  }
+  csv += '"';
+}
+
+/// Adds `text` to `json` as a JSON string, as nlohmann's serializer writes it (UTF-8 as
+/// it is, control characters escaped).
+void appendJsonString(std::string& json, std::string_view text) {
+  constexpr char Hex[] = "0123456789abcdef";
+  json += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    switch (c) {
+      case '"': json += "\\\""; break;
+      case '\\': json += "\\\\"; break;
+      case '\b': json += "\\b"; break;
+      case '\f': json += "\\f"; break;
+      case '\n': json += "\\n"; break;
+      case '\r': json += "\\r"; break;
+      case '\t': json += "\\t"; break;
+      default:
+        if (byte < 0x20) {
+          json += "\\u00";
+          json += Hex[byte >> 4];
+          json += Hex[byte & 0xF];
+        } else {
+          json += c;
+        }
+    }
+  }
+  json += '"';
+}
+
+}  // namespace
+
+std::string csvField(std::string_view text) {
+  std::string field;
+  appendCsvField(field, {}, text);
+  return field;
 }
 
 std::string csvText(const ExportSelection& selection, bool bom) {
   std::string csv = bom ? ByteOrderMark : std::string();
+  csv.reserve(csv.size() + (selection.pieces.size() + 1) * PieceRecordLength);
   for (std::size_t f = 0; f < FixedFieldLabels.size(); ++f) {
     if (f > 0) csv += ',';
-    csv += csvField(FixedFieldLabels[f]);
+    appendCsvField(csv, {}, FixedFieldLabels[f]);
   }
   csv += "\r\n";
   for (const ExportedPiece& piece : selection.pieces) {
@@ -118,7 +173,7 @@ std::string csvText(const ExportSelection& selection, bool bom) {
       if (f > 1) csv += ',';
       const std::string text = cleanField(piece.bytes, f);
       const bool number = isAmountField(f) && readsFullyAsNumber(text);
-      csv += csvField(number ? text : guardFormula(text));
+      appendCsvField(csv, !number && beginsFormula(text) ? "'" : "", text);
     }
     csv += "\r\n";
   }
@@ -126,15 +181,22 @@ std::string csvText(const ExportSelection& selection, bool bom) {
 }
 
 std::string jsonText(const ExportSelection& selection) {
-  nlohmann::ordered_json pieces = nlohmann::ordered_json::array();
+  if (selection.pieces.empty()) return "[]\n";
+  std::string json = "[";
+  json.reserve(selection.pieces.size() * 2 * PieceRecordLength);
   for (const ExportedPiece& piece : selection.pieces) {
-    nlohmann::ordered_json object;
-    object["record"] = piece.record;
-    for (int f = 1; f <= FieldCount; ++f)
-      object[JsonKeys[static_cast<std::size_t>(f - 1)]] = cleanField(piece.bytes, f);
-    pieces.push_back(std::move(object));
+    json += json.size() == 1 ? "\n  {\n    \"record\": " : ",\n  {\n    \"record\": ";
+    json += std::to_string(piece.record);
+    for (int f = 1; f <= FieldCount; ++f) {
+      json += ",\n    \"";
+      json += JsonKeys[static_cast<std::size_t>(f - 1)];
+      json += "\": ";
+      appendJsonString(json, cleanField(piece.bytes, f));
+    }
+    json += "\n  }";
   }
-  return pieces.dump(2) + "\n";
+  json += "\n]\n";
+  return json;
 }
 
 Sheet sheetOf(const ExportSelection& selection) {

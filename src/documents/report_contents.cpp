@@ -59,8 +59,8 @@ ReportAmount amountIn(const PieceBuffer& record, int fieldNumber) {
   ReportAmount amount;
   if (isBlank(text)) {
     amount.blank = true;
-  } else if (readsFullyAsNumber(text)) {
-    amount.counted = ExactAmount::ofText(text);
+  } else if (const auto number = exactNumber(text)) {
+    amount.counted = ExactAmount::ofNumber(*number);
   } else {
     amount.overflow = textToNumber(text).overflow;
     amount.unread = trimmedUtf8(text);

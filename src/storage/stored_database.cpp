@@ -33,9 +33,10 @@ int readStoredFile(FileStore& files, const std::string& path, bool required, Sto
 template <std::size_t N>
 std::array<std::uint8_t, N> recordAt(const StoredFile& file, std::uint64_t offset) {
   std::array<std::uint8_t, N> record{};
-  for (std::size_t i = 0; i < N; ++i) {
-    const std::uint64_t at = offset + i;
-    if (at < file.bytes.size()) record[i] = file.bytes[static_cast<std::size_t>(at)];
+  if (offset < file.bytes.size()) {
+    const auto from = static_cast<std::size_t>(offset);
+    std::copy_n(file.bytes.begin() + static_cast<std::ptrdiff_t>(from), std::min(N, file.bytes.size() - from),
+                record.begin());
   }
   return record;
 }
@@ -146,10 +147,10 @@ IndexList readIndexList(const StoredDatabase& db) {
 
 std::string cleanField(const PieceBuffer& record, int number) {
   const int offset = FieldOffsets[static_cast<std::size_t>(number - 1)];
-  std::string bytes = bytesText(record.data() + offset, FieldWidths[static_cast<std::size_t>(number - 1)]);
-  const auto last = bytes.find_last_not_of(std::string_view(" \0", 2));
-  bytes.erase(last == std::string::npos ? 0 : last + 1);
-  return cp437ToUtf8(bytes);
+  std::size_t width = static_cast<std::size_t>(FieldWidths[static_cast<std::size_t>(number - 1)]);
+  const auto* bytes = record.data() + offset;
+  while (width > 0 && (bytes[width - 1] == ' ' || bytes[width - 1] == '\0')) --width;
+  return cp437ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes), width));
 }
 
 }  // namespace vitrine
