@@ -1,5 +1,6 @@
 #include "console/cp437.hpp"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -66,6 +67,9 @@ std::string cp437Utf8(std::uint8_t code) {
 }
 
 std::string cp437ToUtf8(std::string_view bytes) {
+  // Blank to "~" are their own glyphs, and most texts hold nothing else.
+  const auto shownAsIs = [](char c) { return c >= ' ' && c <= '~'; };
+  if (std::all_of(bytes.begin(), bytes.end(), shownAsIs)) return std::string(bytes);
   std::string out;
   // At most three bytes a glyph; the string is cut to its length at the end.
   out.resize(bytes.size() * 3);

@@ -416,27 +416,34 @@ bool readsFullyAsNumber(std::string_view text) {
   Reader in(text);
   if (!in.accept('-')) in.accept('+');
   bool digits = false;
+  // A plain decimal of at most 38 whole digits is below the largest single-precision
+  // value, so only other numbers need the conversion to tell whether they overflow.
+  bool mayOverflow = true;
   if (in.accept('&')) {
     const int base = basePrefix(in);
     for (; digitValue(in.peek(), base) >= 0; in.advance()) digits = true;
   } else {
     bool point = false;
+    int wholeDigits = 0;
     for (;; in.advance()) {
       const char c = in.peek();
       if (isDigit(c)) {
         digits = true;
+        if (!point) ++wholeDigits;
       } else if (c == '.' && !point) {
         point = true;
       } else {
         break;
       }
     }
+    mayOverflow = wholeDigits > 38;
     if (digits && (in.acceptEither('E') || in.acceptEither('D'))) {
+      mayOverflow = true;
       if (!in.accept('-')) in.accept('+');
       while (isDigit(in.peek())) in.advance();
     }
   }
-  return digits && in.atEnd() && !textToNumber(text).overflow;
+  return digits && in.atEnd() && !(mayOverflow && textToNumber(text).overflow);
 }
 
 std::optional<ExactNumber> exactNumber(std::string_view text) {

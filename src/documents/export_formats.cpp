@@ -74,11 +74,14 @@ ExportSelection selectPieces(const StoredDatabase& db, ExportOrder order) {
   ExportSelection selection;
   const int readable = checkCount(db, selection.problems);
   if (order == ExportOrder::Records) {
+    selection.pieces.reserve(static_cast<std::size_t>(std::max(readable, 0)));
     for (int n = 1; n <= readable; ++n) selection.pieces.push_back({n, storedPiece(db, n)});
     return selection;
   }
   const std::uint64_t whole = db.pieces.size / PieceRecordLength;
-  for (const IndexListEntry& entry : readIndexList(db).entries) {
+  const IndexList index = readIndexList(db);
+  selection.pieces.reserve(index.entries.size());
+  for (const IndexListEntry& entry : index.entries) {
     const std::string where = db.indexPath() + " entry " + std::to_string(entry.record);
     if (!entry.piece || *entry.piece < 1) {
       selection.problems.push_back(where + " names no piece; it is not written.");
@@ -124,8 +127,8 @@ void appendCsvField(std::string& csv, std::string_view prefix, std::string_view 
   csv += '"';
 }
 
-/// Adds `text` to `json` as a JSON string, as nlohmann's serializer writes it (UTF-8 as
-/// it is, control characters escaped).
+}  // namespace
+
 void appendJsonString(std::string& json, std::string_view text) {
   constexpr char Hex[] = "0123456789abcdef";
   json += '"';
@@ -151,8 +154,6 @@ void appendJsonString(std::string& json, std::string_view text) {
   }
   json += '"';
 }
-
-}  // namespace
 
 std::string csvField(std::string_view text) {
   std::string field;

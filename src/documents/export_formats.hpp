@@ -43,6 +43,9 @@ std::string csvField(std::string_view text);
 std::string csvText(const ExportSelection& selection, bool bom);
 /// An array of one object per piece.
 std::string jsonText(const ExportSelection& selection);
+/// Adds a UTF-8 text to `json` as a JSON string: quotes, backslashes and control
+/// characters escaped, all else as it is.
+void appendJsonString(std::string& json, std::string_view text);
 /// Text cells, and number cells for the amounts that read fully as numbers.
 Sheet sheetOf(const ExportSelection& selection);
 

@@ -92,7 +92,11 @@ std::vector<MakerShare> valueByMaker(const std::vector<ReportPiece>& pieces) {
     share.value += piece.value.counted;
   }
   std::vector<MakerShare> shares;
-  for (auto& [name, share] : makers) shares.push_back(share);
+  for (auto& [name, share] : makers) shares.push_back(std::move(share));
+  return largestMakers(std::move(shares));
+}
+
+std::vector<MakerShare> largestMakers(std::vector<MakerShare> shares) {
   std::stable_sort(shares.begin(), shares.end(),
                    [](const MakerShare& a, const MakerShare& b) { return compare(a.value, b.value) > 0; });
   // One maker beyond the ten is shown by name; more are gathered in one row.

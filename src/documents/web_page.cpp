@@ -1,8 +1,7 @@
 #include "documents/web_page.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "console/cp437.hpp"
@@ -73,18 +72,28 @@ std::string headerRow() {
   return html + "</tr>\n</thead>\n";
 }
 
+/// The reference of each character that HTML reads as markup; null for all others.
+constexpr std::array<const char*, 256> MarkupReferences = [] {
+  std::array<const char*, 256> table{};
+  table['&'] = "&amp;";
+  table['<'] = "&lt;";
+  table['>'] = "&gt;";
+  table['"'] = "&quot;";
+  table['\''] = "&#39;";
+  return table;
+}();
+
 /// Adds the text to `html` with the characters that HTML reads as markup as references.
 void appendEscaped(std::string& html, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '&': html += "&amp;"; break;
-      case '<': html += "&lt;"; break;
-      case '>': html += "&gt;"; break;
-      case '"': html += "&quot;"; break;
-      case '\'': html += "&#39;"; break;
-      default: html += c;
-    }
+  std::size_t plain = 0;  // where the text not yet added begins
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char* reference = MarkupReferences[static_cast<unsigned char>(text[i])];
+    if (!reference) continue;
+    html.append(text.data() + plain, i - plain);
+    html += reference;
+    plain = i + 1;
   }
+  html.append(text.data() + plain, text.size() - plain);
 }
 
 void appendCell(std::string& html, std::string_view text) {
@@ -131,14 +140,12 @@ void appendPieceRow(std::string& html, const ExportedPiece& piece, const ReportP
   html += "</td></tr>\n";
 }
 
-std::string pieceTable(const ExportSelection& selection, const std::vector<ReportPiece>& shown) {
-  std::string html =
-      "<div class=\"scroll\" role=\"region\" aria-labelledby=\"pieces-caption\" tabindex=\"0\">\n"
-      "<table id=\"pieces\">\n<caption id=\"pieces-caption\">Pieces</caption>\n" +
-      headerRow() + "<tbody>\n";
-  html.reserve(html.size() + shown.size() * 300);
-  for (std::size_t i = 0; i < shown.size(); ++i) appendPieceRow(html, selection.pieces[i], shown[i]);
-  return html + "</tbody>\n</table>\n</div>\n";
+/// The table of pieces up to its first row.
+void appendTableStart(std::string& html) {
+  html += "<div class=\"scroll\" role=\"region\" aria-labelledby=\"pieces-caption\" tabindex=\"0\">\n"
+          "<table id=\"pieces\">\n<caption id=\"pieces-caption\">Pieces</caption>\n";
+  html += headerRow();
+  html += "<tbody>\n";
 }
 
 std::string percentCell(const GroupFigures& group) {
@@ -247,31 +254,60 @@ std::string htmlEscaped(std::string_view text) {
 }
 
 std::string foldTableJson() {
-  nlohmann::json table = nlohmann::json::array();
+  // [["glyph", "glyph kept"], ...] for the 256 codes, null where the field refuses it.
+  std::string json = "[";
   for (int code = 0; code < 256; ++code) {
     const auto folded = foldFieldCharacter(static_cast<std::uint8_t>(code));
-    table.push_back({cp437Utf8(static_cast<std::uint8_t>(code)),
-                     folded ? nlohmann::json(cp437Utf8(*folded)) : nlohmann::json()});
+    json += code == 0 ? "[" : ",[";
+    appendJsonString(json, cp437Utf8(static_cast<std::uint8_t>(code)));
+    json += ',';
+    if (folded)
+      appendJsonString(json, cp437Utf8(*folded));
+    else
+      json += "null";
+    json += ']';
   }
+  json += ']';
   // Inside a script element "<" could end it; in JSON it stands only in strings.
-  std::string json;
-  for (const char c : table.dump()) json += c == '<' ? std::string("\\u003c") : std::string(1, c);
-  return json;
+  std::string safe;
+  for (const char c : json) {
+    if (c == '<')
+      safe += "\\u003c";
+    else
+      safe += c;
+  }
+  return safe;
 }
 
 std::string webPageText(const ExportSelection& selection, const WebPageRequest& request) {
   const std::string title = request.title.empty() ? request.database : request.title;
-  std::vector<PieceBuffer> records;
-  std::vector<ReportPiece> pieces;
+  const std::size_t count = selection.pieces.size();
+  // The page is made in one string: its rows take about 300 bytes a piece.
+  std::string html;
+  html.reserve(std::size(web_page_assets::Style) + std::size(web_page_assets::Script) + 32 * 1024 + count * 320);
+  html += head(title);
+  html += "<body>\n";
+  html += intro(request, title, static_cast<int>(count));
+  html += "<main>\n";
+  html += findBox();
+  // Each piece is read once, for its row and for the totals.
+  StatsTally tally(request.database);
+  appendTableStart(html);
   for (const ExportedPiece& piece : selection.pieces) {
-    records.push_back(piece.bytes);
-    pieces.push_back(reportPiece(piece.bytes, piece.record));
+    const ReportPiece shown = reportPiece(piece.bytes, piece.record);
+    appendPieceRow(html, piece, shown);
+    tally.count(piece.bytes, shown);
   }
-  const CollectionStats stats = collectStats(request.database, records, pieces);
-  return head(title) + "<body>\n" + intro(request, title, static_cast<int>(records.size())) + "<main>\n" +
-         findBox() + pieceTable(selection, pieces) + renumberingNote() + totals(stats, valueByMaker(pieces)) +
-         "</main>\n<script type=\"application/json\" id=\"fold-table\">" + foldTableJson() +
-         "</script>\n<script>" + web_page_assets::Script + "</script>\n</body>\n</html>\n";
+  html += "</tbody>\n</table>\n</div>\n";
+  const CollectionStats stats = std::move(tally).result();
+  html += renumberingNote();
+  html += totals(stats, valueByMaker(stats));
+  html += "</main>\n<script type=\"application/json\" id=\"fold-table\">";
+  html += foldTableJson();
+  html += "</script>\n<script>";
+  html += web_page_assets::Script;
+  html += "</script>\n</body>\n</html>\n";
+  return html;
 }
 
 }  // namespace vitrine

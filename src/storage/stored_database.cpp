@@ -128,6 +128,7 @@ IndexBuffer storedIndexRecord(const StoredDatabase& db, int k) {
 
 IndexList readIndexList(const StoredDatabase& db) {
   IndexList list;
+  list.entries.reserve(db.index.bytes.size() / IndexRecordLength);
   // Past the end of the file every record reads as zero bytes, whose number is 0, so
   // the walk always stops.
   for (int k = 2;; ++k) {
