@@ -38,10 +38,14 @@ struct PageDetails {
 };
 
 /// The export as bytes, or false with the reason when the spreadsheet cannot be made.
+WebPageRequest pageRequest(const ExportRequest& request, const PageDetails& page) {
+  return {page.database, request.title, request.owner, page.made};
+}
+
 bool exportBytes(const ExportRequest& request, const ExportSelection& selection, const PageDetails& page,
                  const DocumentMaker& documents, std::string& bytes, std::string& problem) {
   if (request.format == "html") {
-    bytes = webPageText(selection, {page.database, request.title, request.owner, page.made});
+    bytes = webPageText(selection, pageRequest(request, page));
   } else if (request.format == "json") {
     bytes = jsonText(selection);
   } else if (request.format == "csv") {
@@ -55,6 +59,13 @@ bool exportBytes(const ExportRequest& request, const ExportSelection& selection,
 /// Writes the export where the request says; 0, or the failure reported.
 int deliver(const ExportRequest& request, const ExportSelection& selection, const PageDetails& page,
             const CommandEnvironment& env) {
+  // The page goes out as it is made; a file gets its bytes whole.
+  if (request.output.empty() && request.format == "html") {
+    writeWebPage(selection, pageRequest(request, page), [&env](std::string_view part) { env.out << part; });
+    env.out.flush();
+    if (!env.out) return failWith(env.err, "the export could not be written.");
+    return exit_status::Done;
+  }
   std::string problem;
   std::string bytes;
   if (!exportBytes(request, selection, page, env.documents, bytes, problem))

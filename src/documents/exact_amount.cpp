@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "console/numbers.hpp"
 
@@ -100,6 +101,12 @@ ExactAmount ExactAmount::ofNumber(const ExactNumber& number) {
   ExactAmount amount;
   if (number.digits.empty()) return amount;
   amount.negative_ = number.negative;
+  // The amounts of the fields: a few digits and decimals, held in 64 bits at once.
+  if (number.digits.size() <= 19 && number.exponent <= 0 && number.exponent >= -MostDecimals) {
+    for (const char c : number.digits) amount.small_ = amount.small_ * 10 + static_cast<std::uint64_t>(c - '0');
+    amount.scale_ = static_cast<int>(-number.exponent);
+    return amount;
+  }
   std::string digits = number.digits;
   if (number.exponent >= 0) {
     digits.append(static_cast<std::size_t>(number.exponent), '0');
@@ -195,7 +202,24 @@ std::string ExactAmount::moneyText() const {
   return (negative_ && !cents.empty() ? "-$" : "$") + whole + text.substr(text.size() - 3);
 }
 
-std::string ExactAmount::exactText() const { return (negative_ ? "-" : "") + pointed(magnitude(), scale_); }
+std::string ExactAmount::exactText() const {
+  if (digits_.empty() && scale_ <= 19) {
+    // The digits from the last, the point after `scale_` of them, and a 0 before a
+    // point that would lead.
+    char text[24];
+    char* at = std::end(text);
+    std::uint64_t rest = small_;
+    for (int i = 0; i < scale_; ++i, rest /= 10) *--at = static_cast<char>('0' + rest % 10);
+    if (scale_ > 0) *--at = '.';
+    do {
+      *--at = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    if (negative_) *--at = '-';
+    return std::string(at, std::end(text));
+  }
+  return (negative_ ? "-" : "") + pointed(magnitude(), scale_);
+}
 
 double ExactAmount::nearestDouble() const {
   if (isZero()) return 0;

@@ -14,6 +14,8 @@ namespace vitrine {
 
 namespace {
 
+using namespace std::string_view_literals;
+
 /// "2027-01-03", for the time element.
 std::string isoDate(const Date& date) {
   char text[32];
@@ -97,47 +99,47 @@ void appendEscaped(std::string& html, std::string_view text) {
 }
 
 void appendCell(std::string& html, std::string_view text) {
-  html += "<td>";
+  html += "<td>"sv;
   appendEscaped(html, text);
-  html += "</td>";
+  html += "</td>"sv;
 }
 
 /// An amount's cell: its text as stored, and the exact number that the totals count
 /// where the text reads fully as one.
 void appendAmountCell(std::string& html, const PieceBuffer& record, int field, const ReportAmount& amount) {
   const bool counted = !amount.blank && amount.unread.empty();
-  html += "<td class=\"n\"";
+  html += "<td class=\"n\""sv;
   if (counted) {
-    html += " data-v=\"";
+    html += " data-v=\""sv;
     html += amount.counted.exactText();
     html += '"';
   }
   html += '>';
   appendEscaped(html, counted ? cleanField(record, field) : amount.unread);
-  html += "</td>";
+  html += "</td>"sv;
 }
 
 /// A piece's row: File#, then its fields as `shown` holds them.
 void appendPieceRow(std::string& html, const ExportedPiece& piece, const ReportPiece& shown) {
   const std::string number = std::to_string(piece.record);
-  html += "<tr id=\"p";
+  html += "<tr id=\"p"sv;
   html += number;
-  html += "\"><td class=\"n\">";
+  html += "\"><td class=\"n\">"sv;
   html += number;
-  html += "</td>";
+  html += "</td>"sv;
   for (const std::string* text : {&shown.name, &shown.description, &shown.maker, &shown.code, &shown.scale})
     appendCell(html, *text);
   appendAmountCell(html, piece.bytes, field::Value, shown.value);
   appendAmountCell(html, piece.bytes, field::Cost, shown.cost);
-  html += "<td";
+  html += "<td"sv;
   if (const auto month = purchaseMonth(piece.bytes)) {
-    html += " data-k=\"";
+    html += " data-k=\""sv;
     html += std::to_string(*month);
     html += '"';
   }
   html += '>';
   appendEscaped(html, shown.purchased);
-  html += "</td></tr>\n";
+  html += "</td></tr>\n"sv;
 }
 
 /// The table of pieces up to its first row.
@@ -279,17 +281,27 @@ std::string foldTableJson() {
   return safe;
 }
 
-std::string webPageText(const ExportSelection& selection, const WebPageRequest& request) {
+void writeWebPage(const ExportSelection& selection, const WebPageRequest& request,
+                  const std::function<void(std::string_view)>& write) {
   const std::string title = request.title.empty() ? request.database : request.title;
-  const std::size_t count = selection.pieces.size();
-  // The page is made in one string: its rows take about 300 bytes a piece.
   std::string html;
-  html.reserve(std::size(web_page_assets::Style) + std::size(web_page_assets::Script) + 32 * 1024 + count * 320);
-  html += head(title);
-  html += "<body>\n";
-  html += intro(request, title, static_cast<int>(count));
-  html += "<main>\n";
-  html += findBox();
+  html.reserve(PagePartBytes + 4096);
+  const auto hand = [&](std::string_view text) {
+    if (html.size() + text.size() > PagePartBytes && !html.empty()) {
+      write(html);
+      html.clear();
+    }
+    if (text.size() > PagePartBytes) {
+      write(text);
+    } else {
+      html += text;
+    }
+  };
+  hand(head(title));
+  hand("<body>\n");
+  hand(intro(request, title, static_cast<int>(selection.pieces.size())));
+  hand("<main>\n");
+  hand(findBox());
   // Each piece is read once, for its row and for the totals.
   StatsTally tally(request.database);
   appendTableStart(html);
@@ -297,17 +309,30 @@ std::string webPageText(const ExportSelection& selection, const WebPageRequest& 
     const ReportPiece shown = reportPiece(piece.bytes, piece.record);
     appendPieceRow(html, piece, shown);
     tally.count(piece.bytes, shown);
+    if (html.size() >= PagePartBytes) {
+      write(html);
+      html.clear();
+    }
   }
-  html += "</tbody>\n</table>\n</div>\n";
+  hand("</tbody>\n</table>\n</div>\n");
   const CollectionStats stats = std::move(tally).result();
-  html += renumberingNote();
-  html += totals(stats, valueByMaker(stats));
-  html += "</main>\n<script type=\"application/json\" id=\"fold-table\">";
-  html += foldTableJson();
-  html += "</script>\n<script>";
-  html += web_page_assets::Script;
-  html += "</script>\n</body>\n</html>\n";
-  return html;
+  hand(renumberingNote());
+  hand(totals(stats, valueByMaker(stats)));
+  hand("</main>\n<script type=\"application/json\" id=\"fold-table\">");
+  hand(foldTableJson());
+  hand("</script>\n<script>");
+  hand(web_page_assets::Script);
+  hand("</script>\n</body>\n</html>\n");
+  if (!html.empty()) write(html);
+}
+
+std::string webPageText(const ExportSelection& selection, const WebPageRequest& request) {
+  std::string page;
+  // Its rows take about 300 bytes a piece.
+  page.reserve(std::size(web_page_assets::Style) + std::size(web_page_assets::Script) + 32 * 1024 +
+               selection.pieces.size() * 320);
+  writeWebPage(selection, request, [&page](std::string_view part) { page += part; });
+  return page;
 }
 
 }  // namespace vitrine
