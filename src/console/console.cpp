@@ -105,9 +105,14 @@ class PrinterLine {
 
   int position() const { return count_ + 1; }
   void write(std::string_view text) {
-    for (const char byte : text) {
-      bytes_ += byte;
-      if (static_cast<unsigned char>(byte) >= 32 && ++count_ == LineWidth) lineEnd();
+    while (!text.empty()) {
+      // The bytes up to the one that makes the line full, or all of them.
+      std::size_t taken = 0;
+      while (taken < text.size() && count_ < LineWidth)
+        if (static_cast<unsigned char>(text[taken++]) >= 32) ++count_;
+      bytes_.append(text.substr(0, taken));
+      text.remove_prefix(taken);
+      if (count_ == LineWidth) lineEnd();
     }
   }
   void lineEnd() {
