@@ -26,7 +26,4 @@ CommandRun defineStatsCommand(CLI::App& command);
 CommandRun defineFindCommand(CLI::App& command);
 CommandRun defineRemoveCommand(CLI::App& command);
 
-/// An option's value in small letters, for the choices that take either case.
-std::string lowerCase(std::string text);
-
 }  // namespace vitrine

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "commands/command_set.hpp"
+#include "console/text.hpp"
 
 namespace vitrine {
 
@@ -234,7 +235,7 @@ int runCommandLine(std::span<const std::string> args, const CommandEnvironment& 
   }
 
   if (const std::vector<std::string> left = strays(app); !left.empty())
-    return usageMistake(env, app, "unknown argument \"" + left.front() + "\".");
+    return usageMistake(env, app, "unknown argument " + quotedInput(left.front()) + ".");
   if (version) return writeText(env, std::string("vitrine ") + VITRINE_VERSION + "\n");
   const Registered* chosen = chosenCommand(registered);
   if (!chosen) return usageMistake(env, app, "give a command, or no argument for the catalogue.");

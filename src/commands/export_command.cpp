@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "commands/command_set.hpp"
+#include "console/text.hpp"
 #include "documents/document_maker.hpp"
 #include "documents/export_formats.hpp"
 #include "host/posix_files.hpp"
@@ -54,7 +55,7 @@ int deliver(const ExportRequest& request, const ExportSelection& selection, cons
 int runExport(const ExportRequest& request, const CommandEnvironment& env) {
   const std::string name = databaseArgument("export", request.database);
   if (request.format != "csv" && request.format != "json" && request.format != "xlsx")
-    throw UsageError("the export command writes csv, json or xlsx, not \"" + request.format + "\".");
+    throw UsageError("the export command writes csv, json or xlsx, not " + quotedInput(request.format) + ".");
   if (request.bom && request.format != "csv") throw UsageError("--bom is for CSV only.");
   if (request.format == "xlsx" && request.output.empty() && env.outIsTerminal)
     throw UsageError("a spreadsheet is no text for the terminal; give -o FILE.");

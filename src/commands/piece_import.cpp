@@ -6,6 +6,7 @@
 
 #include "console/cp437.hpp"
 #include "console/numbers.hpp"
+#include "console/text.hpp"
 #include "documents/export_formats.hpp"
 #include "storage/database_model.hpp"
 #include "storage/index_image.hpp"
@@ -86,9 +87,9 @@ ImportPlan planImport(const SpreadsheetRows& read, const StoredDatabase& db, con
   const CodeSlotTable before = codes;
   for (const SpreadsheetRow& row : rows) {
     if (!takeCode(codes, row.fields[field::Code - 1])) {
-      plan.problems.push_back("line " + std::to_string(row.line) + ", Code: \"" +
-                              cp437ToUtf8(row.fields[field::Code - 1]) +
-                              "\" is a new code, but the code table already holds 40 other codes.");
+      plan.problems.push_back("line " + std::to_string(row.line) + ", Code: " +
+                              quotedInput(cp437ToUtf8(row.fields[field::Code - 1])) +
+                              " is a new code, but the code table already holds 40 other codes.");
     }
   }
   if (!options.allowDuplicates)

@@ -8,6 +8,7 @@
 #include "commands/command_set.hpp"
 #include "commands/document_commands.hpp"
 #include "console/cp437.hpp"
+#include "console/text.hpp"
 #include "documents/document_maker.hpp"
 #include "host/clock.hpp"
 #include "host/posix_files.hpp"
@@ -63,24 +64,24 @@ std::string pieceNumbers(const std::vector<ReportPiece>& pieces) {
 /// When --search FIELD=TEXT picks no piece: says so and, where TEXT in capitals (as the
 /// piece form stores what is typed) would pick some, which; otherwise points to find.
 void warnOfNoMatch(const StoredDatabase& db, const std::string& option, std::ostream& err) {
-  err << "vitrine: --search " << option << " finds no piece of " << db.base << ".\n";
+  err << "vitrine: --search " << quotedInput(option) << " finds no piece of " << db.base << ".\n";
   const auto equals = option.find('=');
   const std::string text = option.substr(equals + 1);
-  const FoldedField folded = foldFieldText(text);
+  const PcText folded = foldFieldText(text);
   const std::string capitals = cp437ToUtf8(folded.bytes);
-  if (!folded.refused && capitals != text) {
+  if (folded.whole() && capitals != text) {
     std::string problem;
     const auto request = searchRequestFromOption(option.substr(0, equals) + "=" + capitals, problem);
     const std::vector<ReportPiece> inCapitals =
         request ? gatherReport(db, ReportKind::Listing, *request).pieces : std::vector<ReportPiece>{};
     if (!inCapitals.empty()) {
-      err << "vitrine: the screens store texts in capitals: --search \"" << option.substr(0, equals) << "="
-          << capitals << "\" picks " << pieceNumbers(inCapitals) << ".\n";
+      err << "vitrine: the screens store texts in capitals: --search "
+          << quotedInput(option.substr(0, equals) + "=" + capitals) << " picks " << pieceNumbers(inCapitals) << ".\n";
       return;
     }
   }
-  err << "vitrine: the search compares the whole field; vitrine find " << db.base << " \"" << text
-      << "\" looks in any part of every field.\n";
+  err << "vitrine: the search compares the whole field; vitrine find " << db.base << " " << quotedInput(text)
+      << " looks in any part of every field.\n";
 }
 
 }  // namespace
@@ -120,11 +121,6 @@ int runReport(const ReportOptions& options, FileStore& files, const CommandEnvir
   if (options.search && report.pieces.empty()) warnOfNoMatch(db, *options.search, err);
   // A damaged database still has its report, from its whole records, and says so.
   return reportDamage(err, db, "the document") ? exit_status::Reported : exit_status::Done;
-}
-
-std::string lowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return text;
 }
 
 CommandRun defineReportCommand(CLI::App& command) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "console/numbers.hpp"
+#include "console/text.hpp"
 #include "documents/exact_amount.hpp"
 #include "storage/database_model.hpp"
 #include "storage/storage.hpp"
@@ -46,11 +47,6 @@ int checkCount(const StoredDatabase& db, std::vector<std::string>& problems) {
   if (problems.empty())
     for (std::string& line : pieceFileDamage(db)) problems.push_back(std::move(line));
   return readablePieces(db);
-}
-
-std::size_t characters(std::string_view utf8) {
-  return static_cast<std::size_t>(std::count_if(
-      utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 bool beginsFormula(std::string_view text) {
@@ -142,7 +138,7 @@ Sheet sheetOf(const ExportSelection& selection) {
   Sheet sheet;
   sheet.header.assign(FixedFieldLabels.begin(), FixedFieldLabels.end());
   for (const std::string& label : sheet.header)
-    sheet.widths.push_back(static_cast<double>(characters(label)));
+    sheet.widths.push_back(static_cast<double>(characterCount(label)));
   for (const ExportedPiece& piece : selection.pieces) {
     std::vector<SheetCell>& row = sheet.rows.emplace_back();
     for (int f = 1; f <= FieldCount; ++f) {
@@ -151,7 +147,7 @@ Sheet sheetOf(const ExportSelection& selection) {
       if (isAmountField(f) && readsFullyAsNumber(cell.text))
         cell.number = ExactAmount::ofText(pieceFieldText(piece.bytes, f)).nearestDouble();
       double& width = sheet.widths[static_cast<std::size_t>(f - 1)];
-      width = std::max(width, cell.number ? AmountWidth : static_cast<double>(characters(cell.text)));
+      width = std::max(width, cell.number ? AmountWidth : static_cast<double>(characterCount(cell.text)));
       row.push_back(std::move(cell));
     }
   }

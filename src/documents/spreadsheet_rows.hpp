@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/text.hpp"
 #include "storage/database.hpp"
 
 namespace vitrine {
@@ -27,10 +28,6 @@ DecodedText decodeCsvBytes(std::string_view bytes, TextEncoding encoding);
 
 /// The encoding that --encoding names (utf-8, cp1252, cp437, in any case), if any.
 std::optional<TextEncoding> encodingNamed(std::string_view name);
-
-/// A text of the input as a message quotes it: in double quotes, at most 40 characters
-/// (then "..."), control characters and bytes that are not UTF-8 written as \x1b.
-std::string quotedInput(std::string_view utf8);
 
 /// The field (1 to 8) that a header label names: a field's label or short name in any
 /// case, or one of the names spreadsheets give the columns ("Purchased", "Bought",

@@ -33,10 +33,6 @@ NameFault databaseNameFault(std::string_view name);
 std::string_view nameFaultReason(NameFault fault);
 /// The characters that no PC file name holds.
 inline constexpr std::string_view FileNameForbidden = "/\\:*?\"<>|";
-/// A database name given in UTF-8 (on the command line) as the PC bytes that typing it
-/// at the name prompt gives; empty when a character is not in the PC character set or
-/// is a control character, whose UTF-8 text is then in `refused`.
-std::optional<std::string> databaseNameFromUtf8(std::string_view utf8, std::string& refused);
 
 /// Closes every open database file (flushing what was written). Raises on a flush failure.
 void closeAllFiles(Program& p);

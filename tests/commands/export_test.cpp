@@ -252,7 +252,7 @@ TEST(Export, RefusesArgumentsThatNameNoDatabase) {
       {{"export", "COINS"},
        "\"COINS\" is not a database name. Give it as a drive A, B or C, a colon and the name, "
        "such as A:COINS."},
-      {{"export", "D:COINS"}, "the drive must be A, B or C, not D."},
+      {{"export", "D:COINS"}, "the drive must be A, B or C, not \"D\"."},
       {{"export", "A:COINS.DAT"}, "give the database name without an extension, such as A:COINS."},
       {{"export", "A:COLLECTION"}, "a database name has at most 8 characters."},
       {{"export", "A:../COINS"}, "give the database name without an extension, such as A:COINS."},

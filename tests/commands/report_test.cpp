@@ -352,16 +352,16 @@ TEST_F(Report, ASearchThatPicksNothingSaysSoAndWhatCapitalsWouldPick) {
     std::string err;
   } cases[] = {
       {"maker=Dinky Toys",
-       "vitrine: --search maker=Dinky Toys finds no piece of A:COINS.\n"
+       "vitrine: --search \"maker=Dinky Toys\" finds no piece of A:COINS.\n"
        "vitrine: the screens store texts in capitals: --search \"maker=DINKY TOYS\" picks pieces 1 and 3.\n"},
-      {"name=van", "vitrine: --search name=van finds no piece of A:COINS.\n"
+      {"name=van", "vitrine: --search \"name=van\" finds no piece of A:COINS.\n"
                    "vitrine: the screens store texts in capitals: --search \"name=VAN\" picks piece 2.\n"},
       {"maker=DINKY",
-       "vitrine: --search maker=DINKY finds no piece of A:COINS.\n"
+       "vitrine: --search \"maker=DINKY\" finds no piece of A:COINS.\n"
        "vitrine: the search compares the whole field; vitrine find A:COINS \"DINKY\" looks in any part of "
        "every field.\n"},
       {"maker=dinky",
-       "vitrine: --search maker=dinky finds no piece of A:COINS.\n"
+       "vitrine: --search \"maker=dinky\" finds no piece of A:COINS.\n"
        "vitrine: the search compares the whole field; vitrine find A:COINS \"dinky\" looks in any part of "
        "every field.\n"},
       {"maker=DINKY TOYS", ""},
@@ -577,7 +577,7 @@ TEST_F(Report, TheCommandLineTakesItsOptions) {
       {{"report", "A:COINS", "--listing", "--insurance"}, "vitrine: --insurance excludes --listing.\n"},
       {{"report", "A:COINS", "--paper", "a5"}, "vitrine: --paper: a5 not in {a4,letter}.\n"},
       {{"report"}, "vitrine: the report command needs a database name, such as A:COINS.\n"},
-      {{"report", "D:COINS"}, "vitrine: the drive must be A, B or C, not D.\n"},
+      {{"report", "D:COINS"}, "vitrine: the drive must be A, B or C, not \"D\".\n"},
   };
   for (const auto& m : mistakes) {
     SCOPED_TRACE(m.sentence);
