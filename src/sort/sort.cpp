@@ -47,7 +47,7 @@ void sortMainFiles(Program& p) {
   // A damaged file is left as it is, and so is its index: a count beyond the records
   // would name records that hold no piece.
   if (pieceFileDamaged(p)) {
-    showDamagedPieceFile(p, false);
+    showDamagedPieceFile(p, RefusedWork::Sort);
     return;
   }
   if (p.db.pieceCount <= 0) {

@@ -41,10 +41,13 @@ bool pieceFileDamaged(Program& p) {
   return damaged;
 }
 
-void showDamagedPieceFile(Program& p, bool pieceTyped) {
+void showDamagedPieceFile(Program& p, RefusedWork refused, bool pieceTyped) {
   closeAllFiles(p);
   p.con.clearScreen();
-  p.con.printAt(12, 19, {"THE PIECE FILE IS DAMAGED: NO PIECE CAN BE ADDED:"}, loc::DamagedMessage);
+  const char* line = refused == RefusedWork::Add      ? "THE PIECE FILE IS DAMAGED: NO PIECE CAN BE ADDED:"
+                     : refused == RefusedWork::Change ? "THE PIECE FILE IS DAMAGED: NO PIECE CAN BE CHANGED:"
+                                                      : "THE PIECE FILE IS DAMAGED: THE FILES CAN NOT BE SORTED:";
+  p.con.printAt(12, 19, {line}, loc::DamagedMessage);
   if (pieceTyped) p.con.printAt(14, 19, {"THIS PIECE WAS NOT WRITTEN TO DISK:"}, loc::DamagedMessage);
   p.con.printAt(16, 19, {"TO MEND IT RUN: vitrine check --repair ", p.db.driveSpec, p.db.databaseName},
                 loc::DamagedMessage);

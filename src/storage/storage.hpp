@@ -48,9 +48,12 @@ void writePiece(Program& p, int n);
 /// no bytes is not: its open writes record 1). Uses the open piece file, or opens it
 /// for the look and closes all files again; changes neither the count nor the buffer.
 bool pieceFileDamaged(Program& p);
-/// The screen that says the piece file is damaged, that nothing was written and how it
-/// is mended; waits for a key. All files are closed first.
-void showDamagedPieceFile(Program& p, bool pieceTyped);
+/// What the damage screen says cannot be done on a damaged piece file.
+enum class RefusedWork { Add, Change, Sort };
+/// The screen that says the piece file is damaged, what cannot be done, that a typed
+/// piece was not written, and how the file is mended; waits for a key. All files are
+/// closed first.
+void showDamagedPieceFile(Program& p, RefusedWork refused, bool pieceTyped = false);
 /// Field `number` (1-8) of a piece record at its full stored width.
 std::string pieceField(const PieceBuffer& buffer, int number);
 /// The same field as a view of the buffer, valid while the buffer holds that record.
