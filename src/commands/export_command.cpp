@@ -70,9 +70,6 @@ int runExport(const ExportRequest& request, const CommandEnvironment& env) {
   std::string failedPath;
   if (int code = readStoredDatabase(files, name, db, failedPath))
     return failWith(env.err, readFailure(code, failedPath, env.dataFolder, name));
-  if (request.sorted && !db.index.exists)
-    env.err << "vitrine: " << db.indexPath() << " does not exist yet, so no piece is in name order.\n";
-
   const ExportSelection selection =
       selectPieces(db, request.sorted ? ExportOrder::NameIndex : ExportOrder::Records);
   if (const int status = deliver(request, selection, env)) return status;

@@ -35,12 +35,9 @@ void warnOfOmissions(const ReportContents& report, std::ostream& err) {
         << (report.unindexed == 1 ? "is" : "are")
         << " not in the report; sorting the database (S on the main menu) adds them.\n";
   }
-  if (report.strayEntries > 0) {
-    err << "vitrine: " << report.strayEntries << " name index "
-        << (report.strayEntries == 1 ? "entry names" : "entries name") << " no piece of the piece file and "
-        << (report.strayEntries == 1 ? "was" : "were") << " passed over; vitrine check " << report.database
-        << " tells more.\n";
-  }
+  for (const std::string& problem : report.indexProblems) err << "vitrine: " << problem << '\n';
+  if (!report.indexProblems.empty())
+    err << "vitrine: vitrine check " << report.database << " tells more.\n";
 }
 
 int fail(std::ostream& err, const std::string& sentence) { return failWith(err, sentence); }
@@ -118,9 +115,13 @@ int runReport(const ReportOptions& options, FileStore& files, const CommandEnvir
     return fail(err, outputFailure(options.outputFile, code));
   }
   warnOfOmissions(report, err);
-  if (options.search && report.pieces.empty()) warnOfNoMatch(db, *options.search, err);
+  const bool nothingMatched = options.search && report.pieces.empty();
+  if (nothingMatched) warnOfNoMatch(db, *options.search, err);
   // A damaged database still has its report, from its whole records, and says so.
-  return reportDamage(err, db, "the document") ? exit_status::Reported : exit_status::Done;
+  const bool damaged = reportDamage(err, db, "the document");
+  // The file is written either way; the status says that it lacks a piece asked for.
+  const bool leftOut = report.unindexed > 0 || !report.indexProblems.empty();
+  return damaged || leftOut || nothingMatched ? exit_status::Reported : exit_status::Done;
 }
 
 CommandRun defineReportCommand(CLI::App& command) {

@@ -75,18 +75,18 @@ ExportSelection selectPieces(const StoredDatabase& db, ExportOrder order) {
     for (int n = 1; n <= readable; ++n) selection.pieces.push_back({n, storedPiece(db, n)});
     return selection;
   }
-  const std::uint64_t whole = db.pieces.size / PieceRecordLength;
-  for (const IndexListEntry& entry : readIndexList(db).entries) {
-    const std::string where = db.indexPath() + " entry " + std::to_string(entry.record);
-    if (!entry.piece || *entry.piece < 1) {
-      selection.problems.push_back(where + " names no piece; it is not written.");
-    } else if (static_cast<std::uint64_t>(*entry.piece) > whole) {
-      selection.problems.push_back(where + " points to piece " + std::to_string(*entry.piece) +
-                                   ", beyond the " + records(whole) + " of " + db.piecePath() +
-                                   "; it is not written.");
-    } else {
-      selection.pieces.push_back({*entry.piece, storedPiece(db, *entry.piece)});
-    }
+  const IndexedPieces indexed = indexedPieces(db);
+  for (const int n : indexed.pieces) selection.pieces.push_back({n, storedPiece(db, n)});
+  for (const std::string& problem : indexed.leftOut) selection.problems.push_back(problem);
+  if (!db.index.exists && readable > 0) {
+    selection.problems.push_back(db.indexPath() + " does not exist yet, so no piece is in name order.");
+  } else if (!indexed.unindexed.empty()) {
+    const bool one = indexed.unindexed.size() == 1;
+    selection.problems.push_back(pieceNumbersText(indexed.unindexed) + " of " + db.piecePath() +
+                                 (one ? " has" : " have") + " no entry in the name index and " +
+                                 (one ? "is" : "are") +
+                                 " not written in name order; sorting the database (S on the main menu) "
+                                 "adds " + (one ? "it." : "them."));
   }
   return selection;
 }

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "console/cp437.hpp"
 #include "console/numbers.hpp"
@@ -117,19 +116,14 @@ ReportContents gatherReport(const StoredDatabase& db, ReportKind kind, const Sea
   const int count = readablePieces(db);
   report.pieceCount = count;
   if (count <= 0) return report;
-  const auto recordsInFile = static_cast<int>((db.pieces.size + PieceRecordLength - 1) / PieceRecordLength);
-  std::set<int> reached;
-  for (const IndexListEntry& entry : readIndexList(db).entries) {
-    if (!entry.piece || *entry.piece < 1 || *entry.piece > recordsInFile) {
-      report.strayEntries += 1;
-      continue;
-    }
-    const PieceBuffer record = storedPiece(db, *entry.piece);
-    reached.insert(*entry.piece);
-    if (!pieceMatches(report.request, record)) continue;
-    report.pieces.push_back(reportPiece(record, *entry.piece));
+  const IndexedPieces indexed = indexedPieces(db);
+  for (const int n : indexed.pieces) {
+    const PieceBuffer record = storedPiece(db, n);
+    if (pieceMatches(report.request, record)) report.pieces.push_back(reportPiece(record, n));
   }
-  for (int n = 1; n <= count; ++n) report.unindexed += reached.count(n) == 0 ? 1 : 0;
+  // The pieces left out are those the report asks for.
+  for (const int n : indexed.unindexed) report.unindexed += pieceMatches(report.request, storedPiece(db, n)) ? 1 : 0;
+  report.indexProblems = indexed.leftOut;
 
   ReportTotals& totals = report.totals;
   for (const ReportPiece& piece : report.pieces) {

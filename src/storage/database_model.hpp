@@ -50,6 +50,19 @@ std::vector<std::string> damageBeforeAdding(const StoredDatabase& db);
 /// The pieces that a reader takes from the file: records 1 to the count, but no record
 /// that the file does not hold whole (none for a count below 0 or beyond any number).
 int readablePieces(const StoredDatabase& db);
+/// The pieces that a document in name order takes: the name index read by the one rule
+/// of the screens (readIndexList), each entry's piece when it is one of the readable
+/// pieces. `leftOut` says, one sentence each, where the index ends early (a number that
+/// overflows) and which entries lead to no piece a reader takes; `unindexed` are the
+/// readable pieces that no entry leads to.
+struct IndexedPieces {
+  std::vector<int> pieces;
+  std::vector<int> unindexed;
+  std::vector<std::string> leftOut;
+};
+IndexedPieces indexedPieces(const StoredDatabase& db);
+/// "piece 3", "pieces 2 and 7", "pieces 4 to 6"; runs of three and more as ranges.
+std::string pieceNumbersText(const std::vector<int>& sortedNumbers);
 /// Stored bytes shown in quotes: printable ASCII as it is, anything else as \xNN.
 std::string quotedBytes(std::string_view bytes);
 

@@ -40,6 +40,19 @@ std::vector<std::uint8_t> indexFileImage(std::span<const IndexBuffer> records,
 /// `pieces` (its bytes from record 1 on; missing bytes read as zero).
 std::vector<IndexBuffer> sortedIndexRecords(std::span<const std::uint8_t> pieces, int count);
 
+/// What a reader of the name index takes from the number field of the entry at
+/// `position` (from 2), the screens and the documents alike: the piece's record; the
+/// end of the list at a number that begins with "*", whose value is 0, or beyond the
+/// last position a 16-bit number reaches; or an overflow, which ends the list too (the
+/// screens show error 6 there). A piece's record may still lie outside the pieces.
+inline constexpr int LastIndexPosition = 32767;
+struct IndexStep {
+  enum class Kind { Piece, End, Overflow };
+  Kind kind = Kind::End;
+  int piece = 0;
+};
+IndexStep indexStep(int position, std::string_view number);
+
 /// The end entry, after the last piece of a sorted index, and the fresh end marker, in
 /// record 2 of an index that no sort has written yet.
 inline const std::string EndEntryName = "ZZZZZZ" + std::string(20, ' ');

@@ -7,6 +7,7 @@
 #include "console/numbers.hpp"
 
 #include "storage/database_writes.hpp"
+#include "storage/index_image.hpp"
 #include "storage/locations.hpp"
 #include "storage/record_io.hpp"
 #include "storage/storage.hpp"
@@ -27,6 +28,19 @@ RecordFile* indexFile(Program& p) { return p.db.files.index.get(); }
 
 std::string indexEntryNumber(const IndexBuffer& buffer) {
   return records::fieldText(std::span(buffer).subspan(IndexNameWidth, IndexNumberWidth));
+}
+
+IndexStep indexStep(int position, std::string_view number) {
+  // A walk of the index never goes past the last position a record number reaches.
+  if (position > LastIndexPosition) return {};
+  if (!number.empty() && number.front() == '*') return {};
+  const NumberValue value = textToNumber(number);
+  const auto record = value.overflow ? std::nullopt : roundToInteger(value.value);
+  if (!record) return {IndexStep::Kind::Overflow, 0};
+  // A name is no end: a piece may be named ZZZZZZ or ZZZZZZTOP. The end entry ends
+  // the list by its number.
+  if (*record == 0) return {};
+  return {IndexStep::Kind::Piece, *record};
 }
 
 void openIndexFile(Program& p) {

@@ -334,7 +334,8 @@ TEST_F(Report, SaysSoWhenThereIsNothingToList) {
   nothing.kind = ReportKind::Listing;
   nothing.search = "maker=NOBODY";
   doc = make({{"CAR", "", "FORD", "", "", "15", "10", ""}}, nothing);
-  ASSERT_EQ(doc.status, 0) << doc.err;
+  // The document is written, and the status says that nothing matched.
+  ASSERT_EQ(doc.status, 1) << doc.err;
   const std::string shown = text(doc);
   EXPECT_NE(shown.find("No piece matches."), std::string::npos);
   EXPECT_NE(shown.find("none (no cost)"), std::string::npos);
@@ -374,7 +375,7 @@ TEST_F(Report, ASearchThatPicksNothingSaysSoAndWhatCapitalsWouldPick) {
     const std::vector<std::string> args{"report", "--listing", "--search", c.search, "-o", file, "A:COINS"};
     const int status =
         runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, DrawnDocuments{}, false});
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, c.err.empty() ? 0 : 1);
     EXPECT_EQ(err.str(), c.err);
   }
 }
@@ -533,7 +534,8 @@ TEST_F(Report, GoesToStandardOutputAndSaysWhatTheIndexLeavesOut) {
   std::ostringstream out, err;
   ReportOptions options;
   options.database = "A:COINS";
-  EXPECT_EQ(runReport(options, store, CommandEnvironment{folder.path(), in, out, err, DrawnDocuments{}}), 0);
+  // The document is written without the piece, and the status says it lacks one.
+  EXPECT_EQ(runReport(options, store, CommandEnvironment{folder.path(), in, out, err, DrawnDocuments{}}), 1);
   EXPECT_TRUE(out.str().starts_with("%PDF-"));
   EXPECT_EQ(
       err.str(),
