@@ -100,7 +100,9 @@ TEST_P(IndexEnd, TheScreensAndTheDocumentsListTheSamePieces) {
   EXPECT_EQ(exported.status, expected) << exported.err;
 
   const Outcome check = runCommand(folder, {"check", "A:TEST"});
-  if (!c.checkLine.empty()) EXPECT_TRUE(contains(check.out, c.checkLine)) << check.out;
+  if (!c.checkLine.empty()) {
+    EXPECT_TRUE(contains(check.out, c.checkLine)) << check.out;
+  }
   if (c.listed.size() < pieces.size()) {
     EXPECT_TRUE(contains(check.out, "Piece 2 of A:TEST.DAT is not in the name index.")) << check.out;
     EXPECT_TRUE(contains(report.err, "1 piece has no entry in the name index of A:TEST")) << report.err;
@@ -137,7 +139,7 @@ TEST(DamagedPieceFile, EveryReaderTakesTheSamePieces) {
   folder.write("A:TEST.DAT", dat);
   folder.write("A:TEST.KEY", testing::indexFile(index));
 
-  for (const std::vector<std::string> args : {std::vector<std::string>{"export", "A:TEST"},
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"export", "A:TEST"},
                                                std::vector<std::string>{"export", "--sorted", "A:TEST"}}) {
     const Outcome exported = runCommand(folder, args);
     EXPECT_EQ(exported.status, 1);
@@ -195,8 +197,11 @@ TEST(ReportStatus, OneWhenTheDocumentLacksAPieceAskedFor) {
     const Outcome report = runCommand(folder, args);
     EXPECT_EQ(report.status, c.status) << report.err;
     EXPECT_TRUE(report.out.starts_with("%PDF-"));
-    if (c.err.empty()) EXPECT_EQ(report.err, "");
-    else EXPECT_TRUE(contains(report.err, c.err)) << report.err;
+    if (c.err.empty()) {
+      EXPECT_EQ(report.err, "");
+    } else {
+      EXPECT_TRUE(contains(report.err, c.err)) << report.err;
+    }
   }
 }
 
