@@ -14,6 +14,7 @@
 #include "console/cp437.hpp"
 #include "console/errors.hpp"
 #include "host/posix_files.hpp"
+#include "storage/database_model.hpp"
 #include "storage/database_writes.hpp"
 #include "storage/integrity_check.hpp"
 #include "storage/repair.hpp"
@@ -28,7 +29,7 @@ std::optional<std::vector<std::uint8_t>> mendedPieceFile(const StoredDatabase& d
     return std::nullopt;
   std::vector<std::uint8_t> bytes = db.pieces.bytes;
   bytes.resize(static_cast<std::size_t>(plan.pieceFileSize), 0);
-  std::copy(plan.countText.begin(), plan.countText.end(), bytes.begin() + CountOffset);
+  setCountBytes(bytes, plan.countText);
   return bytes;
 }
 

@@ -11,10 +11,6 @@ namespace vitrine {
 
 namespace {
 
-std::span<std::uint8_t> countField(PieceBuffer& buffer) {
-  return std::span(buffer).subspan(CountOffset, CountWidth);
-}
-
 /// A code as compared: followed by blanks and cut to 8 characters.
 std::string paddedCode(const std::string& code) {
   return (code + std::string(CodeRecordLength, ' ')).substr(0, CodeRecordLength);
@@ -209,9 +205,11 @@ std::vector<std::uint8_t> codeFileImage(const CodeSlotTable& table, std::span<co
   return bytes;
 }
 
-void setCountText(PieceBuffer& first, int count) {
-  records::setField(countField(first), countFieldText(count));
+void setCountBytes(std::span<std::uint8_t> pieceFile, std::string_view countText) {
+  records::setField(pieceFile.subspan(CountOffset, CountWidth), countText);
 }
+
+void setCountText(PieceBuffer& first, int count) { setCountBytes(first, countFieldText(count)); }
 
 void countFirstPiece(PieceBuffer& record, int n) {
   if (n == 1) setCountText(record, 1);
@@ -248,8 +246,7 @@ std::vector<std::uint8_t> appendedPieces(std::vector<std::uint8_t> pieces,
     const auto at = static_cast<std::size_t>(n - 1) * PieceRecordLength;
     if (pieces.size() < at + PieceRecordLength) pieces.resize(at + PieceRecordLength, 0);
     std::copy(record.begin(), record.end(), pieces.begin() + static_cast<std::ptrdiff_t>(at));
-    const std::string text = countFieldText(n);
-    std::copy(text.begin(), text.end(), pieces.begin() + CountOffset);
+    setCountBytes(pieces, countFieldText(n));
   }
   return pieces;
 }

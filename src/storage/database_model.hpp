@@ -26,8 +26,11 @@ std::optional<std::int16_t> readPieceCount(std::string_view countText);
 /// The count that the counter bytes hold when it is from 0 to 999 in the program's
 /// form; nothing otherwise.
 std::optional<int> soundCount(std::string_view countText);
-/// The counter bytes of a record 1.
+/// The counter bytes of a record 1: the one reading of them.
 std::string countTextOf(const PieceBuffer& first);
+/// Stores counter bytes in record 1 of a piece file's bytes (which hold a whole
+/// record 1): the one writing of them, which setCountText also takes.
+void setCountBytes(std::span<std::uint8_t> pieceFile, std::string_view countText);
 /// Whether `more` pieces still fit after `count` under the limit of 999.
 bool roomForPieces(int count, int more = 1);
 

@@ -3,6 +3,7 @@
 // order, the end entry and the empty entry, and the bytes of the index file.
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -16,6 +17,11 @@ struct SortEntry {
   std::string name;
   std::string number;
 };
+/// The sort's table for pieces 1..count in record order, from position 1 (position 0
+/// unused): each piece's name as `nameOf` gives it, and its record number in the
+/// integer-to-text form; with room for the end entry and the empty entry.
+std::vector<SortEntry> sortTable(int count, const std::function<std::string(int)>& nameOf);
+
 /// The diminishing-gap exchange sort of positions 1..N of `table` (position 0 unused).
 void sortEntries(std::vector<SortEntry>& table);
 
@@ -55,7 +61,10 @@ IndexStep indexStep(int position, std::string_view number);
 
 /// The end entry, after the last piece of a sorted index, and the fresh end marker, in
 /// record 2 of an index that no sort has written yet.
-inline const std::string EndEntryName = "ZZZZZZ" + std::string(20, ' ');
+/// The sort takes the end entry's name as these six letters, so that a piece named
+/// ZZZZZZ and 20 blanks sorts after it; the file holds it blank-filled.
+inline constexpr std::string_view EndEntryText = "ZZZZZZ";
+inline const std::string EndEntryName = std::string(EndEntryText) + std::string(IndexNameWidth - EndEntryText.size(), ' ');
 inline const std::string EndEntryNumber = "****";
 inline const std::string FreshMarkerName(IndexNameWidth, '\0');
 inline const std::string FreshMarkerNumber = "*   ";

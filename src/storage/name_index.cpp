@@ -55,7 +55,7 @@ void openIndexFile(Program& p) {
 
 namespace {
 
-const SortEntry EndEntry{"ZZZZZZ", "****"};
+const SortEntry EndEntry{std::string(EndEntryText), EndEntryNumber};
 const SortEntry EmptyEntry{"", ""};
 
 /// The end entry is the one entry of six characters: every piece name has 26.
@@ -99,16 +99,21 @@ std::vector<IndexBuffer> indexRecords(const std::vector<SortEntry>& table) {
   return records;
 }
 
-std::vector<IndexBuffer> sortedIndexRecords(std::span<const std::uint8_t> pieces, int count) {
+std::vector<SortEntry> sortTable(int count, const std::function<std::string(int)>& nameOf) {
   std::vector<SortEntry> table(1);
   table.reserve(static_cast<std::size_t>(std::max(count, 0)) + 3);
-  for (int r = 1; r <= count; ++r) {
+  for (int r = 1; r <= count; ++r) table.push_back({nameOf(r), numberText(static_cast<float>(r))});
+  return table;
+}
+
+std::vector<IndexBuffer> sortedIndexRecords(std::span<const std::uint8_t> pieces, int count) {
+  std::vector<SortEntry> table = sortTable(count, [&](int r) {
     std::string name(IndexNameWidth, '\0');
     const std::size_t at = static_cast<std::size_t>(r - 1) * PieceRecordLength;
     for (std::size_t i = 0; i < name.size() && at + i < pieces.size(); ++i)
       name[i] = static_cast<char>(pieces[at + i]);
-    table.push_back({name, numberText(static_cast<float>(r))});
-  }
+    return name;
+  });
   sortIndexEntries(table);
   return indexRecords(table);
 }

@@ -18,10 +18,6 @@ std::span<std::uint8_t> fieldOf(PieceBuffer& buffer, int number) {
                                    static_cast<std::size_t>(FieldWidths[number - 1]));
 }
 
-std::span<std::uint8_t> countField(PieceBuffer& buffer) {
-  return std::span(buffer).subspan(CountOffset, CountWidth);
-}
-
 RecordFile* pieceFile(Program& p) { return p.db.files.piece.get(); }
 
 }  // namespace
@@ -78,7 +74,7 @@ void refreshPieceCount(Program& p) {
     records::write(p, pieceFile(p), 1, p.db.pieceBuffer, loc::WriteFirstPieceRecord);
   }
   records::read(p, pieceFile(p), 1, p.db.pieceBuffer, loc::ReadCountRecord);
-  const std::string count = records::fieldText(countField(p.db.pieceBuffer));
+  const std::string count = countTextOf(p.db.pieceBuffer);
   if (const auto value = p.con.toInteger(count, loc::ReadPieceCount)) p.db.pieceCount = *value;
 }
 

@@ -63,8 +63,7 @@ int readStoredDatabase(FileStore& files, std::string_view base, StoredDatabase& 
 }
 
 std::string storedCountText(const StoredDatabase& db) {
-  const PieceBuffer first = storedPiece(db, 1);
-  return bytesText(first.data() + CountOffset, CountWidth);
+  return countTextOf(storedPiece(db, 1));
 }
 
 std::optional<std::int16_t> storedPieceCount(const StoredDatabase& db) {
