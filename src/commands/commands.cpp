@@ -183,7 +183,7 @@ std::string parseSentence(const CLI::ParseError& error, const CLI::App* command)
       text.find("missing") != std::string::npos) {
     return "the option " + text.substr(0, colon) + " needs a value.";
   }
-  if (!text.empty()) text.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(text.front())));
+  if (!text.empty()) text.replace(0, 1, lowerCase(text.substr(0, 1)));
   if (!text.empty() && text.back() != '.') text += '.';
   return text;
 }
