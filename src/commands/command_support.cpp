@@ -34,10 +34,10 @@ int ShownTextBuffer::sync() {
   return target_ ? 0 : -1;
 }
 
-std::optional<int> handOverDocuments(const CommandEnvironment& env) {
+const DocumentDrawer* documentDrawer(const CommandEnvironment& env, int& status) {
   env.out.flush();
   env.err.flush();
-  return env.documents.handOver(env.err);
+  return env.documents.drawer(env.err, status);
 }
 
 std::string listedNames(const std::vector<std::string>& names) {

@@ -22,24 +22,26 @@ struct ExportRequest {
   std::string output;  // empty: standard output
 };
 
-/// The export as bytes, or false with the reason when the spreadsheet cannot be made.
-bool exportBytes(const ExportRequest& request, const ExportSelection& selection,
-                 const DocumentMaker& documents, std::string& bytes, std::string& problem) {
+/// The export as bytes, or false with the reason when the spreadsheet cannot be made;
+/// `drawer` draws the workbook (none for CSV and JSON).
+bool exportBytes(const ExportRequest& request, const ExportSelection& selection, const DocumentDrawer* drawer,
+                 std::string& bytes, std::string& problem) {
   if (request.format == "json") {
     bytes = jsonText(selection);
   } else if (request.format == "csv") {
     bytes = csvText(selection, request.bom);
   } else {
-    return documents.spreadsheetBytes(sheetOf(selection), bytes, problem);
+    return drawer->spreadsheetBytes(sheetOf(selection), bytes, problem);
   }
   return true;
 }
 
 /// Writes the export where the request says; 0, or the failure reported.
-int deliver(const ExportRequest& request, const ExportSelection& selection, const CommandEnvironment& env) {
+int deliver(const ExportRequest& request, const ExportSelection& selection, const DocumentDrawer* drawer,
+            const CommandEnvironment& env) {
   std::string problem;
   std::string bytes;
-  if (!exportBytes(request, selection, env.documents, bytes, problem))
+  if (!exportBytes(request, selection, drawer, bytes, problem))
     return failWith(env.err, problem + ".");
   if (request.output.empty()) {
     env.out << bytes;
@@ -59,8 +61,12 @@ int runExport(const ExportRequest& request, const CommandEnvironment& env) {
   if (request.bom && request.format != "csv") throw UsageError("--bom is for CSV only.");
   if (request.format == "xlsx" && request.output.empty() && env.outIsTerminal)
     throw UsageError("a spreadsheet is no text for the terminal; give -o FILE.");
+  // The workbook needs the drawer; the texts do not.
+  const DocumentDrawer* drawer = nullptr;
   if (request.format == "xlsx") {
-    if (const auto status = handOverDocuments(env)) return *status;
+    int status = 0;
+    drawer = documentDrawer(env, status);
+    if (!drawer) return status;
   }
 
   if (!request.output.empty() && namesDatabaseFile(env.dataFolder, request.output))
@@ -72,7 +78,7 @@ int runExport(const ExportRequest& request, const CommandEnvironment& env) {
     return failWith(env.err, readFailure(code, failedPath, env.dataFolder, name));
   const ExportSelection selection =
       selectPieces(db, request.sorted ? ExportOrder::NameIndex : ExportOrder::Records);
-  if (const int status = deliver(request, selection, env)) return status;
+  if (const int status = deliver(request, selection, drawer, env)) return status;
   for (const std::string& problem : selection.problems) env.err << "vitrine: " << problem << '\n';
   return selection.problems.empty() ? exit_status::Done : exit_status::Reported;
 }

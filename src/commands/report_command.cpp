@@ -105,7 +105,10 @@ int runReport(const ReportOptions& options, FileStore& files, const CommandEnvir
   }
   const ReportContents report = gatherReport(db, options.kind, request);
   std::string problem;
-  const auto pdf = env.documents.reportPdf(report, options.paper, options.prepared, options.insurer, problem);
+  int status = 0;
+  const DocumentDrawer* drawer = documentDrawer(env, status);
+  if (!drawer) return status;
+  const auto pdf = drawer->reportPdf(report, options.paper, options.prepared, options.insurer, problem);
   if (!pdf) return fail(err, "the document could not be made: " + problem + ".");
   if (options.outputFile.empty()) {
     env.out.write(pdf->data(), static_cast<std::streamsize>(pdf->size()));
@@ -155,7 +158,8 @@ CommandRun defineReportCommand(CLI::App& command) {
   return [request](const CommandEnvironment& env) {
     ReportOptions options;
     options.database = databaseArgument("report", request->database);
-    if (const auto status = handOverDocuments(env)) return *status;
+    int status = 0;
+    if (!documentDrawer(env, status)) return status;
     options.kind = request->listing ? ReportKind::Listing : ReportKind::Insurance;
     if (!request->search.empty()) options.search = request->search;
     options.paper = lowerCase(request->paper) == "letter" ? Paper::Letter : Paper::A4;

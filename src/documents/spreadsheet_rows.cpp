@@ -353,20 +353,28 @@ DecodedText decodeCsvBytes(std::string_view bytes, TextEncoding encoding) {
   return {std::string(bytes), std::nullopt};
 }
 
+namespace {
+
+/// The column labels that spreadsheets give the fields, in small letters, beside the
+/// fields' own labels and short names.
+struct ColumnLabel {
+  std::string_view label;
+  int field;
+};
+constexpr ColumnLabel SpreadsheetColumnLabels[] = {{"bought", field::Purchased},
+                                                   {"manufacturer", field::Maker},
+                                                   {"current value", field::Value},
+                                                   {"initial cost", field::Cost}};
+
+}  // namespace
+
 int fieldOfColumnLabel(std::string_view label) {
   const std::string wanted = lowerCase(label);
   for (int f = 1; f <= FieldCount; ++f)
     if (wanted == lowerCase(FixedFieldLabels[static_cast<std::size_t>(f - 1)])) return f;
   if (const int f = fieldNumberOfShortName(wanted)) return f;
-  const struct {
-    std::string_view name;
-    int field;
-  } others[] = {{"bought", field::Purchased},
-                {"manufacturer", field::Maker},
-                {"current value", field::Value},
-                {"initial cost", field::Cost}};
-  for (const auto& other : others)
-    if (wanted == other.name) return other.field;
+  for (const ColumnLabel& other : SpreadsheetColumnLabels)
+    if (wanted == other.label) return other.field;
   return 0;
 }
 

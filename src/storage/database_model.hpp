@@ -94,7 +94,8 @@ void setCountText(PieceBuffer& first, int count);
 /// the piece and its count and no kill leaves it uncounted; other records are left.
 void countFirstPiece(PieceBuffer& record, int n);
 /// The piece file `pieces` (none or a whole record 1 on) with `added` written after its
-/// `count` pieces as the add writes them: each record, then the count in record 1.
+/// `count` pieces as the add writes them: each record, then the count in record 1 (the
+/// first piece of a file holds its count of 1 already, so it is one write).
 std::vector<std::uint8_t> appendedPieces(std::vector<std::uint8_t> pieces,
                                          const std::vector<std::array<std::string, FieldCount>>& added,
                                          int count);
