@@ -38,8 +38,6 @@ ReportAmount amountIn(const PieceBuffer& record, int fieldNumber) {
   return amount;
 }
 
-namespace {
-
 ReportPiece reportPiece(const PieceBuffer& record, int number) {
   const auto text = [&](int f) { return cleanField(record, f); };
   ReportPiece piece;
@@ -80,8 +78,6 @@ std::vector<MakerShare> valueByMaker(const std::vector<ReportPiece>& pieces) {
   return shares;
 }
 
-}  // namespace
-
 std::optional<SearchRequest> searchRequestFromOption(std::string_view option, std::string& problem) {
   const auto equals = option.find('=');
   const std::string name = lowerCase(option.substr(0, equals));
@@ -105,6 +101,15 @@ std::optional<SearchRequest> searchRequestFromOption(std::string_view option, st
   }
   if (year) return searchRequestFor(5, text.bytes, FixedFieldLabels);
   return wholeFieldRequest(fieldNumber, text.bytes, FixedFieldLabels);
+}
+
+std::string longDateText(const Date& date) {
+  constexpr const char* MonthNames[] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
+  const int month = std::clamp(date.month, 1, 12);
+  return std::string(MonthNames[month - 1]) + " " + std::to_string(date.day) + ", " +
+         std::to_string(date.year);
 }
 
 ReportContents gatherReport(const StoredDatabase& db, ReportKind kind, const SearchRequest& request) {
