@@ -12,6 +12,7 @@
 #include "host/posix_files.hpp"
 #include "storage/database_model.hpp"
 #include "storage/piece_find.hpp"
+#include "storage/piece_search.hpp"
 
 namespace vitrine {
 

@@ -9,7 +9,7 @@
 #include "console/text.hpp"
 #include "documents/export_formats.hpp"
 #include "storage/database_model.hpp"
-#include "storage/index_image.hpp"
+#include "storage/name_index.hpp"
 
 namespace vitrine {
 

@@ -8,6 +8,7 @@
 #include "console/text.hpp"
 #include "documents/csv_reader.hpp"
 #include "documents/export_formats.hpp"
+#include "storage/piece_search.hpp"
 
 namespace vitrine {
 

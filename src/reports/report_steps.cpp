@@ -8,7 +8,7 @@
 #include "console/errors.hpp"
 #include "console/numbers.hpp"
 #include "reports/locations.hpp"
-#include "storage/index_image.hpp"
+#include "storage/name_index.hpp"
 #include "storage/storage.hpp"
 
 namespace vitrine {

@@ -1,5 +1,7 @@
 // The three file paths of a database, built from its drive letter and name, and the
 // rule of the names that the name prompt and the command line take alike.
+#include "storage/database_paths.hpp"
+
 #include <string>
 
 #include "storage/storage.hpp"

@@ -6,7 +6,7 @@
 
 #include "console/numbers.hpp"
 #include "storage/database_model.hpp"
-#include "storage/index_image.hpp"
+#include "storage/name_index.hpp"
 #include "storage/storage.hpp"
 
 namespace vitrine {

@@ -1,13 +1,13 @@
 // The name index file: 30-byte records of a 26-byte name and a 4-byte record number.
+#include "storage/name_index.hpp"
+
 #include <algorithm>
 #include <memory>
 #include <span>
 #include <utility>
 
 #include "console/numbers.hpp"
-
 #include "storage/database_writes.hpp"
-#include "storage/index_image.hpp"
 #include "storage/locations.hpp"
 #include "storage/record_io.hpp"
 #include "storage/storage.hpp"

@@ -1,4 +1,6 @@
 // The piece file: 128-byte records, record 1 also holding the piece count as text.
+#include "storage/piece_file.hpp"
+
 #include <algorithm>
 #include <optional>
 #include <span>

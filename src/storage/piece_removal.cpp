@@ -4,7 +4,7 @@
 #include <set>
 
 #include "storage/database_model.hpp"
-#include "storage/index_image.hpp"
+#include "storage/name_index.hpp"
 
 namespace vitrine {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "storage/database_model.hpp"
-#include "storage/index_image.hpp"
+#include "storage/name_index.hpp"
 #include "storage/integrity_check.hpp"
 
 namespace vitrine {

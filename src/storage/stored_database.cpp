@@ -8,7 +8,7 @@
 #include "console/numbers.hpp"
 #include "storage/database_model.hpp"
 #include "storage/database_writes.hpp"
-#include "storage/index_image.hpp"
+#include "storage/name_index.hpp"
 
 namespace vitrine {
 

@@ -1,6 +1,8 @@
 #pragma once
-// The name index as the sort builds it: the table of names and record numbers, its
-// order, the end entry and the empty entry, and the bytes of the index file.
+// The name index: 30-byte records of a 26-byte name and a 4-byte record number. The
+// table of names and record numbers the sort builds, its order, the end entry and the
+// empty entry, the bytes of the index file, the one rule by which every reader walks
+// it, and the index file of the chosen database as the screens use it.
 
 #include <cstdint>
 #include <functional>
@@ -10,9 +12,21 @@
 #include <vector>
 
 #include "storage/database.hpp"
+#include "storage/program.hpp"
 
 namespace vitrine {
 
+// The index file of the chosen database, as the screens read and write it
+void openIndexFile(Program& p);
+void readIndexEntry(Program& p, int k);
+/// Writes the index file of the chosen database anew with `records` from record 1 on,
+/// at once (a kill leaves the old index or the new one); when its bytes would not
+/// change, nothing is written. A failure is raised.
+void replaceIndexFile(Program& p, std::span<const IndexBuffer> records);
+/// The number (4 bytes) field of the index buffer.
+std::string indexEntryNumber(const IndexBuffer& buffer);
+
+// The index as the sort builds it and every reader reads it
 struct SortEntry {
   std::string name;
   std::string number;
