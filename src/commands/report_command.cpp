@@ -63,7 +63,7 @@ std::string pieceNumbers(const std::vector<ReportPiece>& pieces) {
 /// When --search FIELD=TEXT picks no piece: says so and, where TEXT in capitals (as the
 /// piece form stores what is typed) would pick some, which; otherwise points to find.
 void warnOfNoMatch(const StoredDatabase& db, const std::string& option, std::ostream& err) {
-  err << "vitrine: --search " << option << " finds no piece of " << db.base << ".\n";
+  err << "vitrine: --search " << option << " finds no piece of " << db.base << ", so no document was written.\n";
   const auto equals = option.find('=');
   const std::string text = option.substr(equals + 1);
   const FoldedField folded = foldFieldText(text);
@@ -106,6 +106,13 @@ int runReport(const ReportOptions& options, FileStore& files, const CommandEnvir
     return fail(err, readFailure(code, failedPath, env.dataFolder, options.database));
   }
   const ReportContents report = gatherReport(db, options.kind, request);
+  // A search that matches nothing writes no document, as find prints no line; a file
+  // written earlier stays.
+  if (options.search && report.pieces.empty()) {
+    warnOfOmissions(report, err);
+    warnOfNoMatch(db, *options.search, err);
+    return exit_status::Reported;
+  }
   std::string problem;
   const auto pdf = env.documents.reportPdf(report, options.paper, options.prepared, options.insurer, problem);
   if (!pdf) return fail(err, "the document could not be made: " + problem + ".");
@@ -117,7 +124,6 @@ int runReport(const ReportOptions& options, FileStore& files, const CommandEnvir
     return fail(err, outputFailure(options.outputFile, code));
   }
   warnOfOmissions(report, err);
-  if (options.search && report.pieces.empty()) warnOfNoMatch(db, *options.search, err);
   // A damaged database still has its report, from its whole records, and says so.
   return reportDamage(err, db, "the document") ? exit_status::Reported : exit_status::Done;
 }

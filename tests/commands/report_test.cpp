@@ -30,6 +30,13 @@ using testing::writeDatabase;
 using Pieces = std::vector<std::vector<std::string>>;
 
 /// The output of a shell command.
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
 std::string commandOutput(const std::string& command) {
   std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
   std::string out;
@@ -330,15 +337,30 @@ TEST_F(Report, SaysSoWhenThereIsNothingToList) {
   EXPECT_EQ(pages(doc), expectedInsurancePages(0, Paper::A4));
   EXPECT_NE(text(doc).find("The database holds no piece."), std::string::npos);
 
-  ReportOptions nothing;
-  nothing.kind = ReportKind::Listing;
-  nothing.search = "maker=NOBODY";
-  doc = make({{"CAR", "", "FORD", "", "", "15", "10", ""}}, nothing);
+}
+
+// A search that picks nothing writes no document, as find prints nothing: status 1,
+// the reason on standard error, and the file of an earlier report left as it was.
+TEST_F(Report, ASearchThatPicksNothingWritesNoDocument) {
+  ReportOptions ford;
+  ford.kind = ReportKind::Listing;
+  ford.search = "maker=FORD";
+  Document doc = make({{"CAR", "", "FORD", "", "", "15", "10", ""}}, ford);
   ASSERT_EQ(doc.status, 0) << doc.err;
-  const std::string shown = text(doc);
-  EXPECT_NE(shown.find("No piece matches."), std::string::npos);
-  EXPECT_NE(shown.find("none (no cost)"), std::string::npos);
-  EXPECT_EQ(shown.find("CAR"), std::string::npos);
+  const std::string earlier = readFile(doc.file);
+  ASSERT_NE(text(doc).find("CAR"), std::string::npos);
+
+  ReportOptions nothing = ford;
+  nothing.search = "maker=NOBODY";
+  doc = run(nothing);
+  EXPECT_EQ(doc.status, 1);
+  EXPECT_EQ(doc.err, "vitrine: --search maker=NOBODY finds no piece of A:COINS, so no document was written.\n"
+                     "vitrine: the search compares the whole field; vitrine find A:COINS \"NOBODY\" looks in "
+                     "any part of every field.\n");
+  EXPECT_EQ(readFile(doc.file), earlier);
+  std::filesystem::remove(doc.file);
+  EXPECT_EQ(run(nothing).status, 1);
+  EXPECT_FALSE(std::filesystem::exists(doc.file));
 }
 
 TEST_F(Report, ASearchThatPicksNothingSaysSoAndWhatCapitalsWouldPick) {
@@ -352,16 +374,16 @@ TEST_F(Report, ASearchThatPicksNothingSaysSoAndWhatCapitalsWouldPick) {
     std::string err;
   } cases[] = {
       {"maker=Dinky Toys",
-       "vitrine: --search maker=Dinky Toys finds no piece of A:COINS.\n"
+       "vitrine: --search maker=Dinky Toys finds no piece of A:COINS, so no document was written.\n"
        "vitrine: the screens store texts in capitals: --search \"maker=DINKY TOYS\" picks pieces 1 and 3.\n"},
-      {"name=van", "vitrine: --search name=van finds no piece of A:COINS.\n"
+      {"name=van", "vitrine: --search name=van finds no piece of A:COINS, so no document was written.\n"
                    "vitrine: the screens store texts in capitals: --search \"name=VAN\" picks piece 2.\n"},
       {"maker=DINKY",
-       "vitrine: --search maker=DINKY finds no piece of A:COINS.\n"
+       "vitrine: --search maker=DINKY finds no piece of A:COINS, so no document was written.\n"
        "vitrine: the search compares the whole field; vitrine find A:COINS \"DINKY\" looks in any part of "
        "every field.\n"},
       {"maker=dinky",
-       "vitrine: --search maker=dinky finds no piece of A:COINS.\n"
+       "vitrine: --search maker=dinky finds no piece of A:COINS, so no document was written.\n"
        "vitrine: the search compares the whole field; vitrine find A:COINS \"dinky\" looks in any part of "
        "every field.\n"},
       {"maker=DINKY TOYS", ""},
@@ -374,7 +396,7 @@ TEST_F(Report, ASearchThatPicksNothingSaysSoAndWhatCapitalsWouldPick) {
     const std::vector<std::string> args{"report", "--listing", "--search", c.search, "-o", file, "A:COINS"};
     const int status =
         runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, DrawnDocuments{}, false});
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, c.err.empty() ? 0 : 1);
     EXPECT_EQ(err.str(), c.err);
   }
 }
