@@ -87,6 +87,10 @@ void warnOfNoMatch(const StoredDatabase& db, const std::string& option, std::ost
 
 int runReport(const ReportOptions& options, FileStore& files, const CommandEnvironment& env) {
   std::ostream& err = env.err;
+  if (const std::size_t lines = addressLines(options.insurer.address).size(); lines > MostAddressLines) {
+    return fail(err, "the address has " + std::to_string(lines) + " lines, and the insurance report has room for " +
+                         std::to_string(MostAddressLines) + "; join some of them.");
+  }
   SearchRequest request = searchRequestFor(0, "", FixedFieldLabels);
   if (options.search) {
     if (options.kind != ReportKind::Listing) return fail(err, "--search picks the pieces of a --listing.");
@@ -159,7 +163,10 @@ CommandRun defineReportCommand(CLI::App& command) {
       .add_option("--owner", request->insurer.owner,
                   "the owner's name on the insurance report's lines for the insurer")
       ->type_name("TEXT");
-  command.add_option("--address", request->insurer.address, "the owner's address there")->type_name("TEXT");
+  command
+      .add_option("--address", request->insurer.address,
+                  "the owner's address there, each line end starting a line of its own (up to 6)")
+      ->type_name("TEXT");
   command.add_option("--policy", request->insurer.policy, "the policy number there")->type_name("TEXT");
   return [request](const CommandEnvironment& env) {
     ReportOptions options;
