@@ -14,8 +14,8 @@
 #include "console/cp437.hpp"
 #include "console/errors.hpp"
 #include "host/posix_files.hpp"
-#include "storage/database_writes.hpp"
 #include "storage/database_model.hpp"
+#include "storage/database_writes.hpp"
 #include "storage/integrity_check.hpp"
 #include "storage/repair.hpp"
 

@@ -36,8 +36,7 @@ constexpr std::array Commands{
                  defineFindCommand},
     CommandEntry{"remove", "take pieces out of a database by their File#", "a database name and numbers",
                  defineRemoveCommand},
-    CommandEntry{"list", "list the databases with their piece counts", "at most a drive",
-                 defineListCommand},
+    CommandEntry{"list", "list the databases with their piece counts", "at most a drive", defineListCommand},
 };
 
 constexpr const char* Footer =

@@ -39,7 +39,8 @@ std::string databaseLine(FileStore& files, const CommandEnvironment& env, const 
     return pcBytesShown(line + "   cannot be read: " + hostName(env, failedPath) + ": " + faultReason(code));
   const int pieces = readablePieces(db);
   std::string count = std::to_string(pieces);
-  line += std::string(count.size() < 4 ? 4 - count.size() : 0, ' ') + count + (pieces == 1 ? " piece" : " pieces");
+  line += std::string(count.size() < 4 ? 4 - count.size() : 0, ' ') + count +
+          (pieces == 1 ? " piece" : " pieces");
   if (!checkDatabase(db).empty()) line += ", damaged: vitrine check " + base + " tells what";
   return pcBytesShown(line);
 }
@@ -52,7 +53,8 @@ int runList(const std::string& drive, FileStore& files, const CommandEnvironment
   for (const char d : drives) {
     std::vector<std::string> names;
     if (const int code = files.list(d, "DAT", names))
-      return failWith(env.err, "the drive " + std::string(1, d) + ": cannot be read: " + faultReason(code) + ".");
+      return failWith(env.err,
+                      "the drive " + std::string(1, d) + ": cannot be read: " + faultReason(code) + ".");
     for (const std::string& name : names) {
       env.out << databaseLine(files, env, std::string(1, d) + ":" + name.substr(0, name.size() - 4)) << '\n';
       ++listed;

@@ -63,7 +63,8 @@ std::string pieceNumbers(const std::vector<ReportPiece>& pieces) {
 /// When --search FIELD=TEXT picks no piece: says so and, where TEXT in capitals (as the
 /// piece form stores what is typed) would pick some, which; otherwise points to find.
 void warnOfNoMatch(const StoredDatabase& db, const std::string& option, std::ostream& err) {
-  err << "vitrine: --search " << option << " finds no piece of " << db.base << ", so no document was written.\n";
+  err << "vitrine: --search " << option << " finds no piece of " << db.base
+      << ", so no document was written.\n";
   const auto equals = option.find('=');
   const std::string text = option.substr(equals + 1);
   const FoldedField folded = foldFieldText(text);
@@ -88,8 +89,9 @@ void warnOfNoMatch(const StoredDatabase& db, const std::string& option, std::ost
 int runReport(const ReportOptions& options, FileStore& files, const CommandEnvironment& env) {
   std::ostream& err = env.err;
   if (const std::size_t lines = addressLines(options.insurer.address).size(); lines > MostAddressLines) {
-    return fail(err, "the address has " + std::to_string(lines) + " lines, and the insurance report has room for " +
-                         std::to_string(MostAddressLines) + "; join some of them.");
+    return fail(err, "the address has " + std::to_string(lines) +
+                         " lines, and the insurance report has room for " + std::to_string(MostAddressLines) +
+                         "; join some of them.");
   }
   SearchRequest request = searchRequestFor(0, "", FixedFieldLabels);
   if (options.search) {

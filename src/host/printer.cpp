@@ -59,7 +59,8 @@ bool isCommandOnPath(const std::string& name) {
     const std::string_view folder = folders.substr(0, colon);
     const std::string candidate = std::string(folder.empty() ? "." : folder) + "/" + name;
     std::error_code ec;
-    if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0) return true;
+    if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+      return true;
     if (colon == std::string_view::npos) return false;
     folders.remove_prefix(colon + 1);
   }

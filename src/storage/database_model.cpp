@@ -139,7 +139,8 @@ bool takeCode(CodeSlotTable& table, const std::string& code) {
 }
 
 int takenCodes(const CodeSlotTable& table) {
-  return static_cast<int>(std::count_if(table.begin(), table.end(), [](const std::string& slot) { return !isFreeSlot(slot); }));
+  return static_cast<int>(
+      std::count_if(table.begin(), table.end(), [](const std::string& slot) { return !isFreeSlot(slot); }));
 }
 
 CodeSlotTable storedCodeTable(const StoredDatabase& db) {

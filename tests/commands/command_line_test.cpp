@@ -73,8 +73,8 @@ TEST(CommandLine, EveryHelpFitsEightyColumnsWithoutTheParsersNotes) {
   std::istringstream lines(main.out.substr(main.out.find("Subcommands:\n") + 13));
   for (std::string line; std::getline(lines, line) && !line.empty();)
     commands.push_back(line.substr(2, line.find(' ', 2) - 2));
-  EXPECT_EQ(commands,
-            (std::vector<std::string>{"export", "check", "import", "report", "stats", "find", "remove", "list"}));
+  EXPECT_EQ(commands, (std::vector<std::string>{"export", "check", "import", "report", "stats", "find",
+                                                "remove", "list"}));
   for (const std::string& command : commands) {
     const Outcome help = run(folder, {command, "--help"});
     EXPECT_EQ(help.status, 0);
@@ -107,8 +107,9 @@ TEST(CommandLine, TheSettingsOfTheHelpHangTheirContinuationLines) {
     EXPECT_NE(line[2], ' ') << "a line between an entry's columns: " << line;
     entries.push_back(line.substr(2, line.find(' ', 2) - 2));
   }
-  EXPECT_EQ(entries, (std::vector<std::string>{"VITRINE_HOME", "VITRINE_PRINTER", "VITRINE_PRINTER_TIMEOUT",
-                                               "VITRINE_PRINTER_CHARSET", "VITRINE_PAUSE_SCALE", "NO_COLOR"}));
+  EXPECT_EQ(entries,
+            (std::vector<std::string>{"VITRINE_HOME", "VITRINE_PRINTER", "VITRINE_PRINTER_TIMEOUT",
+                                      "VITRINE_PRINTER_CHARSET", "VITRINE_PAUSE_SCALE", "NO_COLOR"}));
 }
 
 TEST(CommandLine, AMistakeGivesOneSentenceAndTheUsage) {

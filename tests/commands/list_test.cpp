@@ -56,7 +56,8 @@ TEST_F(List, AnEmptyDriveSaysSoAndAWrongOneIsAMistake) {
   for (const char* wrong : {"D", "A:CARS", "AB"}) {
     const Outcome mistake = runCommand(folder, {"list", wrong});
     EXPECT_EQ(mistake.status, 2) << wrong;
-    EXPECT_TRUE(mistake.err.starts_with("vitrine: \"" + std::string(wrong) + "\" is not a drive; give A, B or C"))
+    EXPECT_TRUE(
+        mistake.err.starts_with("vitrine: \"" + std::string(wrong) + "\" is not a drive; give A, B or C"))
         << mistake.err;
   }
 }

@@ -45,7 +45,8 @@ std::string exported(const std::vector<int>& numbers) {
   return text;
 }
 
-const std::string Reminder = "Labels and pages made before now show the old numbers of the pieces renumbered.\n";
+const std::string Reminder =
+    "Labels and pages made before now show the old numbers of the pieces renumbered.\n";
 
 struct Removal {
   std::vector<std::string> numbers;
@@ -146,7 +147,8 @@ TEST(Remove, RenumberedPiecesAreToldInRanges) {
       {{"39"}, {"piece 39 removed: CAR 39", "piece 40 is now piece 39"}},
       {{"7", "3", "20"},
        {"piece 3 removed: CAR 3", "piece 7 removed: CAR 7", "piece 20 removed: CAR 20",
-        "pieces 4 to 6 are now 3 to 5", "pieces 8 to 19 are now 6 to 17", "pieces 21 to 40 are now 18 to 37"}},
+        "pieces 4 to 6 are now 3 to 5", "pieces 8 to 19 are now 6 to 17",
+        "pieces 21 to 40 are now 18 to 37"}},
       {{"--verbose", "37"},
        {"piece 37 removed: CAR 37", "piece 38 is now piece 37", "piece 39 is now piece 38",
         "piece 40 is now piece 39"}},

@@ -393,8 +393,9 @@ TEST_F(Report, TheAddressBlockGrowsWithTheAddress) {
   std::filesystem::remove(folder.path() / "report.pdf");
   const Document refused = make(collection(3), seven);
   EXPECT_EQ(refused.status, 2);
-  EXPECT_EQ(refused.err, "vitrine: the address has 7 lines, and the insurance report has room for 6; join some "
-                         "of them.\n");
+  EXPECT_EQ(refused.err,
+            "vitrine: the address has 7 lines, and the insurance report has room for 6; join some "
+            "of them.\n");
   EXPECT_FALSE(std::filesystem::exists(refused.file));
 }
 
@@ -418,7 +419,6 @@ TEST_F(Report, SaysSoWhenThereIsNothingToList) {
   ASSERT_EQ(doc.status, 0) << doc.err;
   EXPECT_EQ(pages(doc), expectedInsurancePages(0, Paper::A4));
   EXPECT_NE(text(doc).find("The database holds no piece."), std::string::npos);
-
 }
 
 // A search that picks nothing writes no document, as find prints nothing: status 1,

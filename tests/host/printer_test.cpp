@@ -418,7 +418,8 @@ TEST_F(PrinterTest, ACommandWithoutItsBarIsRefused) {
             "VITRINE_PRINTER='lp -d PDF' names a file, but lp is a command: to pipe each print job to it, "
             "begin the value with \"|\": VITRINE_PRINTER='|lp -d PDF'");
   EXPECT_NE(printerTargetProblem("sh -c cat"), "");
-  for (const std::string allowed : {"out.prn", "lp", "notes of today.prn", "no-such-program -d PDF", "|lp -d PDF"})
+  for (const std::string allowed :
+       {"out.prn", "lp", "notes of today.prn", "no-such-program -d PDF", "|lp -d PDF"})
     EXPECT_EQ(printerTargetProblem(allowed), "") << allowed;
   const std::string spaced = file("my printer.txt").string();
   EXPECT_EQ(printerTargetProblem(spaced), "");
