@@ -293,16 +293,22 @@ constexpr double MakersHeadHeight = 19;
 constexpr double MakerStep = 15;
 constexpr double InsurerHeadHeight = 30;
 constexpr double InsurerLineStep = 30;
-constexpr int InsurerLineCount = 4;
 
-double summaryHeight(const ReportContents& report) {
+/// The rules for the insurer: the owner's name, the address (two lines, or as many as
+/// it has up to the most it may have) and the policy number.
+std::size_t insurerRuleCount(const InsurerLines& insurer) {
+  return 2 + std::clamp<std::size_t>(addressLines(insurer.address).size(), 2, MostAddressLines);
+}
+
+double summaryHeight(const ReportContents& report, std::size_t insurerRules) {
   const auto makerRows = static_cast<double>(std::max<std::size_t>(1, report.byMaker.size()));
   const double leftOut = report.unindexed > 0 ? FigureStep : 0;
   return SummaryHeadHeight + 5 * FigureStep + leftOut + Gap + MakersHeadHeight + MakerStep * (1 + makerRows) +
-         Gap + InsurerHeadHeight + InsurerLineStep * InsurerLineCount;
+         Gap + InsurerHeadHeight + InsurerLineStep * static_cast<double>(insurerRules);
 }
 
-std::vector<Page> paginate(const ReportContents& report, std::size_t notes, Paper paper) {
+std::vector<Page> paginate(const ReportContents& report, std::size_t notes, Paper paper,
+                           std::size_t insurerRules) {
   std::vector<Page> pages;
   const double bottom = flowBottom(paper);
   double y = 0;
@@ -335,7 +341,7 @@ std::vector<Page> paginate(const ReportContents& report, std::size_t notes, Pape
   } else {
     // The summary follows the table on its last page when it fits there.
     y += Gap;
-    if (y + summaryHeight(report) > bottom + 0.01) newPage(false);
+    if (y + summaryHeight(report, insurerRules) > bottom + 0.01) newPage(false);
     pages.back().blocks.push_back({Block::Summary, 0, y});
   }
   return pages;
@@ -544,13 +550,11 @@ class ReportDrawing {
   void drawOwnerLines(double y) {
     c_.text("For the insurer", Margin, y, right() - Margin, {11, true});
     y += InsurerHeadHeight;
-    const std::string& address = insurer_.address;
-    const std::size_t lineEnd = address.find('\n');
-    const std::pair<const char*, std::string> lines[] = {
-        {"Owner's name", insurer_.owner},
-        {"Address", address.substr(0, lineEnd)},
-        {"", lineEnd == std::string::npos ? std::string() : address.substr(lineEnd + 1)},
-        {"Policy number", insurer_.policy}};
+    std::vector<std::string> address = addressLines(insurer_.address);
+    address.resize(insurerRuleCount(insurer_) - 2);
+    std::vector<std::pair<const char*, std::string>> lines{{"Owner's name", insurer_.owner}};
+    for (std::size_t i = 0; i < address.size(); ++i) lines.emplace_back(i == 0 ? "Address" : "", address[i]);
+    lines.emplace_back("Policy number", insurer_.policy);
     for (const auto& [label, text] : lines) {
       c_.text(label, Margin, y - 11, 100, {9});
       if (!text.empty()) c_.text(text, Margin + 104, y - 12, right() - Margin - 104, {10});
@@ -593,7 +597,7 @@ std::optional<std::string> renderReportPdf(const ReportContents& report, Paper p
     Canvas canvas(bytes, sizeOf(paper));
     canvas.setMetadata(titleOf(report) + " \u2013 " + report.database, prepared);
     ReportDrawing drawing(canvas, report, paper, prepared, insurer);
-    const std::vector<Page> pages = paginate(report, drawing.noteCount(), paper);
+    const std::vector<Page> pages = paginate(report, drawing.noteCount(), paper, insurerRuleCount(insurer));
     for (std::size_t i = 0; i < pages.size(); ++i) drawing.drawPage(pages[i], i + 1, pages.size());
     problem = canvas.finish();
   }
