@@ -6,7 +6,10 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian package and the benchmarks need besides.
 BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev libcli11-dev nlohmann-json3-dev libxlsxwriter-dev \
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
+# The labels' QR codes are made with libqrencode, and read back in the tests with zbarimg.
+BUILD_PACKAGES += libqrencode-dev
 TEST_PACKAGES := libgtest-dev tmux clang libclang-rt-dev dpkg-dev lintian groff-base python3-openpyxl poppler-utils strace
+TEST_PACKAGES += zbar-tools
 PACKAGE_PACKAGES := dpkg-dev
 BENCH_PACKAGES := libbenchmark-dev python3
 ASAN_BUILD ?= build-asan

@@ -36,6 +36,8 @@ constexpr std::array Commands{
                  defineFindCommand},
     CommandEntry{"remove", "take pieces out of a database by their File#", "a database name and numbers",
                  defineRemoveCommand},
+    CommandEntry{"labels", "write a PDF of labels for sheets of them, one per piece", "one database name",
+                 defineLabelsCommand},
 };
 
 constexpr const char* Footer =

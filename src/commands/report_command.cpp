@@ -60,8 +60,8 @@ std::string pieceNumbers(const std::vector<ReportPiece>& pieces) {
   return text;
 }
 
-/// When --search FIELD=TEXT picks no piece: says so and, where TEXT in capitals (as the
-/// piece form stores what is typed) would pick some, which; otherwise points to find.
+}  // namespace
+
 void warnOfNoMatch(const StoredDatabase& db, const std::string& option, std::ostream& err) {
   err << "vitrine: --search " << option << " finds no piece of " << db.base << ".\n";
   const auto equals = option.find('=');
@@ -82,8 +82,6 @@ void warnOfNoMatch(const StoredDatabase& db, const std::string& option, std::ost
   err << "vitrine: the search compares the whole field; vitrine find " << db.base << " \"" << text
       << "\" looks in any part of every field.\n";
 }
-
-}  // namespace
 
 int runReport(const ReportOptions& options, FileStore& files, const CommandEnvironment& env) {
   std::ostream& err = env.err;

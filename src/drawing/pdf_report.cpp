@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "drawing/cairo_support.hpp"
 
 namespace vitrine {
 
@@ -36,7 +37,7 @@ constexpr double FootHeight = 40;        // "Page N of M" and the bottom margin
 constexpr double NoteHeight = 12;
 constexpr double Gap = 14;
 
-constexpr const char* Family = "DejaVu Sans";
+constexpr const char* Family = DocumentFontFamily;
 constexpr double BodySize = 8;
 constexpr double SmallSize = 7.5;
 
@@ -86,20 +87,6 @@ std::string preparedText(const Date& d) {
 
 // ---------------------------------------------------------------------------
 // cairo and pango behind RAII.
-
-/// Releases a cairo or pango object through its library's function for it.
-template <typename T, typename Arg = T*>
-struct Release {
-  void (*function)(Arg) = nullptr;
-  void operator()(T* object) const { function(object); }
-};
-template <typename T, typename Arg = T*>
-using Owned = std::unique_ptr<T, Release<T, Arg>>;
-
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
 
 struct TextStyle {
   double size = BodySize;
