@@ -36,7 +36,7 @@ constexpr std::array Commands{
                  defineFindCommand},
     CommandEntry{"remove", "take pieces out of a database by their File#", "a database name and numbers",
                  defineRemoveCommand},
-    CommandEntry{"labels", "write a PDF of labels for sheets of them, one per piece", "one database name",
+    CommandEntry{"labels", "write a PDF of labels, one for each piece", "one database name",
                  defineLabelsCommand},
 };
 
@@ -215,9 +215,9 @@ const Registered* chosenCommand(const std::vector<Registered>& registered) {
 int runCommandLine(std::span<const std::string> args, const CommandEnvironment& given) {
   ShownTextBuffer shownErrors(given.err);
   std::ostream err(&shownErrors);
-  const CommandEnvironment env{given.dataFolder, given.in,           given.out,
-                               err,              given.documents,    given.outIsTerminal,
-                               given.dataFolderProblem};
+  const CommandEnvironment env{
+      given.dataFolder,       given.in, given.out, err, given.documents, given.outIsTerminal,
+      given.dataFolderProblem};
   CLI::App app("", "vitrine");
   bool version = false;
   app.add_flag("--version", version, "show the version and exit");

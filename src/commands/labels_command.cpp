@@ -243,8 +243,7 @@ CommandRun defineLabelsCommand(CLI::App& command) {
       ->type_name("N");
   command
       .add_option("--link", request->link,
-                  "a QR code on each label for URL#pN, the piece's row on the page that export --format html "
-                  "writes")
+                  "a QR code on each label of URL#pN, the piece's row on the page published at URL")
       ->type_name("URL");
   command.add_option("-o", request->output, "write the PDF to FILE, not to standard output")
       ->type_name("FILE");
