@@ -178,7 +178,7 @@ int runLabels(const LabelsRequest& request, const LabelsChoice& choice, const Co
   const auto pdf = env.documents.labelsPdf(document, cuts, problem);
   if (!pdf) return failWith(err, "the labels could not be made: " + problem + ".");
   if (const int status = writeLabels(*pdf, request.output, env)) return status;
-  if (!request.link.empty() && linkCodeSide(choice.sheet) == 0) {
+  if (!request.link.empty() && !carriesLinkCode(choice.sheet)) {
     err << "vitrine: the labels are " << millimetreText(choice.sheet.width) << " x "
         << millimetreText(choice.sheet.height) << " mm, less than " << millimetreText(LeastLinkedLabelSide)
         << " mm high or wide, so they carry no QR code.\n";

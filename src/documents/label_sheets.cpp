@@ -156,11 +156,19 @@ LabelPlace labelPlace(const LabelSheet& sheet, int place) {
   return {sheet.left + column * sheet.across, sheet.top + row * sheet.down};
 }
 
-double linkCodeSide(const LabelSheet& sheet) {
-  constexpr double Least = 15, Most = 24;
-  if (sheet.height < LeastLinkedLabelSide || sheet.width < LeastLinkedLabelSide) return 0;
-  // As large as the label lets it be up to Most, leaving half a narrow label to the text.
-  return std::min({sheet.height, Most, std::max(Least, sheet.width / 2)});
+bool carriesLinkCode(const LabelSheet& sheet) {
+  return sheet.height >= LeastLinkedLabelSide && sheet.width >= LeastLinkedLabelSide;
+}
+
+double linkCodeSide(const LabelSheet& sheet, int modules) {
+  constexpr double Least = 15, Most = 24, QuietModules = 8;
+  if (!carriesLinkCode(sheet) || modules <= 0) return 0;
+  // As large as the label lets it be up to Most, leaving half a narrow label to the
+  // text, and larger where the modules would be less than 15 mm, as far as it can.
+  const double room = std::min(sheet.height, sheet.width);
+  const double chosen = std::min({sheet.height, Most, std::max(Least, sheet.width / 2)});
+  const double forModules = Least * (modules + QuietModules) / modules;
+  return std::min(room, std::max(chosen, forModules));
 }
 
 PieceLabel pieceLabel(const PieceBuffer& record, int number, const std::string& database,

@@ -86,9 +86,13 @@ struct LabelCut {
 /// The least height and width, in millimetres, of a label that carries a QR code.
 inline constexpr double LeastLinkedLabelSide = 20;
 
-/// The side of a label's QR code with its quiet zone, in millimetres: at least 15, and
-/// 0 for a label less than 20 high or wide, which carries none. The code stands at the
-/// label's right edge, centred down it.
-double linkCodeSide(const LabelSheet& sheet);
+/// Whether the labels of a sheet carry a QR code: not those less than 20 mm high or wide.
+bool carriesLinkCode(const LabelSheet& sheet);
+
+/// The side of a label's QR code of `modules` modules a side with its quiet zone of 4
+/// modules around, in millimetres: the modules at least 15 mm where the label has room,
+/// the whole never less than 15 mm; 0 where the sheet carries no code. The code stands
+/// at the label's right edge, centred down it.
+double linkCodeSide(const LabelSheet& sheet, int modules);
 
 }  // namespace vitrine

@@ -376,14 +376,15 @@ class SheetDrawing {
     const LabelPlace at = labelPlace(sheet_, place);
     const double x = points(at.x), y = points(at.y);
     const double w = points(sheet_.width), h = points(sheet_.height);
-    const double codeSide = label.link.empty() ? 0 : points(linkCodeSide(sheet_));
+    double codeSide = 0;
     c_.clip(x, y, w, h);
-    if (codeSide > 0) {
+    if (!label.link.empty() && carriesLinkCode(sheet_)) {
       const OwnedCode code = linkCode(label.link, problem);
       if (!code) {
         c_.unclip();
         return false;
       }
+      codeSide = points(linkCodeSide(sheet_, code->width));
       c_.qrCode(*code, x + w - codeSide, y + (h - codeSide) / 2, codeSide);
     }
     // Beside a code its quiet zone keeps the text off it.

@@ -348,6 +348,29 @@ std::string codesIn(const Raster& page, const Cell& cell, const std::filesystem:
   return commandOutput("zbarimg -q --raw '" + file.string() + "' 2>/dev/null");
 }
 
+struct Box {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;  // in pixels, right and bottom past the ink
+};
+
+/// The box of the dark pixels of a cell outside the boxes of the words.
+Box inkBesideTheText(const Raster& page, const Cell& cell, const std::vector<Word>& words) {
+  const auto px = [](double points) { return static_cast<int>(points / 72 * Dpi); };
+  Box box;
+  for (int y = px(cell.y); y < px(cell.y + cell.h); ++y) {
+    for (int x = px(cell.x); x < px(cell.x + cell.w); ++x) {
+      if (page.at(x, y) > 128) continue;
+      const double pointX = x * 72 / Dpi, pointY = y * 72 / Dpi;
+      const bool text = std::any_of(words.begin(), words.end(), [&](const Word& w) {
+        return pointX >= w.xMin - 1 && pointX <= w.xMax + 1 && pointY >= w.yMin - 1 && pointY <= w.yMax + 1;
+      });
+      if (text) continue;
+      box = {std::min(box.left, x), std::min(box.top, y), std::max(box.right, x + 1),
+             std::max(box.bottom, y + 1)};
+    }
+  }
+  return box;
+}
+
 TEST_F(Labels, EachQrCodeReadsBackToItsPiecesRowAndLiesInsideItsLabel) {
   for (const std::string name : {"L7160", "L7163", "L7651", "5160", "5163"}) {
     SCOPED_TRACE(name);
@@ -359,10 +382,18 @@ TEST_F(Labels, EachQrCodeReadsBackToItsPiecesRowAndLiesInsideItsLabel) {
     ASSERT_EQ(made.status, 0) << made.err;
     const Raster page = rendered(pdf, 1, folder.path());
     ASSERT_GT(page.width, 2000);
-    for (int n = 1; n <= 4; ++n)
-      EXPECT_EQ(codesIn(page, cellOf(s, n), folder.path()),
-                "https://example.org/cars.html#p" + std::to_string(n) + "\n")
-          << "piece " << n;
+    const std::vector<Word> words = wordBoxes(pdf).at(0).words;
+    for (int n = 1; n <= 4; ++n) {
+      SCOPED_TRACE(n);
+      const Cell cell = cellOf(s, n);
+      EXPECT_EQ(codesIn(page, cell, folder.path()),
+                "https://example.org/cars.html#p" + std::to_string(n) + "\n");
+      // The ink that no word of the text accounts for is the code: its modules a
+      // square of 15 mm or more.
+      const Box code = inkBesideTheText(page, cell, words);
+      EXPECT_GE(code.right - code.left + 1, 15 / 25.4 * Dpi);  // to the pixel
+      EXPECT_NEAR(code.right - code.left, code.bottom - code.top, 2);
+    }
     EXPECT_EQ(codesIn(page, cellOf(s, 0), folder.path()), "") << "the label skipped";
     // Nothing is drawn outside the labels.
     int inkOutside = 0;
