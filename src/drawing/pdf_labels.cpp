@@ -1,6 +1,5 @@
 #include "drawing/pdf_labels.hpp"
 
-#include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 #include <qrencode.h>
 
@@ -11,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "drawing/cairo_support.hpp"
+#include "drawing/pdf_pages.hpp"
 
 namespace vitrine {
 
@@ -108,28 +107,17 @@ std::vector<std::size_t> characterStarts(const std::string& text) {
 class LabelCanvas {
  public:
   LabelCanvas(std::string& bytes, PaperSize paper)
-      : surface_(cairo_pdf_surface_create_for_stream(appendBytes, &bytes, points(paper.width),
-                                                     points(paper.height)),
-                 {cairo_surface_destroy}),
-        cr_(cairo_create(surface_.get()), {cairo_destroy}),
-        context_(pango_cairo_create_context(cr_.get()), {g_object_unref}),
-        layout_(pango_layout_new(context_.get()), {g_object_unref}),
-        font_(pango_font_description_new(), {pango_font_description_free}) {
-    pango_cairo_context_set_resolution(context_.get(), 72);
-    pango_font_description_set_family(font_.get(), DocumentFontFamily);
-    pango_layout_set_width(layout_.get(), -1);
+      : pages_(bytes, points(paper.width), points(paper.height)) {
+    pango_layout_set_width(pages_.layout(), -1);
   }
 
-  void setMetadata(const std::string& title) {
-    cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
-    cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_CREATOR, "vitrine");
-  }
+  void setMetadata(const std::string& title) { pages_.setMetadata(title); }
 
   /// The width and height of a text on one line, in points.
   std::pair<double, double> measure(const std::string& text, double size, bool bold) {
     prepare(text, size, bold);
     PangoRectangle logical{};
-    pango_layout_get_extents(layout_.get(), nullptr, &logical);
+    pango_layout_get_extents(pages_.layout(), nullptr, &logical);
     return {static_cast<double>(logical.width) / PANGO_SCALE,
             static_cast<double>(logical.height) / PANGO_SCALE};
   }
@@ -139,16 +127,16 @@ class LabelCanvas {
   void show(const std::string& text, double x, double y, double size, bool bold, bool soft) {
     prepare(text, size, bold);
     const double grey = soft ? 0.33 : 0;
-    cairo_set_source_rgb(cr_.get(), grey, grey, grey);
-    cairo_move_to(cr_.get(), x, y);
-    pango_cairo_show_layout(cr_.get(), layout_.get());
+    cairo_set_source_rgb(pages_.cr(), grey, grey, grey);
+    cairo_move_to(pages_.cr(), x, y);
+    pango_cairo_show_layout(pages_.cr(), pages_.layout());
   }
 
   /// The dark modules of `code` in black, the square of `side` points with its quiet
   /// zone of four modules from (x, y).
   void qrCode(const QRcode& code, double x, double y, double side) {
     const double module = side / (code.width + 8);
-    cairo_set_source_rgb(cr_.get(), 0, 0, 0);
+    cairo_set_source_rgb(pages_.cr(), 0, 0, 0);
     for (int row = 0; row < code.width; ++row) {
       for (int column = 0; column < code.width;) {
         const auto dark = [&](int c) { return (code.data[row * code.width + c] & 1) != 0; };
@@ -158,47 +146,37 @@ class LabelCanvas {
         }
         int end = column;
         while (end < code.width && dark(end)) ++end;
-        cairo_rectangle(cr_.get(), x + (column + 4) * module, y + (row + 4) * module, (end - column) * module,
-                        module);
+        cairo_rectangle(pages_.cr(), x + (column + 4) * module, y + (row + 4) * module,
+                        (end - column) * module, module);
         column = end;
       }
     }
     // One fill for the whole code, so that no seam shows between neighbouring modules.
-    cairo_fill(cr_.get());
+    cairo_fill(pages_.cr());
   }
 
   /// What is drawn until unclip() stays inside the rectangle.
   void clip(double x, double y, double w, double h) {
-    cairo_save(cr_.get());
-    cairo_rectangle(cr_.get(), x, y, w, h);
-    cairo_clip(cr_.get());
+    cairo_save(pages_.cr());
+    cairo_rectangle(pages_.cr(), x, y, w, h);
+    cairo_clip(pages_.cr());
   }
-  void unclip() { cairo_restore(cr_.get()); }
+  void unclip() { cairo_restore(pages_.cr()); }
 
-  void endPage() { cairo_show_page(cr_.get()); }
+  void endPage() { pages_.endPage(); }
 
   /// Finishes the document; empty, or what cairo reports.
-  std::string finish() {
-    layout_.reset();
-    context_.reset();
-    cairo_surface_finish(surface_.get());
-    const cairo_status_t status = cairo_surface_status(surface_.get());
-    return status == CAIRO_STATUS_SUCCESS ? std::string() : cairo_status_to_string(status);
-  }
+  std::string finish() { return pages_.finish(); }
 
  private:
   void prepare(const std::string& text, double size, bool bold) {
-    pango_font_description_set_size(font_.get(), static_cast<gint>(size * PANGO_SCALE));
-    pango_font_description_set_weight(font_.get(), bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_layout_set_font_description(layout_.get(), font_.get());
-    pango_layout_set_text(layout_.get(), text.c_str(), static_cast<int>(text.size()));
+    pango_font_description_set_size(pages_.font(), static_cast<gint>(size * PANGO_SCALE));
+    pango_font_description_set_weight(pages_.font(), bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(pages_.layout(), pages_.font());
+    pango_layout_set_text(pages_.layout(), text.c_str(), static_cast<int>(text.size()));
   }
 
-  Owned<cairo_surface_t> surface_;
-  Owned<cairo_t> cr_;
-  Owned<PangoContext, gpointer> context_;
-  Owned<PangoLayout, gpointer> layout_;
-  Owned<PangoFontDescription> font_;
+  PdfPages pages_;
 };
 
 /// Fits the text of one label into its text area: each text set as large as its width

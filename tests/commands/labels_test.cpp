@@ -22,15 +22,6 @@ using Pieces = std::vector<std::vector<std::string>>;
 constexpr double PointsPerMm = 72 / 25.4;
 constexpr double Tolerance = 0.5 * PointsPerMm;
 
-std::string commandOutput(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  std::string out;
-  if (!pipe) return out;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
-  return out;
-}
-
 struct Word {
   double xMin, yMin, xMax, yMax;  // points from the page's top left corner
   std::string text;

@@ -23,21 +23,12 @@
 namespace vitrine {
 namespace {
 
+using testing::commandOutput;
 using testing::programDatabase;
 using testing::TempDataFolder;
 using testing::writeDatabase;
 
 using Pieces = std::vector<std::vector<std::string>>;
-
-/// The output of a shell command.
-std::string commandOutput(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  std::string out;
-  if (!pipe) return out;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
-  return out;
-}
 
 /// `count` pieces in name order, with makers in turn, PC letters in some of them and
 /// amounts in cents that add up exactly.
