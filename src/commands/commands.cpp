@@ -65,9 +65,9 @@ Keys (host key: PC key):
   Ctrl-E, Ctrl-N, Ctrl-R   in a line prompt: erase to the end, end, insert mode
 Exit status:
   0    done; check found the database whole
-  1    check, export, report or stats found damage, or the repair left some;
-       import refused rows; find found nothing; the program ended on an error
-       it could not go on from
+  1    check, export, report, labels or stats found damage, or the repair left
+       some; import refused rows; find found nothing, labels no piece to label;
+       the program ended on an error it could not go on from
   2    a mistake on the command line; a database or file that cannot be read
        or written, a damaged one for find, or a database in use by another
        vitrine

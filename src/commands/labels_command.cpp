@@ -198,8 +198,9 @@ std::optional<LabelsChoice> checkedChoice(const LabelsRequest& request, const Co
   choice.sheet = *sheet;
   const int perSheet = sheet->labelsPerSheet();
   if (request.skip < 0 || request.skip >= perSheet) {
-    throw UsageError("--skip takes 0 to " + std::to_string(perSheet - 1) + ": a sheet of " + sheet->name +
-                     " holds " + std::to_string(perSheet) + " labels.");
+    const std::string which = sheet->name == "custom" ? "the custom sheet" : "a sheet of " + sheet->name;
+    throw UsageError("--skip takes 0 to " + std::to_string(perSheet - 1) + ": " + which + " holds " +
+                     std::to_string(perSheet) + " labels.");
   }
   if (!request.pieces.empty()) choice.pieces = pieceList(request.pieces);
   if (!request.link.empty()) checkLink(request.link);

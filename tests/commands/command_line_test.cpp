@@ -73,8 +73,8 @@ TEST(CommandLine, EveryHelpFitsEightyColumnsWithoutTheParsersNotes) {
   std::istringstream lines(main.out.substr(main.out.find("Subcommands:\n") + 13));
   for (std::string line; std::getline(lines, line) && !line.empty();)
     commands.push_back(line.substr(2, line.find(' ', 2) - 2));
-  EXPECT_EQ(commands,
-            (std::vector<std::string>{"export", "check", "import", "report", "stats", "find", "remove"}));
+  EXPECT_EQ(commands, (std::vector<std::string>{"export", "check", "import", "report", "stats", "find",
+                                                "remove", "labels"}));
   for (const std::string& command : commands) {
     const Outcome help = run(folder, {command, "--help"});
     EXPECT_EQ(help.status, 0);
@@ -148,9 +148,13 @@ TEST(CommandLine, VersionAndHelpFailWhenTheyCannotBeWritten) {
 
 TEST(CommandLine, WithoutADataFolderEveryCommandSaysSoAndHelpStillWorks) {
   const std::string why = "there is no data folder: set VITRINE_HOME.";
-  const std::vector<std::vector<std::string>> commands = {
-      {"check", "A:COINS"},        {"export", "A:COINS"}, {"import", "A:COINS", "-"}, {"stats", "A:COINS"},
-      {"report", "-o", "x.pdf", "A:COINS"}, {"find", "A:COINS", "X"}, {"remove", "A:COINS", "1"}};
+  const std::vector<std::vector<std::string>> commands = {{"check", "A:COINS"},
+                                                          {"export", "A:COINS"},
+                                                          {"import", "A:COINS", "-"},
+                                                          {"stats", "A:COINS"},
+                                                          {"report", "-o", "x.pdf", "A:COINS"},
+                                                          {"find", "A:COINS", "X"},
+                                                          {"remove", "A:COINS", "1"}};
   for (const auto& args : commands) {
     SCOPED_TRACE(args.front());
     std::ostringstream out, err;
@@ -162,13 +166,16 @@ TEST(CommandLine, WithoutADataFolderEveryCommandSaysSoAndHelpStillWorks) {
   for (const auto& args : {std::vector<std::string>{"--help"}, {"stats", "--help"}, {"--version"}}) {
     std::ostringstream out, err;
     std::istringstream in;
-    EXPECT_EQ(runCommandLine(args, CommandEnvironment{{}, in, out, err, DrawnDocuments{}, false, why}), 0) << args.front();
+    EXPECT_EQ(runCommandLine(args, CommandEnvironment{{}, in, out, err, DrawnDocuments{}, false, why}), 0)
+        << args.front();
     EXPECT_NE(out.str(), "");
   }
   // A mistaken command line is still named as one, with its usage.
   std::ostringstream out, err;
   std::istringstream in;
-  EXPECT_EQ(runCommandLine(std::vector<std::string>{"stats"}, CommandEnvironment{{}, in, out, err, DrawnDocuments{}, false, why}), 2);
+  EXPECT_EQ(runCommandLine(std::vector<std::string>{"stats"},
+                           CommandEnvironment{{}, in, out, err, DrawnDocuments{}, false, why}),
+            2);
   EXPECT_TRUE(contains(err.str(), "needs a database name")) << err.str();
 }
 

@@ -251,6 +251,8 @@ TEST_F(Labels, MistakesAreRefusedAndNothingIsWritten) {
   } cases[] = {
       {{"--skip", "21"}, "--skip takes 0 to 20: a sheet of L7160 holds 21 labels."},
       {{"--skip", "-1"}, "--skip takes 0 to 20"},
+      {{"--sheet", "custom:a4,70x37,2x2,0,0,70,37", "--skip", "4"},
+       "--skip takes 0 to 3: the custom sheet holds 4 labels."},
       {{"--sheet", "L7999"}, "--sheet takes L7160, L7163, L7651, 5160, 5163 or custom:"},
       {{"--sheet", "custom:a4,70x37,3x8,0,0,70"}, "--sheet takes"},
       {{"--sheet", "custom:a5,70x37,3x8,0,0,70,37"}, "--sheet takes"},
