@@ -215,9 +215,12 @@ const Registered* chosenCommand(const std::vector<Registered>& registered) {
 int runCommandLine(std::span<const std::string> args, const CommandEnvironment& given) {
   ShownTextBuffer shownErrors(given.err);
   std::ostream err(&shownErrors);
-  const CommandEnvironment env{
-      given.dataFolder,       given.in, given.out, err, given.documents, given.outIsTerminal,
-      given.dataFolderProblem};
+  const CommandEnvironment env{given.dataFolder, given.in,           given.out,
+                               err,              given.documents,    given.outIsTerminal,
+                               given.dataFolderProblem, given.outIsDatabaseFile};
+  if (env.outIsDatabaseFile)
+    return failWith(env.err, "standard output is a file of a database in the data folder, which the output "
+                             "would destroy; nothing was written.");
   CLI::App app("", "vitrine");
   bool version = false;
   app.add_flag("--version", version, "show the version and exit");

@@ -14,6 +14,7 @@
 #include "console/cp437.hpp"
 #include "documents/document_maker.hpp"
 #include "documents/label_sheets.hpp"
+#include "host/clock.hpp"
 #include "host/posix_files.hpp"
 #include "storage/database_model.hpp"
 #include "storage/piece_search.hpp"
@@ -150,6 +151,7 @@ int runLabels(const LabelsRequest& request, const LabelsChoice& choice, const Co
 
   LabelDocument document;
   document.database = cp437ToUtf8(db.base);
+  document.made = HostClock().today();
   document.sheet = choice.sheet;
   document.skip = request.skip;
   for (const int n : piecesInOrder(db, request.sorted, err)) {

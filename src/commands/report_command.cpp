@@ -161,7 +161,10 @@ CommandRun defineReportCommand(CLI::App& command) {
     if (!request->search.empty()) options.search = request->search;
     options.paper = lowerCase(request->paper) == "letter" ? Paper::Letter : Paper::A4;
     options.outputFile = request->output;
-    options.prepared = HostClock().today();
+    std::string problem;
+    const auto prepared = documentDate(problem);
+    if (!prepared) return failWith(env.err, problem);
+    options.prepared = *prepared;
     options.insurer = request->insurer;
     PosixFileStore files(env.dataFolder);
     return runReport(options, files, env);

@@ -64,6 +64,7 @@ struct PieceLabel {
 /// label per piece in order.
 struct LabelDocument {
   std::string database;  // UTF-8, for the document's title
+  Date made;             // the date the document states it was made
   LabelSheet sheet;
   int skip = 0;
   std::vector<PieceLabel> labels;

@@ -111,7 +111,7 @@ class LabelCanvas {
     pango_layout_set_width(pages_.layout(), -1);
   }
 
-  void setMetadata(const std::string& title) { pages_.setMetadata(title); }
+  void setMetadata(const std::string& title, const Date& created) { pages_.setMetadata(title, created); }
 
   /// The width and height of a text on one line, in points.
   std::pair<double, double> measure(const std::string& text, double size, bool bold) {
@@ -395,7 +395,7 @@ std::optional<std::string> renderLabelsPdf(const LabelDocument& labels, std::vec
   std::string bytes;
   {
     LabelCanvas canvas(bytes, paperSizeInMm(labels.sheet.paper));
-    canvas.setMetadata("Labels \u2013 " + labels.database);
+    canvas.setMetadata("Labels \u2013 " + labels.database, labels.made);
     SheetDrawing drawing(canvas, labels.sheet);
     const int perSheet = labels.sheet.labelsPerSheet();
     int place = labels.skip;

@@ -3,6 +3,8 @@
 #include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
+#include <cstdio>
+
 namespace vitrine {
 
 namespace {
@@ -29,9 +31,12 @@ PdfPages::PdfPages(std::string& bytes, double width, double height)
   pango_font_description_set_family(font_.get(), Family);
 }
 
-void PdfPages::setMetadata(const std::string& title) {
+void PdfPages::setMetadata(const std::string& title, const Date& created) {
   cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
   cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_CREATOR, "vitrine");
+  char date[32];
+  std::snprintf(date, sizeof date, "%04d-%02d-%02dT00:00:00Z", created.year, created.month, created.day);
+  cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_CREATE_DATE, date);
 }
 
 std::string PdfPages::finish() {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "console/ports.hpp"
+
 namespace vitrine {
 
 /// Releases a cairo or pango object through its library's function for it.
@@ -24,8 +26,9 @@ class PdfPages {
   /// Pages of `width` x `height` points, whose document is appended to `bytes`.
   PdfPages(std::string& bytes, double width, double height);
 
-  /// The document's title, and vitrine as its creator.
-  void setMetadata(const std::string& title);
+  /// The document's title, vitrine as its creator, and `created` as the date it states
+  /// it was made, so that the same contents on the same date give the same bytes.
+  void setMetadata(const std::string& title, const Date& created);
 
   cairo_t* cr() const { return cr_.get(); }
   /// The layout of every text, at 72 dpi so that its sizes are points.
