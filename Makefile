@@ -10,6 +10,9 @@ BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev libcli11-dev nlohmann
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
 TEST_PACKAGES := libgtest-dev tmux clang libclang-rt-dev dpkg-dev lintian groff-base python3-openpyxl poppler-utils strace \
   chromium-headless-shell nodejs
+# The labels' QR codes are made with libqrencode, and read back in the tests with zbarimg.
+BUILD_PACKAGES += libqrencode-dev
+TEST_PACKAGES += zbar-tools
 # The web page's browser test drives Debian's Chromium with playwright-core, whose own
 # browser download stays off, and checks it with axe-core: both from npm, into NPM_TOOLS.
 NPM_TOOLS ?= .npm-tools

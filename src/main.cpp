@@ -1,5 +1,6 @@
 // vitrine: the catalogue program on the terminal and, given arguments, its command line
-// (export, import, check, report, stats, find, remove, list) on the database files without the screen.
+// (export, import, check, report, stats, find, remove, list, labels) on the database files
+// without the screen.
 
 #include <unistd.h>
 

@@ -37,6 +37,8 @@ constexpr std::array Commands{
     CommandEntry{"remove", "take pieces out of a database by their File#", "a database name and numbers",
                  defineRemoveCommand},
     CommandEntry{"list", "list the databases with their piece counts", "at most a drive", defineListCommand},
+    CommandEntry{"labels", "write a PDF of labels, one for each piece", "one database name",
+                 defineLabelsCommand},
 };
 
 constexpr const char* Footer =
@@ -64,10 +66,10 @@ Keys (host key: PC key):
   Ctrl-E, Ctrl-N, Ctrl-R   in a line prompt: erase to the end, end, insert mode
 Exit status:
   0    done; check found the database whole
-  1    check, export, report or stats found damage, or the repair left some;
-       import refused rows; find found nothing, report's --search matched
-       nothing (and no file was written); the program ended on an error it
-       could not go on from
+  1    check, export, report, labels or stats found damage, or the repair left
+       some; import refused rows; find found nothing, report's --search matched
+       nothing (and no file was written), labels no piece to label; the program
+       ended on an error it could not go on from
   2    a mistake on the command line; a database or file that cannot be read
        or written, a damaged one for find, or a database in use by another
        vitrine

@@ -1,6 +1,6 @@
 #pragma once
-// The commands that turn a database into a document for a reader: the PDF report and
-// the collection's figures.
+// The commands that turn a database into a document for a reader: the PDF report, the
+// label sheets and the collection's figures.
 
 #include <iosfwd>
 #include <string>

@@ -74,7 +74,7 @@ TEST(CommandLine, EveryHelpFitsEightyColumnsWithoutTheParsersNotes) {
   for (std::string line; std::getline(lines, line) && !line.empty();)
     commands.push_back(line.substr(2, line.find(' ', 2) - 2));
   EXPECT_EQ(commands, (std::vector<std::string>{"export", "check", "import", "report", "stats", "find",
-                                                "remove", "list"}));
+                                                "remove", "list", "labels"}));
   for (const std::string& command : commands) {
     const Outcome help = run(folder, {command, "--help"});
     EXPECT_EQ(help.status, 0);
@@ -171,9 +171,13 @@ TEST(CommandLine, VersionAndHelpFailWhenTheyCannotBeWritten) {
 
 TEST(CommandLine, WithoutADataFolderEveryCommandSaysSoAndHelpStillWorks) {
   const std::string why = "there is no data folder: set VITRINE_HOME.";
-  const std::vector<std::vector<std::string>> commands = {
-      {"check", "A:COINS"},        {"export", "A:COINS"}, {"import", "A:COINS", "-"}, {"stats", "A:COINS"},
-      {"report", "-o", "x.pdf", "A:COINS"}, {"find", "A:COINS", "X"}, {"remove", "A:COINS", "1"}};
+  const std::vector<std::vector<std::string>> commands = {{"check", "A:COINS"},
+                                                          {"export", "A:COINS"},
+                                                          {"import", "A:COINS", "-"},
+                                                          {"stats", "A:COINS"},
+                                                          {"report", "-o", "x.pdf", "A:COINS"},
+                                                          {"find", "A:COINS", "X"},
+                                                          {"remove", "A:COINS", "1"}};
   for (const auto& args : commands) {
     SCOPED_TRACE(args.front());
     std::ostringstream out, err;
@@ -185,13 +189,16 @@ TEST(CommandLine, WithoutADataFolderEveryCommandSaysSoAndHelpStillWorks) {
   for (const auto& args : {std::vector<std::string>{"--help"}, {"stats", "--help"}, {"--version"}}) {
     std::ostringstream out, err;
     std::istringstream in;
-    EXPECT_EQ(runCommandLine(args, CommandEnvironment{{}, in, out, err, DrawnDocuments{}, false, why}), 0) << args.front();
+    EXPECT_EQ(runCommandLine(args, CommandEnvironment{{}, in, out, err, DrawnDocuments{}, false, why}), 0)
+        << args.front();
     EXPECT_NE(out.str(), "");
   }
   // A mistaken command line is still named as one, with its usage.
   std::ostringstream out, err;
   std::istringstream in;
-  EXPECT_EQ(runCommandLine(std::vector<std::string>{"stats"}, CommandEnvironment{{}, in, out, err, DrawnDocuments{}, false, why}), 2);
+  EXPECT_EQ(runCommandLine(std::vector<std::string>{"stats"},
+                           CommandEnvironment{{}, in, out, err, DrawnDocuments{}, false, why}),
+            2);
   EXPECT_TRUE(contains(err.str(), "needs a database name")) << err.str();
 }
 

@@ -24,6 +24,7 @@
 namespace vitrine {
 namespace {
 
+using testing::commandOutput;
 using testing::programDatabase;
 using testing::TempDataFolder;
 using testing::writeDatabase;
@@ -35,16 +36,6 @@ std::string readFile(const std::filesystem::path& file) {
   std::ostringstream bytes;
   bytes << in.rdbuf();
   return bytes.str();
-}
-
-/// The output of a shell command.
-std::string commandOutput(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  std::string out;
-  if (!pipe) return out;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
-  return out;
 }
 
 /// `count` pieces in name order, with makers in turn, PC letters in some of them and

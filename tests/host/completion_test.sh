@@ -32,7 +32,7 @@ expect() {
   fi
 }
 
-expect 'vitrine ' '--help --version -h check export find import list remove report stats'
+expect 'vitrine ' '--help --version -h check export find import labels list remove report stats'
 expect 'vitrine ex' 'export'
 expect 'vitrine export --' '--bom --format --help --owner --search --sorted --title'
 expect 'vitrine export --format html --title Cars --owner Ann A' 'A:CARS A:COINS'
@@ -69,6 +69,12 @@ expect 'vitrine rem' 'remove'
 expect 'vitrine remove --' '--dry-run --help --verbose'
 expect 'vitrine remove --dry-run A:CO' 'COINS'
 expect 'vitrine remove A:COINS ' ''
+expect 'vitrine labels --s' '--search --sheet --skip --sorted'
+expect 'vitrine labels --sheet L' 'L7160 L7163 L7651'
+expect 'vitrine labels --sheet=5' '5160 5163'
+expect 'vitrine labels --skip ' ''
+expect 'vitrine labels --search maker=FORD --pieces 1-3 --sheet 5160 --skip 2 --link https://example.org/c.html A' 'A:CARS A:COINS'
+expect 'vitrine labels A:COINS ' ''
 
 # Names with blanks: a database and a file, completed with the blank escaped (bash
 # quotes file names itself), whether typed plain, escaped or in quotes.
