@@ -25,5 +25,7 @@ CommandRun defineReportCommand(CLI::App& command);
 CommandRun defineStatsCommand(CLI::App& command);
 CommandRun defineFindCommand(CLI::App& command);
 CommandRun defineRemoveCommand(CLI::App& command);
+CommandRun defineListCommand(CLI::App& command);
+CommandRun defineLabelsCommand(CLI::App& command);
 
 }  // namespace vitrine

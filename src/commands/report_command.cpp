@@ -61,7 +61,8 @@ std::string pieceNumbers(const std::vector<ReportPiece>& pieces) {
 }  // namespace
 
 void warnOfNoMatch(const StoredDatabase& db, const std::string& option, std::ostream& err) {
-  err << "vitrine: --search " << quotedInput(option) << " finds no piece of " << db.base << ".\n";
+  err << "vitrine: --search " << quotedInput(option) << " finds no piece of " << db.base
+      << ", so no document was written.\n";
   const auto equals = option.find('=');
   const std::string text = option.substr(equals + 1);
   const PcText folded = foldFieldText(text);
@@ -83,6 +84,11 @@ void warnOfNoMatch(const StoredDatabase& db, const std::string& option, std::ost
 
 int runReport(const ReportOptions& options, FileStore& files, const CommandEnvironment& env) {
   std::ostream& err = env.err;
+  if (const std::size_t lines = addressLines(options.insurer.address).size(); lines > MostAddressLines) {
+    return fail(err, "the address has " + std::to_string(lines) +
+                         " lines, and the insurance report has room for " + std::to_string(MostAddressLines) +
+                         "; join some of them.");
+  }
   SearchRequest request = searchRequestFor(0, "", FixedFieldLabels);
   if (options.search) {
     if (options.kind != ReportKind::Listing) return fail(err, "--search picks the pieces of a --listing.");
@@ -102,6 +108,13 @@ int runReport(const ReportOptions& options, FileStore& files, const CommandEnvir
     return fail(err, readFailure(code, failedPath, env.dataFolder, options.database));
   }
   const ReportContents report = gatherReport(db, options.kind, request);
+  // A search that matches nothing writes no document, as find prints no line; a file
+  // written earlier stays.
+  if (options.search && report.pieces.empty()) {
+    warnOfOmissions(report, err);
+    warnOfNoMatch(db, *options.search, err);
+    return exit_status::Reported;
+  }
   std::string problem;
   int status = 0;
   const DocumentDrawer* drawer = documentDrawer(env, status);
@@ -116,13 +129,11 @@ int runReport(const ReportOptions& options, FileStore& files, const CommandEnvir
     return fail(err, outputFailure(options.outputFile, code));
   }
   warnOfOmissions(report, err);
-  const bool nothingMatched = options.search && report.pieces.empty();
-  if (nothingMatched) warnOfNoMatch(db, *options.search, err);
   // A damaged database still has its report, from its whole records, and says so.
   const bool damaged = reportDamage(err, db, "the document");
   // The file is written either way; the status says that it lacks a piece asked for.
   const bool leftOut = report.unindexed > 0 || !report.indexProblems.empty();
-  return damaged || leftOut || nothingMatched ? exit_status::Reported : exit_status::Done;
+  return damaged || leftOut ? exit_status::Reported : exit_status::Done;
 }
 
 CommandRun defineReportCommand(CLI::App& command) {
@@ -151,7 +162,10 @@ CommandRun defineReportCommand(CLI::App& command) {
       .add_option("--owner", request->insurer.owner,
                   "the owner's name on the insurance report's lines for the insurer")
       ->type_name("TEXT");
-  command.add_option("--address", request->insurer.address, "the owner's address there")->type_name("TEXT");
+  command
+      .add_option("--address", request->insurer.address,
+                  "the owner's address there, each line end starting a line of its own (up to 6)")
+      ->type_name("TEXT");
   command.add_option("--policy", request->insurer.policy, "the policy number there")->type_name("TEXT");
   return [request](const CommandEnvironment& env) {
     ReportOptions options;

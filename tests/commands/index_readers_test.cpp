@@ -183,8 +183,6 @@ TEST(ReportStatus, OneWhenTheDocumentLacksAPieceAskedFor) {
        {"--listing", "--search", "maker=FORD"}, 0, ""},
       {"a search that the missing piece matches", {{"ALPHA", " 1"}, {"GAMMA", " 3"}, testing::EndEntry},
        {"--listing", "--search", "maker=FORD"}, 1, "1 piece has no entry in the name index of A:TEST"},
-      {"a search that matches nothing", {{"ALPHA", " 1"}, {"BETA", " 2"}, {"GAMMA", " 3"}, testing::EndEntry},
-       {"--listing", "--search", "maker=LIONEL"}, 1, "--search \"maker=LIONEL\" finds no piece of A:TEST."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
