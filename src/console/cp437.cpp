@@ -4,6 +4,8 @@
 #include <array>
 #include <utility>
 
+#include "console/text.hpp"
+
 namespace vitrine {
 
 namespace {
@@ -29,40 +31,33 @@ constexpr std::array<char16_t, 256> Glyphs{
     0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7,
     0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
 
-/// The UTF-8 bytes of one glyph, worked out once when the program is compiled.
+/// The UTF-8 bytes of one glyph.
 struct GlyphBytes {
   std::array<char, 3> bytes{};
   std::uint8_t length = 0;
 };
 
-constexpr GlyphBytes utf8Of(char32_t cp) {
-  GlyphBytes glyph;
-  if (cp < 0x80) {
-    glyph.bytes = {static_cast<char>(cp), 0, 0};
-    glyph.length = 1;
-  } else if (cp < 0x800) {
-    glyph.bytes = {static_cast<char>(0xC0 | (cp >> 6)), static_cast<char>(0x80 | (cp & 0x3F)), 0};
-    glyph.length = 2;
-  } else {
-    glyph.bytes = {static_cast<char>(0xE0 | (cp >> 12)), static_cast<char>(0x80 | ((cp >> 6) & 0x3F)),
-                   static_cast<char>(0x80 | (cp & 0x3F))};
-    glyph.length = 3;
-  }
-  return glyph;
-}
-
-constexpr std::array<GlyphBytes, 256> GlyphUtf8 = [] {
-  std::array<GlyphBytes, 256> table{};
-  for (std::size_t code = 0; code < 256; ++code) table[code] = utf8Of(Glyphs[code]);
+/// The 256 glyphs' UTF-8 bytes, encoded once.
+const std::array<GlyphBytes, 256>& glyphUtf8() {
+  static const std::array<GlyphBytes, 256> table = [] {
+    std::array<GlyphBytes, 256> made{};
+    for (std::size_t code = 0; code < 256; ++code) {
+      std::string bytes;
+      appendUtf8(bytes, Glyphs[code]);
+      std::copy(bytes.begin(), bytes.end(), made[code].bytes.begin());
+      made[code].length = static_cast<std::uint8_t>(bytes.size());
+    }
+    return made;
+  }();
   return table;
-}();
+}
 
 }  // namespace
 
 char32_t cp437Glyph(std::uint8_t code) { return Glyphs[code]; }
 
 std::string cp437Utf8(std::uint8_t code) {
-  const GlyphBytes& glyph = GlyphUtf8[code];
+  const GlyphBytes& glyph = glyphUtf8()[code];
   return std::string(glyph.bytes.data(), glyph.length);
 }
 
@@ -74,8 +69,9 @@ std::string cp437ToUtf8(std::string_view bytes) {
   // At most three bytes a glyph; the string is cut to its length at the end.
   out.resize(bytes.size() * 3);
   char* to = out.data();
+  const auto& table = glyphUtf8();
   for (const char c : bytes) {
-    const GlyphBytes& glyph = GlyphUtf8[static_cast<std::uint8_t>(c)];
+    const GlyphBytes& glyph = table[static_cast<std::uint8_t>(c)];
     to[0] = glyph.bytes[0];
     to[1] = glyph.bytes[1];
     to[2] = glyph.bytes[2];
@@ -85,50 +81,18 @@ std::string cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
-namespace {
-
-/// The length of the UTF-8 sequence that begins `text`, or 0 when none does.
-std::size_t utf8SequenceLength(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const std::uint8_t lead = byte(0);
-  std::size_t length = 0;
-  std::uint8_t low = 0x80, high = 0xBF;  // the range of the byte after the lead
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  return length;
-}
-
-}  // namespace
-
 std::string pcBytesShown(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  while (!text.empty()) {
-    const auto code = static_cast<std::uint8_t>(text.front());
-    std::size_t taken = 1;
-    if (code < 0x80) {
-      out += text.front();
-    } else if (const std::size_t length = utf8SequenceLength(text); length > 0) {
-      out.append(text.substr(0, length));
-      taken = length;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t length = 1;
+    if (decodeUtf8At(text, at, length)) {
+      out.append(text.substr(at, length));
     } else {
-      out += cp437Utf8(code);
+      length = 1;
+      out += cp437Utf8(static_cast<std::uint8_t>(text[at]));
     }
-    text.remove_prefix(taken);
+    at += length;
   }
   return out;
 }
@@ -156,36 +120,6 @@ constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 8> PcCapitals{{
 
 constexpr std::uint8_t LastPcFieldCode = 254;
 
-/// One UTF-8 character from the front of `text`, which it leaves after it; U+FFFD for
-/// a byte sequence that is not UTF-8.
-char32_t takeUtf8(std::string_view& text) {
-  constexpr char32_t Invalid = 0xFFFD;
-  const auto lead = static_cast<std::uint8_t>(text.front());
-  text.remove_prefix(1);
-  int more = 0;
-  char32_t cp = 0;
-  if (lead < 0x80) return lead;
-  if ((lead & 0xE0) == 0xC0) {
-    more = 1;
-    cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    more = 2;
-    cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    more = 3;
-    cp = lead & 0x07;
-  } else
-    return Invalid;
-  for (int i = 0; i < more; ++i) {
-    if (text.empty() || (static_cast<std::uint8_t>(text.front()) & 0xC0) != 0x80) return Invalid;
-    cp = (cp << 6) | (static_cast<std::uint8_t>(text.front()) & 0x3F);
-    text.remove_prefix(1);
-  }
-  constexpr char32_t Shortest[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < Shortest[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return Invalid;
-  return cp;
-}
-
 }  // namespace
 
 std::optional<std::uint8_t> foldFieldCharacter(std::uint8_t code) {
@@ -197,20 +131,40 @@ std::optional<std::uint8_t> foldFieldCharacter(std::uint8_t code) {
   return code;
 }
 
-FoldedField foldFieldText(std::string_view utf8) {
-  FoldedField out;
+namespace {
+
+/// The PC bytes of a UTF-8 text, each character as `keep` keeps its PC code.
+template <typename Keep>
+PcText pcText(std::string_view utf8, Keep keep) {
+  PcText out;
   out.bytes.reserve(utf8.size());
-  while (!utf8.empty()) {
-    const char32_t cp = takeUtf8(utf8);
-    const auto code = cp < 128 ? std::optional(static_cast<std::uint8_t>(cp)) : pcCodeOf(cp);
-    const auto kept = code ? foldFieldCharacter(*code) : std::nullopt;
+  for (std::size_t at = 0; at < utf8.size();) {
+    std::size_t length = 1;
+    const std::optional<char32_t> c = decodeUtf8At(utf8, at, length);
+    if (!c) {
+      out.notUtf8 = true;
+      return out;
+    }
+    const auto code = *c < 128 ? std::optional(static_cast<std::uint8_t>(*c)) : pcCodeOf(*c);
+    const auto kept = code ? keep(*code) : std::nullopt;
     if (!kept) {
-      out.refused = cp;
+      out.refused = *c;
       return out;
     }
     out.bytes += static_cast<char>(*kept);
+    at += length;
   }
   return out;
+}
+
+}  // namespace
+
+PcText foldFieldText(std::string_view utf8) { return pcText(utf8, foldFieldCharacter); }
+
+PcText pcTextOf(std::string_view utf8) {
+  return pcText(utf8, [](std::uint8_t code) {
+    return code < 32 || code == 127 ? std::nullopt : std::optional(code);
+  });
 }
 
 }  // namespace vitrine

@@ -9,7 +9,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/text.hpp"
 #include "storage/database.hpp"
+#include "storage/import_plan.hpp"
 
 namespace vitrine {
 
@@ -27,10 +29,6 @@ DecodedText decodeCsvBytes(std::string_view bytes, TextEncoding encoding);
 
 /// The encoding that --encoding names (utf-8, cp1252, cp437, in any case), if any.
 std::optional<TextEncoding> encodingNamed(std::string_view name);
-
-/// A text of the input as a message quotes it: in double quotes, at most 40 characters
-/// (then "..."), control characters and bytes that are not UTF-8 written as \x1b.
-std::string quotedInput(std::string_view utf8);
 
 /// The field (1 to 8) that a header label names: a field's label or short name in any
 /// case, or one of the names spreadsheets give the columns ("Purchased", "Bought",
@@ -52,22 +50,17 @@ struct SpreadsheetOptions {
   int rowRoom = MostPieces;
 };
 
-struct SpreadsheetRow {
-  int line = 0;
-  std::array<std::string, FieldCount> fields{};  // PC bytes, at most the field's width
-};
+/// A row of the file: its line and its eight fields as PC bytes, as an import takes it.
+using SpreadsheetRow = PieceRow;
 
-struct SpreadsheetRows {
-  std::vector<SpreadsheetRow> rows;
-  /// One sentence for each thing that keeps the file out, with its line.
-  std::vector<std::string> problems;
+/// The rows, the problems and where reading stopped beyond the room (as the import's
+/// plan takes them), and what else is worth saying.
+struct SpreadsheetRows : ImportRows {
   /// One sentence for each thing taken as it is but worth knowing.
   std::vector<std::string> warnings;
   std::vector<std::string> skippedColumns;  // quoted as messages quote input
   int moneyTexts = 0;                       // amounts read from money texts
   int emptyRows = 0;                        // rows without any field, left out
-  /// The line of the first row beyond `rowRoom`, where reading stopped.
-  std::optional<int> beyondRoomLine;
 };
 
 /// Reads the rows of a CSV file given as its bytes; its first record names the columns.

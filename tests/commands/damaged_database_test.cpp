@@ -59,7 +59,10 @@ TEST(DamagedDatabase, TheAddTheChangeAndTheSortShowTheDamageScreenAndWriteNothin
     // The add (1), the change (4) and the sort (S), each answered with a key; then the end.
     rig.terminal.type("ACOINS\r1x4xSxQ");
     EXPECT_EQ(runProgram(rig.program), RunEnd::Quit) << rig.terminal.screens.back();
-    EXPECT_EQ(rig.terminal.screensWith("THE PIECE FILE IS DAMAGED: NO PIECE CAN BE ADDED:"), 3);
+    // Each names what it refuses, on the same row, with the same repair line.
+    for (const char* refused : {"NO PIECE CAN BE ADDED:", "NO PIECE CAN BE CHANGED:", "THE FILES CAN NOT BE SORTED:"})
+      EXPECT_EQ(rig.terminal.screensWith(std::string(18, ' ') + "THE PIECE FILE IS DAMAGED: " + refused), 1)
+          << refused;
     EXPECT_EQ(rig.terminal.screensWith("TO MEND IT RUN: vitrine check --repair A:COINS"), 3);
     expectUnchanged(rig.folder, c.files);
   }
@@ -93,6 +96,13 @@ TEST(DamagedDatabase, EveryCommandSaysSoAndOnlyTheRepairWrites) {
         << report.err;
     EXPECT_TRUE(std::filesystem::exists(pdf));
 
+    // The labels of the whole records, or none where there is none.
+    const std::string sheets = (folder.path() / "labels.pdf").string();
+    const Outcome labels = runCommand(folder, {"labels", "A:COINS", "-o", sheets});
+    EXPECT_EQ(labels.status, 1) << labels.err;
+    EXPECT_NE(labels.err.find("vitrine check --repair A:COINS mends the database."), std::string::npos)
+        << labels.err;
+
     const Outcome import = runCommand(folder, {"import", "A:COINS", "-"}, "Name\nNEW\n");
     EXPECT_EQ(import.status, 2);
     EXPECT_NE(import.err.find("nothing was imported"), std::string::npos) << import.err;
@@ -119,6 +129,7 @@ TEST(DamagedDatabase, EveryCommandSaysSoAndOnlyTheRepairWrites) {
     EXPECT_EQ(runCommand(folder, {"export", "A:COINS"}).status, 0);
     EXPECT_EQ(runCommand(folder, {"stats", "A:COINS"}).status, 0);
     EXPECT_EQ(runCommand(folder, {"report", "A:COINS", "-o", pdf}).status, 0);
+    EXPECT_EQ(runCommand(folder, {"labels", "A:COINS", "-o", pdf}).status, 0);
   }
 }
 
@@ -131,6 +142,7 @@ TEST(DamagedDatabase, AWholeDatabaseIsWholeToEveryCommand) {
                                                {"export", "A:COINS"},
                                                {"stats", "A:COINS"},
                                                {"report", "A:COINS", "-o", pdf},
+                                               {"labels", "A:COINS", "-o", pdf},
                                                {"find", "A:COINS", "piece"},
                                                {"remove", "--dry-run", "A:COINS", "1"},
                                                {"check", "--repair", "A:COINS"}}) {

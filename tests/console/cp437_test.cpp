@@ -12,6 +12,7 @@ struct TextCase {
   std::string utf8;
   std::string bytes;
   std::optional<char32_t> refused;
+  bool notUtf8 = false;
 };
 
 class FoldFieldTextTest : public ::testing::TestWithParam<TextCase> {};
@@ -19,6 +20,7 @@ class FoldFieldTextTest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(FoldFieldTextTest, FoldsAsTheFieldInputDoes) {
   const auto folded = foldFieldText(GetParam().utf8);
   EXPECT_EQ(folded.refused, GetParam().refused);
+  EXPECT_EQ(folded.notUtf8, GetParam().notUtf8);
   EXPECT_EQ(folded.bytes, GetParam().bytes);
 }
 
@@ -32,9 +34,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"no_break_space_refused", "A\u00a0B", "A", U'\u00a0'},
                       TextCase{"control_code_refused", "A\tB", "A", U'\t'},
                       TextCase{"house_glyph_refused", "\u2302", "", U'\u2302'},
-                      TextCase{"latin1_byte_is_not_utf8", "Caf\xe9", "CAF", U'\uFFFD'},
-                      TextCase{"overlong_form_is_not_utf8", "\xc1\x81", "", U'\uFFFD'},
-                      TextCase{"cut_sequence_is_not_utf8", "A\xc3", "A", U'\uFFFD'}),
+                      TextCase{"latin1_byte_is_not_utf8", "Caf\xe9", "CAF", std::nullopt, true},
+                      TextCase{"overlong_form_is_not_utf8", "\xc1\x81", "", std::nullopt, true},
+                      TextCase{"cut_sequence_is_not_utf8", "A\xc3", "A", std::nullopt, true}),
     [](const ::testing::TestParamInfo<TextCase>& c) { return std::string(c.param.what); });
 
 TEST(Cp437, EveryStoredByteGoesBackToTheTextItCameFrom) {
