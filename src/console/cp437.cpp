@@ -62,13 +62,22 @@ std::string cp437Utf8(std::uint8_t code) {
 }
 
 std::string cp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  appendCp437Utf8(out, bytes);
+  return out;
+}
+
+void appendCp437Utf8(std::string& out, std::string_view bytes) {
   // Blank to "~" are their own glyphs, and most texts hold nothing else.
   const auto shownAsIs = [](char c) { return c >= ' ' && c <= '~'; };
-  if (std::all_of(bytes.begin(), bytes.end(), shownAsIs)) return std::string(bytes);
-  std::string out;
+  if (std::all_of(bytes.begin(), bytes.end(), shownAsIs)) {
+    out += bytes;
+    return;
+  }
   // At most three bytes a glyph; the string is cut to its length at the end.
-  out.resize(bytes.size() * 3);
-  char* to = out.data();
+  const std::size_t start = out.size();
+  out.resize(start + bytes.size() * 3);
+  char* to = out.data() + start;
   const auto& table = glyphUtf8();
   for (const char c : bytes) {
     const GlyphBytes& glyph = table[static_cast<std::uint8_t>(c)];
@@ -78,7 +87,6 @@ std::string cp437ToUtf8(std::string_view bytes) {
     to += glyph.length;
   }
   out.resize(static_cast<std::size_t>(to - out.data()));
-  return out;
 }
 
 std::string pcBytesShown(std::string_view text) {

@@ -167,9 +167,10 @@ void StatsTally::count(const ReportAmount& cost, const ReportAmount& value,
   }
 }
 
-void StatsTally::count(const PieceBuffer& record, const ReportPiece& piece) {
+void StatsTally::count(const PieceBuffer& record, const ReportAmount& cost, const ReportAmount& value,
+                       const std::array<std::string_view, 3>& makerCodeScale) {
   const std::string year = groupName(record, Grouping::Year);
-  count(piece.cost, piece.value, {piece.maker, piece.code, piece.scale, year});
+  count(cost, value, {makerCodeScale[0], makerCodeScale[1], makerCodeScale[2], year});
 }
 
 CollectionStats StatsTally::result() && {

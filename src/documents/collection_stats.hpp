@@ -70,8 +70,10 @@ class StatsTally {
   /// Counts a piece: its amounts, and the name of its group in each grouping.
   void count(const ReportAmount& cost, const ReportAmount& value,
              const std::array<std::string_view, Groupings.size()>& names);
-  /// Counts the piece of `record` as reportPiece gave it.
-  void count(const PieceBuffer& record, const ReportPiece& piece);
+  /// Counts the piece of `record` with its amounts and its maker, code and scale as
+  /// reportPiece reads them; the year from the record.
+  void count(const PieceBuffer& record, const ReportAmount& cost, const ReportAmount& value,
+             const std::array<std::string_view, 3>& makerCodeScale);
   CollectionStats result() &&;
 
  private:

@@ -98,6 +98,20 @@ void appendEscaped(std::string& html, std::string_view text) {
   html.append(text.data() + plain, text.size() - plain);
 }
 
+/// The same for a text of PC bytes, added as UTF-8.
+void appendEscapedPc(std::string& html, std::string_view bytes) {
+  // The characters of markup are the same bytes in both.
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const char* reference = MarkupReferences[static_cast<unsigned char>(bytes[i])];
+    if (!reference) continue;
+    appendCp437Utf8(html, bytes.substr(plain, i - plain));
+    html += reference;
+    plain = i + 1;
+  }
+  appendCp437Utf8(html, bytes.substr(plain));
+}
+
 void appendCell(std::string& html, std::string_view text) {
   html += "<td>"sv;
   appendEscaped(html, text);
@@ -115,20 +129,33 @@ void appendAmountCell(std::string& html, const PieceBuffer& record, int field, c
     html += '"';
   }
   html += '>';
-  appendEscaped(html, counted ? cleanField(record, field) : amount.unread);
+  if (counted)
+    appendEscapedPc(html, trimmedFieldBytes(record, field));
+  else
+    appendEscaped(html, amount.unread);
   html += "</td>"sv;
 }
 
-/// A piece's row: File#, then its fields as `shown` holds them.
-void appendPieceRow(std::string& html, const ExportedPiece& piece, const ReportPiece& shown) {
+/// The amounts of a piece, and the names it is counted under, as reportPiece reads them.
+struct PageAmounts {
+  ReportAmount value, cost;
+  std::string maker, code, scale;
+};
+
+/// A piece's row: File#, then its fields, as reportPiece reads them.
+void appendPieceRow(std::string& html, const ExportedPiece& piece, const PageAmounts& shown) {
   const std::string number = std::to_string(piece.record);
   html += "<tr id=\"p"sv;
   html += number;
   html += "\"><td class=\"n\">"sv;
   html += number;
   html += "</td>"sv;
-  for (const std::string* text : {&shown.name, &shown.description, &shown.maker, &shown.code, &shown.scale})
-    appendCell(html, *text);
+  for (const int f : {field::Name, field::Description}) {
+    html += "<td>"sv;
+    appendEscapedPc(html, trimmedFieldBytes(piece.bytes, f));
+    html += "</td>"sv;
+  }
+  for (const std::string* text : {&shown.maker, &shown.code, &shown.scale}) appendCell(html, *text);
   appendAmountCell(html, piece.bytes, field::Value, shown.value);
   appendAmountCell(html, piece.bytes, field::Cost, shown.cost);
   html += "<td"sv;
@@ -138,7 +165,7 @@ void appendPieceRow(std::string& html, const ExportedPiece& piece, const ReportP
     html += '"';
   }
   html += '>';
-  appendEscaped(html, shown.purchased);
+  appendEscapedPc(html, trimmedFieldBytes(piece.bytes, field::Purchased));
   html += "</td></tr>\n"sv;
 }
 
@@ -258,6 +285,7 @@ std::string htmlEscaped(std::string_view text) {
 std::string foldTableJson() {
   // [["glyph", "glyph kept"], ...] for the 256 codes, null where the field refuses it.
   std::string json = "[";
+  json.reserve(4096);
   for (int code = 0; code < 256; ++code) {
     const auto folded = foldFieldCharacter(static_cast<std::uint8_t>(code));
     json += code == 0 ? "[" : ",[";
@@ -271,14 +299,9 @@ std::string foldTableJson() {
   }
   json += ']';
   // Inside a script element "<" could end it; in JSON it stands only in strings.
-  std::string safe;
-  for (const char c : json) {
-    if (c == '<')
-      safe += "\\u003c";
-    else
-      safe += c;
-  }
-  return safe;
+  for (std::size_t at = json.find('<'); at != std::string::npos; at = json.find('<', at))
+    json.replace(at, 1, "\\u003c");
+  return json;
 }
 
 void writeWebPage(const ExportSelection& selection, const WebPageRequest& request,
@@ -305,10 +328,15 @@ void writeWebPage(const ExportSelection& selection, const WebPageRequest& reques
   // Each piece is read once, for its row and for the totals.
   StatsTally tally(request.database);
   appendTableStart(html);
+  PageAmounts shown;
   for (const ExportedPiece& piece : selection.pieces) {
-    const ReportPiece shown = reportPiece(piece.bytes, piece.record);
+    shown.value = amountIn(piece.bytes, field::Value);
+    shown.cost = amountIn(piece.bytes, field::Cost);
+    shown.maker = cleanField(piece.bytes, field::Maker);
+    shown.code = cleanField(piece.bytes, field::Code);
+    shown.scale = cleanField(piece.bytes, field::Scale);
     appendPieceRow(html, piece, shown);
-    tally.count(piece.bytes, shown);
+    tally.count(piece.bytes, shown.cost, shown.value, {shown.maker, shown.code, shown.scale});
     if (html.size() >= PagePartBytes) {
       write(html);
       html.clear();

@@ -35,6 +35,6 @@ std::string webPageText(const ExportSelection& selection, const WebPageRequest& 
 /// a page written out needs no room for all of it.
 void writeWebPage(const ExportSelection& selection, const WebPageRequest& request,
                   const std::function<void(std::string_view)>& write);
-inline constexpr std::size_t PagePartBytes = 64 * 1024;
+inline constexpr std::size_t PagePartBytes = 16 * 1024;
 
 }  // namespace vitrine
