@@ -61,9 +61,15 @@ bool exportBytes(const ExportRequest& request, const ExportSelection& selection,
 /// Writes the export where the request says; 0, or the failure reported.
 int deliver(const ExportRequest& request, const ExportSelection& selection, const PageDetails& page,
             const DocumentDrawer* drawer, const CommandEnvironment& env) {
-  // The page goes out as it is made; a file gets its bytes whole.
-  if (request.output.empty() && request.format == "html") {
-    writeWebPage(selection, pageRequest(request, page), [&env](std::string_view part) { env.out << part; });
+  // A text goes out as it is made; a file gets its bytes whole.
+  if (request.output.empty() && request.format != "xlsx") {
+    const PartWriter out = [&env](std::string_view part) { env.out << part; };
+    if (request.format == "html")
+      writeWebPage(selection, pageRequest(request, page), out);
+    else if (request.format == "json")
+      writeJson(selection, out);
+    else
+      writeCsv(selection, request.bom, out);
     env.out.flush();
     if (!env.out) return failWith(env.err, "the export could not be written.");
     return exit_status::Done;

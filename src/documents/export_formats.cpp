@@ -127,9 +127,13 @@ void appendCsvField(std::string& csv, std::string_view prefix, std::string_view 
 void appendJsonString(std::string& json, std::string_view text) {
   constexpr char Hex[] = "0123456789abcdef";
   json += '"';
-  for (const char c : text) {
-    const auto byte = static_cast<unsigned char>(c);
-    switch (c) {
+  std::size_t plain = 0;  // where the text not yet added begins
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    json.append(text.data() + plain, i - plain);
+    plain = i + 1;
+    switch (byte) {
       case '"': json += "\\\""; break;
       case '\\': json += "\\\\"; break;
       case '\b': json += "\\b"; break;
@@ -138,15 +142,12 @@ void appendJsonString(std::string& json, std::string_view text) {
       case '\r': json += "\\r"; break;
       case '\t': json += "\\t"; break;
       default:
-        if (byte < 0x20) {
-          json += "\\u00";
-          json += Hex[byte >> 4];
-          json += Hex[byte & 0xF];
-        } else {
-          json += c;
-        }
+        json += "\\u00";
+        json += Hex[byte >> 4];
+        json += Hex[byte & 0xF];
     }
   }
+  json.append(text.data() + plain, text.size() - plain);
   json += '"';
 }
 
@@ -156,9 +157,33 @@ std::string csvField(std::string_view text) {
   return field;
 }
 
-std::string csvText(const ExportSelection& selection, bool bom) {
-  std::string csv = bom ? ByteOrderMark : std::string();
-  csv.reserve(csv.size() + (selection.pieces.size() + 1) * PieceRecordLength);
+namespace {
+
+/// Gathers a text export in parts of about ExportPartBytes for `write`.
+class PartBuffer {
+ public:
+  explicit PartBuffer(const PartWriter& write) : write_(write) { text_.reserve(ExportPartBytes + 4096); }
+  std::string& text() { return text_; }
+  /// Hands the text over once a part is full.
+  void partDone() {
+    if (text_.size() >= ExportPartBytes) flush();
+  }
+  void flush() {
+    if (!text_.empty()) write_(text_);
+    text_.clear();
+  }
+
+ private:
+  const PartWriter& write_;
+  std::string text_;
+};
+
+}  // namespace
+
+void writeCsv(const ExportSelection& selection, bool bom, const PartWriter& write) {
+  PartBuffer part(write);
+  std::string& csv = part.text();
+  if (bom) csv += ByteOrderMark;
   for (std::size_t f = 0; f < FixedFieldLabels.size(); ++f) {
     if (f > 0) csv += ',';
     appendCsvField(csv, {}, FixedFieldLabels[f]);
@@ -172,16 +197,23 @@ std::string csvText(const ExportSelection& selection, bool bom) {
       appendCsvField(csv, !number && beginsFormula(text) ? "'" : "", text);
     }
     csv += "\r\n";
+    part.partDone();
   }
+  part.flush();
+}
+
+std::string csvText(const ExportSelection& selection, bool bom) {
+  std::string csv;
+  writeCsv(selection, bom, [&csv](std::string_view text) { csv += text; });
   return csv;
 }
 
-std::string jsonText(const ExportSelection& selection) {
-  if (selection.pieces.empty()) return "[]\n";
-  std::string json = "[";
-  json.reserve(selection.pieces.size() * 2 * PieceRecordLength);
+void writeJson(const ExportSelection& selection, const PartWriter& write) {
+  PartBuffer part(write);
+  std::string& json = part.text();
+  if (selection.pieces.empty()) json += "[]\n";
   for (const ExportedPiece& piece : selection.pieces) {
-    json += json.size() == 1 ? "\n  {\n    \"record\": " : ",\n  {\n    \"record\": ";
+    json += &piece == &selection.pieces.front() ? "[\n  {\n    \"record\": " : ",\n  {\n    \"record\": ";
     json += std::to_string(piece.record);
     for (int f = 1; f <= FieldCount; ++f) {
       json += ",\n    \"";
@@ -190,8 +222,15 @@ std::string jsonText(const ExportSelection& selection) {
       appendJsonString(json, cleanField(piece.bytes, f));
     }
     json += "\n  }";
+    part.partDone();
   }
-  json += "\n]\n";
+  if (!selection.pieces.empty()) json += "\n]\n";
+  part.flush();
+}
+
+std::string jsonText(const ExportSelection& selection) {
+  std::string json;
+  writeJson(selection, [&json](std::string_view text) { json += text; });
   return json;
 }
 

@@ -304,17 +304,16 @@ std::string foldTableJson() {
   return json;
 }
 
-void writeWebPage(const ExportSelection& selection, const WebPageRequest& request,
-                  const std::function<void(std::string_view)>& write) {
+void writeWebPage(const ExportSelection& selection, const WebPageRequest& request, const PartWriter& write) {
   const std::string title = request.title.empty() ? request.database : request.title;
   std::string html;
-  html.reserve(PagePartBytes + 4096);
+  html.reserve(ExportPartBytes + 4096);
   const auto hand = [&](std::string_view text) {
-    if (html.size() + text.size() > PagePartBytes && !html.empty()) {
+    if (html.size() + text.size() > ExportPartBytes && !html.empty()) {
       write(html);
       html.clear();
     }
-    if (text.size() > PagePartBytes) {
+    if (text.size() > ExportPartBytes) {
       write(text);
     } else {
       html += text;
@@ -337,7 +336,7 @@ void writeWebPage(const ExportSelection& selection, const WebPageRequest& reques
     shown.scale = cleanField(piece.bytes, field::Scale);
     appendPieceRow(html, piece, shown);
     tally.count(piece.bytes, shown.cost, shown.value, {shown.maker, shown.code, shown.scale});
-    if (html.size() >= PagePartBytes) {
+    if (html.size() >= ExportPartBytes) {
       write(html);
       html.clear();
     }

@@ -3,8 +3,6 @@
 // beside it. The table, the totals and the figures are in the HTML; its own style and
 // script (allowed by their hashes, nothing fetched) add the find box and the sorting.
 
-#include <cstddef>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -31,10 +29,7 @@ std::string foldTableJson();
 /// anchor pN (N its File#), then the totals and the figures by maker, code, scale and
 /// year as vitrine stats gives them for those pieces, and the value by maker as a chart.
 std::string webPageText(const ExportSelection& selection, const WebPageRequest& request);
-/// The same page given to `write` in parts of about PagePartBytes as it is made, so that
-/// a page written out needs no room for all of it.
-void writeWebPage(const ExportSelection& selection, const WebPageRequest& request,
-                  const std::function<void(std::string_view)>& write);
-inline constexpr std::size_t PagePartBytes = 16 * 1024;
+/// The same page in parts, as writeCsv gives the CSV.
+void writeWebPage(const ExportSelection& selection, const WebPageRequest& request, const PartWriter& write);
 
 }  // namespace vitrine
