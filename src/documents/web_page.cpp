@@ -100,16 +100,21 @@ void appendEscaped(std::string& html, std::string_view text) {
 
 /// The same for a text of PC bytes, added as UTF-8.
 void appendEscapedPc(std::string& html, std::string_view bytes) {
-  // The characters of markup are the same bytes in both.
+  // The characters of markup are the same bytes in both; blank to "~" are their own
+  // glyphs.
   std::size_t plain = 0;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
-    const char* reference = MarkupReferences[static_cast<unsigned char>(bytes[i])];
-    if (!reference) continue;
-    appendCp437Utf8(html, bytes.substr(plain, i - plain));
-    html += reference;
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    const char* reference = MarkupReferences[byte];
+    if (!reference && byte >= ' ' && byte <= '~') continue;
+    html.append(bytes.data() + plain, i - plain);
+    if (reference)
+      html += reference;
+    else
+      appendCp437Utf8(html, bytes.substr(i, 1));
     plain = i + 1;
   }
-  appendCp437Utf8(html, bytes.substr(plain));
+  html.append(bytes.data() + plain, bytes.size() - plain);
 }
 
 void appendCell(std::string& html, std::string_view text) {
