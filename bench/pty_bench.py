@@ -233,31 +233,51 @@ def measure_echoes(bare, vitrine, keys):
             shutil.rmtree(home, ignore_errors=True)
 
 
-def screen_listing(vitrine, count, pause_scale=NO_PAUSES):
-    """A screen-only listing of `count` pieces: (seconds from the hard-copy answer to
-    "PRESS RETURN:", the bytes sent meanwhile)."""
+def at_main_menu(vitrine, env):
+    """vitrine with the database LIST chosen, at the main menu."""
+    p = Pty([vitrine], env)
+    p.wait_for(b"PRESS CAP LOCK KEY:")
+    p.send(b"A")
+    p.wait_for(b"ENTER FILE NAME TO USE")
+    p.send(b"LIST\r")
+    p.wait_for(b"YOUR CHOICE:")
+    return p
+
+
+def timed_answer(p, key, end):
+    """Sends `key` once all before it is drawn: (seconds to `end`, the bytes meanwhile)."""
+    p.drain()
+    before = len(p.seen)
+    sent = time.perf_counter()
+    p.send(key)
+    done = p.wait_for(end, timeout=120)
+    return done - sent, p.seen[before:]
+
+
+def listing_of_all(vitrine, count, pause_scale, hard_copy_answer, printer=None):
+    """The search menu's listing of every piece, the hard copy answered with
+    `hard_copy_answer`: (seconds to "PRESS RETURN:", the bytes sent meanwhile)."""
     home = tempfile.mkdtemp(prefix="vitrine-bench-")
     write_database(home, "LIST", count)
-    p = Pty([vitrine], environment(home, pause_scale))
+    env = environment(home, pause_scale)
+    if printer:
+        env["VITRINE_PRINTER"] = printer
+    p = at_main_menu(vitrine, env)
     try:
-        p.wait_for(b"PRESS CAP LOCK KEY:")
-        p.send(b"A")
-        p.wait_for(b"ENTER FILE NAME TO USE")
-        p.send(b"LIST\r")
-        p.wait_for(b"YOUR CHOICE:")
         p.send(b"2")
         p.wait_for(b"ENTER CHOICE:")
         p.send(b"6")
         p.wait_for(b"HARDCOPY")
-        p.drain()
-        before = len(p.seen)
-        sent = time.perf_counter()
-        p.send(b"N")
-        done = p.wait_for(b"PRESS RETURN:", timeout=120)
-        return done - sent, p.seen[before:]
+        return timed_answer(p, hard_copy_answer, b"PRESS RETURN:")
     finally:
         p.close()
         shutil.rmtree(home, ignore_errors=True)
+
+
+def screen_listing(vitrine, count, pause_scale=NO_PAUSES):
+    """A screen-only listing of `count` pieces: (seconds from the hard-copy answer to
+    "PRESS RETURN:", the bytes sent meanwhile)."""
+    return listing_of_all(vitrine, count, pause_scale, b"N")
 
 
 def review_all(vitrine, count, pause_scale=NO_PAUSES):
@@ -265,19 +285,9 @@ def review_all(vitrine, count, pause_scale=NO_PAUSES):
     FILES: PRESS RETURN:", the bytes sent meanwhile)."""
     home = tempfile.mkdtemp(prefix="vitrine-bench-")
     write_database(home, "LIST", count)
-    p = Pty([vitrine], environment(home, pause_scale))
+    p = at_main_menu(vitrine, environment(home, pause_scale))
     try:
-        p.wait_for(b"PRESS CAP LOCK KEY:")
-        p.send(b"A")
-        p.wait_for(b"ENTER FILE NAME TO USE")
-        p.send(b"LIST\r")
-        p.wait_for(b"YOUR CHOICE:")
-        p.drain()
-        before = len(p.seen)
-        sent = time.perf_counter()
-        p.send(b"5")
-        done = p.wait_for(b"END OF FILES: PRESS RETURN:", timeout=120)
-        return done - sent, p.seen[before:]
+        return timed_answer(p, b"5", b"END OF FILES: PRESS RETURN:")
     finally:
         p.close()
         shutil.rmtree(home, ignore_errors=True)
@@ -287,32 +297,14 @@ def hard_copy(vitrine, count, pause_scale=NO_PAUSES):
     """A listing of `count` pieces on the screen and the printer (a file): (seconds from
     the hard-copy answer to "PRESS RETURN:", the bytes sent to the terminal meanwhile,
     the bytes printed)."""
-    home = tempfile.mkdtemp(prefix="vitrine-bench-")
-    write_database(home, "LIST", count)
-    printed = os.path.join(home, "printer.txt")
-    env = environment(home, pause_scale)
-    env["VITRINE_PRINTER"] = printed
-    p = Pty([vitrine], env)
+    folder = tempfile.mkdtemp(prefix="vitrine-bench-printer-")
+    printed = os.path.join(folder, "printer.txt")
     try:
-        p.wait_for(b"PRESS CAP LOCK KEY:")
-        p.send(b"A")
-        p.wait_for(b"ENTER FILE NAME TO USE")
-        p.send(b"LIST\r")
-        p.wait_for(b"YOUR CHOICE:")
-        p.send(b"2")
-        p.wait_for(b"ENTER CHOICE:")
-        p.send(b"6")
-        p.wait_for(b"HARDCOPY")
-        p.drain()
-        before = len(p.seen)
-        sent = time.perf_counter()
-        p.send(b"Y")
-        done = p.wait_for(b"PRESS RETURN:", timeout=120)
+        seconds, sent = listing_of_all(vitrine, count, pause_scale, b"Y", printed)
         with open(printed, "rb") as job:
-            return done - sent, p.seen[before:], job.read()
+            return seconds, sent, job.read()
     finally:
-        p.close()
-        shutil.rmtree(home, ignore_errors=True)
+        shutil.rmtree(folder, ignore_errors=True)
 
 
 def appended_bytes(data):
@@ -479,7 +471,7 @@ def main():
     listing, floor, per_piece, sent = measure_listing(args.vitrine, args.bare, pieces, 5)
     figure("listing bytes per piece vs changed cells", per_piece, changed_cells_per_piece(pieces),
            1.3, "B", 1)
-    figure(f"screen listing of {pieces} vs writing every frame", listing, floor, 2.0)
+    figure(f"screen listing of {pieces} vs writing every frame", listing, floor, 1.0)
     figure("bytes of the listing without pauses", sent, per_piece * pieces, None, "B", 1)
     # Shown beside their floors without a target yet: both still do more than write.
     printed, floor = measure_hard_copy(args.vitrine, args.bare, pieces, 5)
