@@ -1,6 +1,8 @@
 #include "console/cp437.hpp"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 namespace vitrine {
@@ -174,10 +176,43 @@ FoldedField foldFieldText(std::string_view utf8) {
     const auto code = cp < 128 ? std::optional(static_cast<std::uint8_t>(cp)) : pcCodeOf(cp);
     const auto kept = code ? foldFieldCharacter(*code) : std::nullopt;
     if (!kept) {
-      out.refused = cp;
-      return out;
+      if (!out.refused) out.refused = cp;
+      if (std::find(out.refusals.begin(), out.refusals.end(), cp) == out.refusals.end())
+        out.refusals.push_back(cp);
+    } else if (!out.refused) {
+      out.bytes += static_cast<char>(*kept);
     }
-    out.bytes += static_cast<char>(*kept);
+  }
+  return out;
+}
+
+namespace {
+
+/// The characters written as a plain form, with that form.
+constexpr std::pair<char32_t, std::string_view> PlainFormTable[] = {
+    {0x201C, "\""},     {0x201D, "\""},     {0x2018, "'"},      {0x2019, "'"},      {0x2013, "-"},
+    {0x2014, "-"},      {0x2026, "..."},    {0x00A0, " "},      {0x00CB, "\u00eb"}, {0x00CF, "\u00ef"},
+    {0x0178, "\u00ff"}, {0x00C2, "\u00e2"}, {0x00CA, "\u00ea"}, {0x00CE, "\u00ee"}, {0x00D4, "\u00f4"},
+    {0x00DB, "\u00fb"}, {0x00C0, "\u00e0"}, {0x00C8, "\u00e8"}, {0x00CC, "\u00ec"}, {0x00D2, "\u00f2"},
+    {0x00D9, "\u00f9"}, {0x00C1, "\u00e1"}, {0x00CD, "\u00ed"}, {0x00D3, "\u00f3"}, {0x00DA, "\u00fa"},
+};
+
+}  // namespace
+
+PlainForms withPlainForms(std::string_view utf8) {
+  PlainForms out;
+  out.utf8.reserve(utf8.size());
+  while (!utf8.empty()) {
+    const std::string_view before = utf8;
+    const char32_t cp = takeUtf8(utf8);
+    const auto plain = std::find_if(std::begin(PlainFormTable), std::end(PlainFormTable),
+                                    [cp](const auto& entry) { return entry.first == cp; });
+    if (plain == std::end(PlainFormTable)) {
+      out.utf8 += before.substr(0, before.size() - utf8.size());
+    } else {
+      out.utf8 += plain->second;
+      out.count += 1;
+    }
   }
   return out;
 }

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vitrine {
 
@@ -31,11 +32,24 @@ std::optional<std::uint8_t> foldFieldCharacter(std::uint8_t code);
 /// A field's text given in UTF-8 (an imported value), folded character by character
 /// as the masked field input folds typed keys. `bytes` holds the PC bytes to store;
 /// `refused` the first character that no field can hold (outside the PC set, a control
-/// code, or U+FFFD for bytes that are not UTF-8), in which case `bytes` is incomplete.
+/// code, or U+FFFD for bytes that are not UTF-8), in which case `bytes` is incomplete,
+/// and `refusals` every such character once, in the order they first stand.
 struct FoldedField {
   std::string bytes;
   std::optional<char32_t> refused;
+  std::vector<char32_t> refusals;
 };
 FoldedField foldFieldText(std::string_view utf8);
+
+/// A UTF-8 text with the characters that no field holds but that stand for one it does
+/// written as that one: the typographic quotes, dashes and ellipsis that word processors
+/// type (“ ” as ", ‘ ’ as ', – — as -, … as ...), the no-break space as a blank, and
+/// the capitals whose small letter alone the PC set has (Ë as ë). `count` is how many
+/// characters were written so.
+struct PlainForms {
+  std::string utf8;
+  int count = 0;
+};
+PlainForms withPlainForms(std::string_view utf8);
 
 }  // namespace vitrine
