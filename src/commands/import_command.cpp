@@ -65,7 +65,7 @@ std::optional<std::string> readInput(const ImportRequest& request, const Command
   }
   if (read == InputRead::TooLong)
     return source + " holds more than 16 MiB, far more than the 999 pieces a database can count; " +
-           "nothing of it was imported.";
+           (request.dryRun ? "nothing of it would be imported." : "nothing of it was imported.");
   if (read == InputRead::Failed) return "cannot read " + source + ".";
   return std::nullopt;
 }
@@ -267,16 +267,16 @@ CommandRun defineImportCommand(CLI::App& command) {
                   "is read as it is)")
       ->type_name("NAME");
   command.add_flag("--exact", request->exact,
-                   "take every row and field as export wrote it: no fold to capitals, amounts kept as "
-                   "text, empty and repeated rows kept");
+                   "take every row and field as export wrote it, byte for byte: no fold to capitals, "
+                   "amounts and dates kept as text, empty and repeated rows kept");
   command.add_flag("--skip-unknown-columns", request->skipUnknownColumns,
                    "leave out the columns that name no field, and say which");
   command.add_flag("--allow-duplicates", request->allowDuplicates,
                    "add rows whose eight fields equal a stored piece's or an earlier row's");
   command
       .add_option("--column", request->columns,
-                  "LABEL=FIELD: the column of that label holds the field of that short name (name, "
-                  "description, maker, code, scale, value, cost, purchased); may be given again")
+                  "the column of that label holds the field of that short name (name, description, maker, "
+                  "code, scale, value, cost, purchased); may be given again")
       ->type_name("LABEL=FIELD")
       ->expected(1)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -287,7 +287,8 @@ CommandRun defineImportCommand(CLI::App& command) {
       ->type_name("point|comma");
   command
       .add_option("--date-order", request->dateOrder,
-                  "dmy or mdy: how a Purchased date whose day and month could be swapped is read")
+                  "how a Purchased date whose day and month could be swapped is read: day first (dmy) or "
+                  "month first (mdy)")
       ->type_name("dmy|mdy");
   command.add_flag("--shorten", request->shorten,
                    "keep as much of a name, description, maker, code or scale as fits, cut at a blank "

@@ -414,6 +414,11 @@ class RowReader {
                                 " is; --skip-unknown-columns leaves it out.");
         continue;
       }
+      if (labels[c].empty()) {
+        out_.problems.push_back(where + "column " + std::to_string(c + 1) +
+                                " has no label; --skip-unknown-columns leaves it out.");
+        continue;
+      }
       const auto free = std::find(columnOf.begin(), columnOf.end(), 0);
       std::string choice;
       if (free != columnOf.end()) {

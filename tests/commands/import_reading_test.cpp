@@ -184,6 +184,10 @@ TEST(ImportReading, ColumnLabelsAndColumnChoices) {
        "",
        "--column \"B=name\": the column \"A\" is the Name already."},
       {"Name,NAME,Maker,Code,Scale,Value,Cost,Bought", {}, "", "line 1: the column \"NAME\" comes twice."},
+      {"Name,,Maker,Code,Scale,Value,Cost,Bought", {}, "",
+       "line 1: column 2 has no label; --skip-unknown-columns leaves it out."},
+      {"Name,,Maker,Code,Scale,Value,Cost,Bought", {"--skip-unknown-columns"}, "A,,C,D,E,1,2,03/87\r\n",
+       "added 1 piece, record 1; new codes: D; column skipped: \"\"."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.header);
