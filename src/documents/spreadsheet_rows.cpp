@@ -273,7 +273,8 @@ DateReading readPurchaseDate(std::string_view text, DateOrder order) {
   const auto isDay = [](std::string_view s) {
     return s.size() <= 2 && numberOf(s) >= 1 && numberOf(s) <= 31;
   };
-  std::string_view year, month, day, other;
+  std::string_view year, month;
+  bool twoWays = false;  // day and month could be swapped, and no order was said
   if (p.size() == 1 && p[0].size() == 4) {
     year = p[0];
   } else if (p.size() == 2 && p[0].size() == 4 && isMonth(p[1])) {
@@ -281,24 +282,21 @@ DateReading readPurchaseDate(std::string_view text, DateOrder order) {
   } else if (p.size() == 2 && isMonth(p[0]) && isYear(p[1])) {
     month = p[0], year = p[1];
   } else if (p.size() == 3 && p[0].size() == 4 && isMonth(p[1]) && isDay(p[2])) {
-    year = p[0], month = p[1], day = p[2];
+    year = p[0], month = p[1];
   } else if (p.size() == 3 && isYear(p[2]) && isDay(p[0]) && isDay(p[1]) &&
              (isMonth(p[0]) || isMonth(p[1]))) {
     year = p[2];
     const bool dayFirst = !isMonth(p[0]) || (isMonth(p[1]) && order == DateOrder::DayMonthYear);
     const bool monthFirst = !isMonth(p[1]) || (isMonth(p[0]) && order == DateOrder::MonthDayYear);
     month = dayFirst ? p[1] : p[0];
-    day = dayFirst ? p[0] : p[1];
-    if (!dayFirst && !monthFirst && numberOf(p[0]) != numberOf(p[1])) other = p[0];
+    twoWays = !dayFirst && !monthFirst && numberOf(p[0]) != numberOf(p[1]);
   } else {
     return {};
   }
   if (year.size() == 4 && (numberOf(year) < 1950 || numberOf(year) > 2049)) return {Kind::OutOfRange, {}, {}};
-  const std::string yy = twoDigits(numberOf(year));
-  const std::string monthText = month.empty() ? "  " : twoDigits(numberOf(month));
-  if (!other.empty())
-    return {Kind::TwoWays, twoDigits(numberOf(p[1])) + "/" + yy, twoDigits(numberOf(other)) + "/" + yy};
-  const std::string mmyy = monthText + "/" + yy;
+  const std::string yy = "/" + twoDigits(numberOf(year));
+  if (twoWays) return {Kind::TwoWays, twoDigits(numberOf(p[1])) + yy, twoDigits(numberOf(p[0])) + yy};
+  const std::string mmyy = (month.empty() ? "  " : twoDigits(numberOf(month))) + yy;
   return {mmyy == text ? Kind::Kept : Kind::Rewritten, mmyy, {}};
 }
 
@@ -347,88 +345,22 @@ class RowReader {
   RowReader(const SpreadsheetOptions& options, DecimalMark mark, SpreadsheetRows& out)
       : options_(options), mark_(mark), out_(out) {}
 
+  /// Gives each column of the header its field: the --column choices first, then the
+  /// fields' own labels and short names, then the other labels, each for a field that
+  /// no column holds yet; the rest are unknown (skipped, or refused).
   bool matchHeader(const CsvRecord& header) {
-    std::vector<std::string> labels;
-    for (const std::string& cell : header.fields) labels.push_back(trimmed(cell));
+    for (const std::string& cell : header.fields) labels_.push_back(trimmed(cell));
     // Spreadsheets end the header with empty cells for columns that hold nothing.
-    while (!labels.empty() && labels.back().empty()) labels.pop_back();
+    while (!labels_.empty() && labels_.back().empty()) labels_.pop_back();
+    columns_.assign(labels_.size(), 0);
+    decided_.assign(labels_.size(), false);
+    for (const ColumnChoice& choice : options_.columns) takeChoice(choice);
     const std::string where = "line " + std::to_string(header.line) + ": ";
-    columns_.assign(labels.size(), 0);
-    std::vector<bool> decided(labels.size(), false);
-    std::array<int, FieldCount> columnOf{};  // the column, from 1, that holds each field
-    const auto give = [&](std::size_t c, int f) {
-      columns_[c] = f;
-      decided[c] = true;
-      columnOf[static_cast<std::size_t>(f - 1)] = static_cast<int>(c) + 1;
-    };
-    for (const ColumnChoice& choice : options_.columns) {
-      const auto at = std::find_if(labels.begin(), labels.end(), [&](const std::string& label) {
-        return lowered(label) == lowered(trimmed(choice.label));
-      });
-      const std::string said = quotedInput(
-          choice.label + "=" + std::string(FieldShortNames[static_cast<std::size_t>(choice.field - 1)]));
-      if (at == labels.end()) {
-        out_.problems.push_back("--column " + said + ": the file has no column " +
-                                quotedInput(trimmed(choice.label)) + ".");
-      } else if (const int taken = columnOf[static_cast<std::size_t>(choice.field - 1)]) {
-        out_.problems.push_back("--column " + said + ": the column " +
-                                quotedInput(labels[static_cast<std::size_t>(taken - 1)]) + " is the " +
-                                FixedFieldLabels[static_cast<std::size_t>(choice.field - 1)] + " already.");
-      } else if (decided[static_cast<std::size_t>(at - labels.begin())]) {
-        out_.problems.push_back("--column " + said + ": the column " + quotedInput(*at) +
-                                " is given a field already.");
-      } else {
-        give(static_cast<std::size_t>(at - labels.begin()), choice.field);
-      }
-    }
-    // The fields' own labels first, then the other labels, each for a field still free.
-    for (const bool own : {true, false}) {
-      for (std::size_t c = 0; c < labels.size(); ++c) {
-        if (decided[c]) continue;
-        const int f = own ? ownLabelField(labels[c]) : fieldOfColumnLabel(labels[c]);
-        if (f == 0) continue;
-        const int taken = columnOf[static_cast<std::size_t>(f - 1)];
-        if (own && taken && !isChosen(labels[static_cast<std::size_t>(taken - 1)])) {
-          out_.problems.push_back(where + "the column " + quotedInput(labels[c]) + " comes twice.");
-          decided[c] = true;
-        } else if (taken) {
-          takenLabels_.emplace_back(c, taken);
-        } else {
-          give(c, f);
-        }
-      }
-    }
-    for (std::size_t c = 0; c < labels.size(); ++c) {
-      if (decided[c]) continue;
-      if (options_.skipUnknownColumns) {
-        out_.skippedColumns.push_back(quotedInput(labels[c]));
-        continue;
-      }
-      const auto taken =
-          std::find_if(takenLabels_.begin(), takenLabels_.end(), [c](const auto& t) { return t.first == c; });
-      if (taken != takenLabels_.end()) {
-        const int f = columns_[static_cast<std::size_t>(taken->second - 1)];
-        out_.problems.push_back(where + "the column " + quotedInput(labels[c]) + " would be the " +
-                                FixedFieldLabels[static_cast<std::size_t>(f - 1)] + ", but the column " +
-                                quotedInput(labels[static_cast<std::size_t>(taken->second - 1)]) +
-                                " is; --skip-unknown-columns leaves it out.");
-        continue;
-      }
-      if (labels[c].empty()) {
-        out_.problems.push_back(where + "column " + std::to_string(c + 1) +
-                                " has no label; --skip-unknown-columns leaves it out.");
-        continue;
-      }
-      const auto free = std::find(columnOf.begin(), columnOf.end(), 0);
-      std::string choice;
-      if (free != columnOf.end()) {
-        const auto f = static_cast<std::size_t>(free - columnOf.begin());
-        choice = "--column " + quotedInput(labels[c] + "=" + std::string(FieldShortNames[f])) +
-                 " reads it as the " + FixedFieldLabels[f] + ", ";
-      }
-      out_.problems.push_back(where + "the column " + quotedInput(labels[c]) + " names no field; " + choice +
-                              "--skip-unknown-columns leaves it out.");
-    }
+    for (const bool own : {true, false})
+      for (std::size_t c = 0; c < labels_.size(); ++c)
+        if (!decided_[c]) takeLabel(c, own, where);
+    for (std::size_t c = 0; c < labels_.size(); ++c)
+      if (!decided_[c]) leaveOut(c, where);
     return out_.problems.empty();
   }
 
@@ -484,9 +416,83 @@ class RowReader {
     return fieldNumberOfShortName(wanted);
   }
 
-  bool isChosen(const std::string& label) const {
-    return std::any_of(options_.columns.begin(), options_.columns.end(),
-                       [&](const ColumnChoice& c) { return lowered(trimmed(c.label)) == lowered(label); });
+  /// The column, from 1, that holds field f; 0 for none.
+  int& columnOf(int f) { return columnOf_[static_cast<std::size_t>(f - 1)]; }
+  const std::string& labelOfColumn(int column) const { return labels_[static_cast<std::size_t>(column - 1)]; }
+
+  void give(std::size_t c, int f) {
+    columns_[c] = f;
+    decided_[c] = true;
+    columnOf(f) = static_cast<int>(c) + 1;
+  }
+
+  void takeChoice(const ColumnChoice& choice) {
+    const auto at = std::find_if(labels_.begin(), labels_.end(), [&](const std::string& label) {
+      return lowered(label) == lowered(trimmed(choice.label));
+    });
+    const auto f = static_cast<std::size_t>(choice.field - 1);
+    const std::string said = "--column " + quotedInput(choice.label + "=" + std::string(FieldShortNames[f]));
+    const auto c = static_cast<std::size_t>(at - labels_.begin());
+    if (at == labels_.end()) {
+      out_.problems.push_back(said + ": the file has no column " + quotedInput(trimmed(choice.label)) + ".");
+    } else if (const int taken = columnOf(choice.field)) {
+      out_.problems.push_back(said + ": the column " + quotedInput(labelOfColumn(taken)) + " is the " +
+                              FixedFieldLabels[f] + " already.");
+    } else if (decided_[c]) {
+      out_.problems.push_back(said + ": the column " + quotedInput(*at) + " is given a field already.");
+    } else {
+      give(c, choice.field);
+      chosen_.push_back(c);
+    }
+  }
+
+  /// A field's own label (`own`) or another label, for column c.
+  void takeLabel(std::size_t c, bool own, const std::string& where) {
+    const int f = own ? ownLabelField(labels_[c]) : fieldOfColumnLabel(labels_[c]);
+    if (f == 0) return;
+    const int taken = columnOf(f);
+    const bool byChoice =
+        std::find(chosen_.begin(), chosen_.end(), static_cast<std::size_t>(taken - 1)) != chosen_.end();
+    if (own && taken && !byChoice) {
+      out_.problems.push_back(where + "the column " + quotedInput(labels_[c]) + " comes twice.");
+      decided_[c] = true;
+    } else if (taken) {
+      namesTaken_.emplace_back(c, taken);
+    } else {
+      give(c, f);
+    }
+  }
+
+  /// Column c holds no field: skipped, or refused with what would read it.
+  void leaveOut(std::size_t c, const std::string& where) {
+    if (options_.skipUnknownColumns) {
+      out_.skippedColumns.push_back(quotedInput(labels_[c]));
+      return;
+    }
+    const std::string skip = "--skip-unknown-columns leaves it out.";
+    const auto taken =
+        std::find_if(namesTaken_.begin(), namesTaken_.end(), [c](const auto& t) { return t.first == c; });
+    if (taken != namesTaken_.end()) {
+      const int f = columns_[static_cast<std::size_t>(taken->second - 1)];
+      out_.problems.push_back(where + "the column " + quotedInput(labels_[c]) + " would be the " +
+                              FixedFieldLabels[static_cast<std::size_t>(f - 1)] + ", but the column " +
+                              quotedInput(labelOfColumn(taken->second)) + " is; " + skip);
+      return;
+    }
+    if (labels_[c].empty()) {
+      out_.problems.push_back(where + "column " + std::to_string(c + 1) + " has no label; " + skip);
+      return;
+    }
+    // The choice offered is the first field that no column holds.
+    const auto free = std::find(columnOf_.begin(), columnOf_.end(), 0);
+    std::string choice;
+    if (free != columnOf_.end()) {
+      const auto f = static_cast<std::size_t>(free - columnOf_.begin());
+      choice = "--column " + quotedInput(labels_[c] + "=" + std::string(FieldShortNames[f])) +
+               " reads it as the " + FixedFieldLabels[f] + ", ";
+    }
+    out_.problems.push_back(where + "the column " + quotedInput(labels_[c]) + " names no field; " + choice +
+                            skip);
   }
 
   bool refuse(const std::string& text) {
@@ -535,12 +541,14 @@ class RowReader {
                       " reads as no amount: its commas and dots neither group thousands in threes nor end in "
                       "one decimal mark.");
       const AmountReading comma = readAmountText(text, DecimalMark::Comma);
-      const std::string option =
-          comma.kind == Kind::Money ? ", or give --decimal-mark comma to read the comma as the decimal mark" : "";
-      return refuse(where + ": " + quotedInput(text) +
-                    " holds a comma that groups no thousands; write the amount with a dot for the decimals, as "
-                    "12.50" +
-                    option + ".");
+      const std::string option = comma.kind == Kind::Money
+                                     ? ", or give --decimal-mark comma to read the comma as the decimal mark"
+                                     : "";
+      return refuse(
+          where + ": " + quotedInput(text) +
+          " holds a comma that groups no thousands; write the amount with a dot for the decimals, as "
+          "12.50" +
+          option + ".");
     }
     return true;
   }
@@ -633,8 +641,12 @@ class RowReader {
   const SpreadsheetOptions& options_;
   DecimalMark mark_;
   SpreadsheetRows& out_;
-  std::vector<int> columns_;
-  std::vector<std::pair<std::size_t, int>> takenLabels_;  // a column, and the column whose field it names
+  std::vector<std::string> labels_;  // of the header's columns, blanks around them dropped
+  std::vector<int> columns_;         // the field of each column, 0 for none
+  std::vector<bool> decided_;        // whether a column has its field, or is refused
+  std::array<int, FieldCount> columnOf_{};
+  std::vector<std::size_t> chosen_;                      // the columns that --column names
+  std::vector<std::pair<std::size_t, int>> namesTaken_;  // a column, and the column that holds its field
 };
 
 }  // namespace
