@@ -50,7 +50,7 @@ MoneyParts moneyParts(std::string_view text) {
   const auto takeSign = [&] {
     if (parts.sign.empty() && (rest.starts_with('-') || rest.starts_with('+'))) {
       parts.sign = rest.substr(0, 1);
-      rest.remove_prefix(1);
+      rest = withoutBlanks(rest.substr(1));
     }
   };
   takeSign();

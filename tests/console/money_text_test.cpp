@@ -28,6 +28,7 @@ TEST(MoneyText, EachTextReadsAsItWasMeant) {
       {"\u00a51,000,000", P, Kind::Money, "1000000", ""},
       {"-$5", P, Kind::Money, "-5", ""},
       {"$-5", P, Kind::Money, "-5", ""},
+      {"- $5", P, Kind::Money, "-5", ""},
       {"  $39.99 ", P, Kind::Money, "39.99", ""},
       {"$.50", P, Kind::Money, ".50", ""},
       {"0,125", P, Kind::TwoWays, "0.125", "0125"},
