@@ -470,15 +470,6 @@ class RowReader {
       return;
     }
     const std::string skip = "--skip-unknown-columns leaves it out.";
-    const auto taken =
-        std::find_if(namesTaken_.begin(), namesTaken_.end(), [c](const auto& t) { return t.first == c; });
-    if (taken != namesTaken_.end()) {
-      const int f = columns_[static_cast<std::size_t>(taken->second - 1)];
-      out_.problems.push_back(where + "the column " + quotedInput(labels_[c]) + " would be the " +
-                              FixedFieldLabels[static_cast<std::size_t>(f - 1)] + ", but the column " +
-                              quotedInput(labelOfColumn(taken->second)) + " is; " + skip);
-      return;
-    }
     if (labels_[c].empty()) {
       out_.problems.push_back(where + "column " + std::to_string(c + 1) + " has no label; " + skip);
       return;
@@ -491,8 +482,15 @@ class RowReader {
       choice = "--column " + quotedInput(labels_[c] + "=" + std::string(FieldShortNames[f])) +
                " reads it as the " + FixedFieldLabels[f] + ", ";
     }
-    out_.problems.push_back(where + "the column " + quotedInput(labels_[c]) + " names no field; " + choice +
-                            skip);
+    const auto taken =
+        std::find_if(namesTaken_.begin(), namesTaken_.end(), [c](const auto& t) { return t.first == c; });
+    std::string why = " names no field";
+    if (taken != namesTaken_.end()) {
+      const int f = columns_[static_cast<std::size_t>(taken->second - 1)];
+      why = " would be the " + FixedFieldLabels[static_cast<std::size_t>(f - 1)] + ", but the column " +
+            quotedInput(labelOfColumn(taken->second)) + " is";
+    }
+    out_.problems.push_back(where + "the column " + quotedInput(labels_[c]) + why + "; " + choice + skip);
   }
 
   bool refuse(const std::string& text) {

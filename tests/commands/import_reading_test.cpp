@@ -150,7 +150,7 @@ TEST(ImportReading, ColumnLabelsAndColumnChoices) {
        {},
        "",
        "line 1: the column \"Notes\" would be the Description, but the column \"Description\" is; "
-       "--skip-unknown-columns leaves it out."},
+       "--column \"Notes=scale\" reads it as the Scale, --skip-unknown-columns leaves it out."},
       {"Name,Notes,Description,Brand,Code,Value,Cost,Bought",
        {"--skip-unknown-columns"},
        "A,C,D,E,,1,2,03/87\r\n",
@@ -173,8 +173,8 @@ TEST(ImportReading, ColumnLabelsAndColumnChoices) {
       {"Name,Label,Maker,Code,Scale,Value,Cost,Bought",
        {"--column", "Label=name"},
        "",
-       "line 1: the column \"Name\" would be the Name, but the column \"Label\" is; --skip-unknown-columns "
-       "leaves it out."},
+       "line 1: the column \"Name\" would be the Name, but the column \"Label\" is; --column "
+       "\"Name=description\" reads it as the Description, --skip-unknown-columns leaves it out."},
       {"Name,Description,Maker,Code,Scale,Value,Cost,Bought",
        {"--column", "Remarks=description"},
        "",
@@ -184,9 +184,13 @@ TEST(ImportReading, ColumnLabelsAndColumnChoices) {
        "",
        "--column \"B=name\": the column \"A\" is the Name already."},
       {"Name,NAME,Maker,Code,Scale,Value,Cost,Bought", {}, "", "line 1: the column \"NAME\" comes twice."},
-      {"Name,,Maker,Code,Scale,Value,Cost,Bought", {}, "",
+      {"Name,,Maker,Code,Scale,Value,Cost,Bought",
+       {},
+       "",
        "line 1: column 2 has no label; --skip-unknown-columns leaves it out."},
-      {"Name,,Maker,Code,Scale,Value,Cost,Bought", {"--skip-unknown-columns"}, "A,,C,D,E,1,2,03/87\r\n",
+      {"Name,,Maker,Code,Scale,Value,Cost,Bought",
+       {"--skip-unknown-columns"},
+       "A,,C,D,E,1,2,03/87\r\n",
        "added 1 piece, record 1; new codes: D; column skipped: \"\"."},
   };
   for (const auto& c : cases) {
