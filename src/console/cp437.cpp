@@ -191,10 +191,11 @@ namespace {
 /// The characters written as a plain form, with that form.
 constexpr std::pair<char32_t, std::string_view> PlainFormTable[] = {
     {0x201C, "\""},     {0x201D, "\""},     {0x2018, "'"},      {0x2019, "'"},      {0x2013, "-"},
-    {0x2014, "-"},      {0x2026, "..."},    {0x00A0, " "},      {0x00CB, "\u00eb"}, {0x00CF, "\u00ef"},
-    {0x0178, "\u00ff"}, {0x00C2, "\u00e2"}, {0x00CA, "\u00ea"}, {0x00CE, "\u00ee"}, {0x00D4, "\u00f4"},
-    {0x00DB, "\u00fb"}, {0x00C0, "\u00e0"}, {0x00C8, "\u00e8"}, {0x00CC, "\u00ec"}, {0x00D2, "\u00f2"},
-    {0x00D9, "\u00f9"}, {0x00C1, "\u00e1"}, {0x00CD, "\u00ed"}, {0x00D3, "\u00f3"}, {0x00DA, "\u00fa"},
+    {0x2014, "-"},      {0x2026, "..."},    {0x00A0, " "},      {0x202F, " "},      {0x00CB, "\u00eb"},
+    {0x00CF, "\u00ef"}, {0x0178, "\u00ff"}, {0x00C2, "\u00e2"}, {0x00CA, "\u00ea"}, {0x00CE, "\u00ee"},
+    {0x00D4, "\u00f4"}, {0x00DB, "\u00fb"}, {0x00C0, "\u00e0"}, {0x00C8, "\u00e8"}, {0x00CC, "\u00ec"},
+    {0x00D2, "\u00f2"}, {0x00D9, "\u00f9"}, {0x00C1, "\u00e1"}, {0x00CD, "\u00ed"}, {0x00D3, "\u00f3"},
+    {0x00DA, "\u00fa"},
 };
 
 }  // namespace

@@ -43,7 +43,7 @@ FoldedField foldFieldText(std::string_view utf8);
 
 /// A UTF-8 text with the characters that no field holds but that stand for one it does
 /// written as that one: the typographic quotes, dashes and ellipsis that word processors
-/// type (“ ” as ", ‘ ’ as ', – — as -, … as ...), the no-break space as a blank, and
+/// type (“ ” as ", ‘ ’ as ', – — as -, … as ...), the no-break spaces as blanks, and
 /// the capitals whose small letter alone the PC set has (Ë as ë). `count` is how many
 /// characters were written so.
 struct PlainForms {

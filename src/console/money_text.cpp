@@ -74,15 +74,22 @@ AmountReading readAmountText(std::string_view utf8, DecimalMark mark) {
   using Kind = AmountReading::Kind;
   const MoneyParts parts = moneyParts(utf8);
   const std::string_view body = parts.number;
-  if (body.empty() || body.find_first_not_of("0123456789.,") != std::string_view::npos) {
+  // With a decimal comma, blanks may group thousands too ("1 250,00", as French sheets write).
+  const std::string_view marks = mark == DecimalMark::Comma ? "0123456789., " : "0123456789.,";
+  if (body.empty() || body.find_first_not_of(marks) != std::string_view::npos) {
     if (!parts.currency && readsFullyAsNumber(utf8)) return {Kind::Number, {}, {}};
     return {};
   }
   const auto dots = std::count(body.begin(), body.end(), '.');
   const auto commas = std::count(body.begin(), body.end(), ',');
+  const auto blanks = std::count(body.begin(), body.end(), ' ');
   // The decimal mark, and the mark that groups thousands (0 where there is none).
   char decimal = '.', group = ',';
-  if (mark == DecimalMark::Comma) {
+  if (blanks > 0) {
+    if (dots > 0 && commas > 0) return {};
+    decimal = commas > 0 ? ',' : '.';
+    group = ' ';
+  } else if (mark == DecimalMark::Comma) {
     if (dots > 0 && commas > 0) {
       decimal = body.find_last_of(".,") == body.rfind(',') ? ',' : '.';
       group = decimal == ',' ? '.' : ',';
@@ -119,7 +126,8 @@ AmountReading readAmountText(std::string_view utf8, DecimalMark mark) {
   }
   const std::string plain =
       parts.sign + digits + (point == std::string_view::npos ? "" : "." + std::string(decimals));
-  if (mark == DecimalMark::Comma && decimal == '.' && dots == 1 && commas == 0 && decimals.size() == 3)
+  if (mark == DecimalMark::Comma && decimal == '.' && dots == 1 && commas == 0 && blanks == 0 &&
+      decimals.size() == 3)
     return {Kind::TwoWays, plain, parts.sign + digits + std::string(decimals)};
   if (!parts.currency && !grouped && decimal != ',') return {Kind::Number, {}, {}};
   return {Kind::Money, plain, {}};

@@ -12,7 +12,8 @@ namespace vitrine {
 /// point and a comma groups thousands, after a first group of 1 to 3 digits that does
 /// not begin with 0. `Comma`, as decimal-comma spreadsheets write: where both stand, the
 /// last of the two is the decimal mark and the other groups thousands; a comma alone is
-/// the decimal mark; a dot alone is the decimal point unless exactly three digits follow.
+/// the decimal mark; a dot alone is the decimal point unless exactly three digits follow;
+/// blanks may group thousands, beside one decimal mark.
 enum class DecimalMark { Point, Comma };
 
 struct AmountReading {

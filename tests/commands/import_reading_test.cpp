@@ -61,6 +61,8 @@ TEST(ImportReading, AmountsAreStoredAsTheyWereMeant) {
       {';', "", "12.50", "12.50", ""},
       {';', "", "12,50 \xE2\x82\xAC", "12.50", ""},
       {';', "", "$1,250.00", "1250.00", ""},
+      {';', "", "1\xC2\xA0" "250,00\xC2\xA0\xE2\x82\xAC", "1250.00", ""},  // no-break spaces
+      {';', "", "1\xE2\x80\xAF" "250,00", "1250.00", ""},                // a narrow one
       {';', "", "12.500", "", "\"12.500\" reads two ways, as 12.5 or as 12500; --decimal-mark point reads it as 12.5, "
                               "and 12500 is written without the dot."},
       {';', "", "1,2,3", "", "\"1,2,3\" reads as no amount: its commas and dots neither group thousands in threes "

@@ -58,7 +58,7 @@ TEST(Cp437, TypographicCharactersAndLoneCapitalsAreWrittenInTheirPlainForms) {
       {"\u201cQUEEN\u201d", "\"QUEEN\"", 2, "\"QUEEN\""},
       {"\u2018TIS \u2019", "'TIS '", 2, "'TIS '"},
       {"1930\u20131939 \u2014 NEW\u2026", "1930-1939 - NEW...", 3, "1930-1939 - NEW..."},
-      {"A\u00a0B", "A B", 1, "A B"},
+      {"A\u00a0B\u202fC", "A B C", 2, "A B C"},
       {"NO\u00cbL \u0178 \u00c2\u00ca\u00ce\u00d4\u00db", "NO\u00ebL \u00ff \u00e2\u00ea\u00ee\u00f4\u00fb",
        7, "NO\x89L \x98 \x83\x88\x8c\x93\x96"},
       {"\u00c0\u00c8\u00cc\u00d2\u00d9\u00c1\u00cd\u00d3\u00da\u00cf",
