@@ -210,6 +210,14 @@ std::string withoutTrailingZeros(std::string text) {
   return out.empty() || out == "-" || out == "+" ? "0" : out;
 }
 
+/// The field whose label or short name a header label is, in any case; 0 for none.
+int fieldOfOwnLabel(std::string_view label) {
+  const std::string wanted = lowered(trimmed(label));
+  for (int f = 1; f <= FieldCount; ++f)
+    if (wanted == lowered(FixedFieldLabels[static_cast<std::size_t>(f - 1)])) return f;
+  return fieldNumberOfShortName(wanted);
+}
+
 bool isDigits(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -409,13 +417,6 @@ class RowReader {
   }
 
  private:
-  static int ownLabelField(std::string_view label) {
-    const std::string wanted = lowered(label);
-    for (int f = 1; f <= FieldCount; ++f)
-      if (wanted == lowered(FixedFieldLabels[static_cast<std::size_t>(f - 1)])) return f;
-    return fieldNumberOfShortName(wanted);
-  }
-
   /// The column, from 1, that holds field f; 0 for none.
   int& columnOf(int f) { return columnOf_[static_cast<std::size_t>(f - 1)]; }
   const std::string& labelOfColumn(int column) const { return labels_[static_cast<std::size_t>(column - 1)]; }
@@ -448,7 +449,7 @@ class RowReader {
 
   /// A field's own label (`own`) or another label, for column c.
   void takeLabel(std::size_t c, bool own, const std::string& where) {
-    const int f = own ? ownLabelField(labels_[c]) : fieldOfColumnLabel(labels_[c]);
+    const int f = own ? fieldOfOwnLabel(labels_[c]) : fieldOfColumnLabel(labels_[c]);
     if (f == 0) return;
     const int taken = columnOf(f);
     const bool byChoice =
@@ -705,10 +706,8 @@ std::string quotedInput(std::string_view utf8) {
 }
 
 int fieldOfColumnLabel(std::string_view label) {
+  if (const int f = fieldOfOwnLabel(label)) return f;
   const std::string wanted = lowered(trimmed(label));
-  for (int f = 1; f <= FieldCount; ++f)
-    if (wanted == lowered(FixedFieldLabels[static_cast<std::size_t>(f - 1)])) return f;
-  if (const int f = fieldNumberOfShortName(wanted)) return f;
   for (const KnownColumnLabel& other : OtherColumnLabels)
     if (wanted == other.label) return other.field;
   return 0;
