@@ -6,9 +6,14 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 # Debian package and the benchmarks need besides.
 BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev libcli11-dev nlohmann-json3-dev libxlsxwriter-dev \
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
-TEST_PACKAGES := libgtest-dev tmux clang libclang-rt-dev dpkg-dev lintian groff-base python3-openpyxl poppler-utils strace
+TEST_PACKAGES := libgtest-dev tmux clang libclang-rt-dev dpkg-dev lintian groff-base python3-openpyxl poppler-utils strace \
+  chromium-headless-shell nodejs
+# The web page's browser test drives Debian's Chromium with playwright-core, whose own
+# browser download stays off, and checks it with axe-core: both from npm, into NPM_TOOLS.
+NPM_TOOLS ?= .npm-tools
+NPM_PACKAGES := playwright-core@1 axe-core@4
 PACKAGE_PACKAGES := dpkg-dev
-BENCH_PACKAGES := libbenchmark-dev python3
+BENCH_PACKAGES := libbenchmark-dev python3 chromium-headless-shell nodejs
 ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
@@ -34,6 +39,15 @@ deps:
 
 test-deps:
 	$(call install_missing,$(BUILD_PACKAGES) $(TEST_PACKAGES))
+	$(MAKE) --no-print-directory npm-tools
+
+# The npm packages of the browser test and benchmark, once.
+.PHONY: npm-tools
+npm-tools:
+	$(if $(shell command -v npm),,$(call install_missing,npm))
+	@[ -f $(NPM_TOOLS)/node_modules/playwright-core/package.json ] && [ -f $(NPM_TOOLS)/node_modules/axe-core/axe.min.js ] || \
+	  PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm install --prefix $(NPM_TOOLS) --no-save --no-package-lock --no-audit --no-fund \
+	    $(NPM_PACKAGES)
 
 # The build folder keeps the CMAKE_FLAGS it was configured with in cmake-flags; other
 # flags configure it again from a new cache, so that a flag left out is also undone.
@@ -117,14 +131,17 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 # Benchmarks (not part of make test): a Release build with the benchmarks in its own
-# folder, then the pty benchmark against a bare ncurses program and the inner work.
+# folder, then the pty benchmark against a bare ncurses program and the inner work, and
+# the web page of 999 pieces in the browser.
 BENCH_BUILD ?= build-bench
 .PHONY: bench
 bench:
 	$(call install_missing,$(BUILD_PACKAGES) $(BENCH_PACKAGES))
+	$(MAKE) --no-print-directory npm-tools
 	cmake -S . -B $(BENCH_BUILD) -DCMAKE_BUILD_TYPE=Release -DVITRINE_BENCH=ON -DVITRINE_TESTS=OFF
 	cmake --build $(BENCH_BUILD) -j $(JOBS)
 	@status=0; \
 	python3 bench/pty_bench.py $(BENCH_BUILD)/vitrine $(BENCH_BUILD)/bench/bare || status=1; \
 	$(BENCH_BUILD)/bench/inner_bench || status=1; \
+	node bench/page_browser_bench.mjs $(BENCH_BUILD)/vitrine $(NPM_TOOLS) || status=1; \
 	exit $$status

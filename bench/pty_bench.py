@@ -318,6 +318,21 @@ def measure_report(vitrine, pieces, runs):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def measure_page(vitrine, pieces, runs):
+    """(export --format html, cat of the page's bytes) for `pieces` pieces, both to a
+    pipe that takes all: the page against the floor of writing the same bytes."""
+    home = tempfile.mkdtemp(prefix="vitrine-bench-")
+    try:
+        write_database(home, "PAGE", pieces)
+        page = os.path.join(home, "page.html")
+        export = [vitrine, "export", "--format", "html", "A:PAGE"]
+        with open(page, "wb") as out:
+            subprocess.run(export, env=environment(home), check=True, stdout=out)
+        return report_times([export, ["cat", page]], home, runs)
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("vitrine")
@@ -354,6 +369,8 @@ def main():
     figure("bytes of the listing without pauses", sent, per_piece * pieces, None, "B", 1)
     handed, direct = measure_report(args.vitrine, 20, 20)
     figure("report of 20 pieces vs vitrine-documents alone", handed, direct)
+    page, cat = measure_page(args.vitrine, pieces, 20)
+    figure(f"web page of {pieces} pieces vs cat of its bytes", page, cat, 2.0)
 
     print(f"{'figure':44} {'vitrine':>10} {'baseline':>10} {'ratio':>7}  target")
     for name, mine, theirs, ratio, limit, ok, unit in rows:

@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     const vitrine::DrawnDocuments documents;
     const vitrine::DataFolderChoice data = vitrine::chooseDataFolder();
     const vitrine::CommandEnvironment env{data.folder, std::cin,  std::cout, std::cerr, documents,
-                                          ::isatty(STDOUT_FILENO) == 1, data.problem};
+                                          ::isatty(STDOUT_FILENO) == 1, data.problem,
+                                            vitrine::standardOutputNamesDatabaseFile(data.folder)};
     return vitrine::runCommandLine(args, env);
   } catch (const std::bad_alloc&) {
     std::cerr << "vitrine: the program ran out of memory and stopped.\n";

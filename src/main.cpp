@@ -130,7 +130,8 @@ int main(int argc, char** argv) {
           vitrine::documentsProgramPlaces(vitrine::runningProgramFile()));
       const vitrine::DataFolderChoice data = vitrine::chooseDataFolder();
       const vitrine::CommandEnvironment env{data.folder, std::cin,  std::cout, std::cerr, documents,
-                                            ::isatty(STDOUT_FILENO) == 1, data.problem};
+                                            ::isatty(STDOUT_FILENO) == 1, data.problem,
+                                            vitrine::standardOutputNamesDatabaseFile(data.folder)};
       return vitrine::runCommandLine(args, env);
     }
     if (!::isatty(STDIN_FILENO) || !::isatty(STDOUT_FILENO)) {

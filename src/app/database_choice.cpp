@@ -3,6 +3,8 @@
 
 #include "app/database_choice.hpp"
 #include "app/locations.hpp"
+#include "console/errors.hpp"
+#include "storage/database_writes.hpp"
 #include "storage/storage.hpp"
 
 namespace vitrine {
@@ -39,7 +41,7 @@ void refuseName(Program& p, char drive, const char* reason) {
   p.con.printAt(22, 10, {reason});
 }
 
-enum class LockOutcome { Held, InUse, NoDatabaseFile };
+enum class LockOutcome { Held, InUse, NoDatabaseFile, NotLockable, HalfWritten };
 
 /// Says, once in a run, that the drive keeps no locks, before the database is used.
 void warnOfNoLock(Program& p) {
@@ -49,17 +51,30 @@ void warnOfNoLock(Program& p) {
   p.con.pause(2000);
 }
 
-/// Takes the chosen database's lock. A lock that cannot be had for any other reason
-/// (a drive that cannot be written) is gone without: the opens that follow meet the
-/// same fault and report it through the trap. Where the drive keeps no locks the
-/// database is used without one, and the user is told.
+/// Takes the chosen database's lock, finishing a write of it that was cut short. Where
+/// the drive cannot be written and holds no lock file nor piece file, the database is
+/// gone on with: the opens that follow meet the same fault and report it through the
+/// trap. Where the drive keeps no locks the database is used without one, and the user
+/// is told. Every other failure refuses the database.
 LockOutcome lockChosenDatabase(Program& p) {
   std::unique_ptr<DatabaseLock> lock;
-  const int code = p.con.files().lockDatabase(p.db.pieceFilePath, true, lock);
-  if (code == DatabaseInUse) return LockOutcome::InUse;
-  // A folder, FIFO or device as the piece file, or a link as the lock file.
-  if (code == err::BadFileName || code == err::BadFileMode) return LockOutcome::NoDatabaseFile;
-  if (code == DatabaseUnlocked) warnOfNoLock(p);
+  const std::string base = p.db.pieceFilePath.substr(0, p.db.pieceFilePath.size() - 4);
+  const LockAnswer answer = takeDatabaseLock(p.con.files(), base, true, lock);
+  if (answer.unfinished) {
+    p.con.raise(err::DiskWriteProtect, loc::FinishInterruptedWrite);
+    return LockOutcome::HalfWritten;
+  }
+  switch (answer.code) {
+    case 0: break;
+    case DatabaseUnlocked: warnOfNoLock(p); break;
+    case DatabaseInUse: return LockOutcome::InUse;
+    // A folder, FIFO or device as the piece file, or a link or folder as the lock file.
+    case err::BadFileName:
+    case err::BadFileMode: return LockOutcome::NoDatabaseFile;
+    case err::FileNotFound:
+    case err::DiskWriteProtect: return LockOutcome::Held;
+    default: return LockOutcome::NotLockable;
+  }
   p.db.lock = std::move(lock);
   return LockOutcome::Held;
 }
@@ -96,6 +111,10 @@ void chooseDatabase(Program& p) {
         case LockOutcome::NoDatabaseFile:
           refuseName(p, drive, "THIS NAME IS NO DATABASE FILE: CHOOSE ANOTHER NAME:");
           break;
+        case LockOutcome::NotLockable:
+          refuseName(p, drive, "THIS DATABASE CAN NOT BE LOCKED: CHOOSE ANOTHER NAME:");
+          break;
+        case LockOutcome::HalfWritten: listDatabases(p, drive); break;
       }
     }
   }

@@ -9,4 +9,6 @@ inline constexpr int MenuChoiceValue = 110;
 inline constexpr int EndPrintJob = 120;
 /// The listing of the databases on the chosen drive.
 inline constexpr int ListDatabaseFiles = 210;
+/// The finishing of a write of the chosen database that was cut short.
+inline constexpr int FinishInterruptedWrite = 220;
 }  // namespace vitrine::loc

@@ -2,6 +2,7 @@
 // would not have written; with --repair those things mended, under the database's lock.
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -14,7 +15,6 @@
 #include "console/cp437.hpp"
 #include "console/errors.hpp"
 #include "host/posix_files.hpp"
-#include "storage/database_writes.hpp"
 #include "storage/integrity_check.hpp"
 #include "storage/repair.hpp"
 
@@ -22,119 +22,44 @@ namespace vitrine {
 
 namespace {
 
-/// The piece file as the plan leaves it, when it is held whole in memory.
-std::optional<std::vector<std::uint8_t>> mendedPieceFile(const StoredDatabase& db, const RepairPlan& plan) {
-  if (db.pieces.size != db.pieces.bytes.size() || plan.pieceFileSize > StoredFileReadLimit)
-    return std::nullopt;
-  std::vector<std::uint8_t> bytes = db.pieces.bytes;
-  bytes.resize(static_cast<std::size_t>(plan.pieceFileSize), 0);
-  std::copy(plan.countText.begin(), plan.countText.end(), bytes.begin() + CountOffset);
-  return bytes;
+/// The piece file as the plan leaves it: the bytes read with the planned count, cut or
+/// filled out to the planned length. Of a file longer than what is read, the rest is
+/// kept from the file itself.
+FileImage mendedPieceFile(const StoredDatabase& db, const RepairPlan& plan) {
+  FileImage image{db.piecePath(), db.pieces.bytes, std::nullopt};
+  const std::uint64_t held = std::min<std::uint64_t>(plan.pieceFileSize, StoredFileReadLimit);
+  image.bytes.resize(static_cast<std::size_t>(std::max<std::uint64_t>(held, PieceRecordLength)), 0);
+  std::copy(plan.countText.begin(), plan.countText.end(), image.bytes.begin() + CountOffset);
+  image.bytes.resize(static_cast<std::size_t>(held));
+  if (plan.pieceFileSize > image.bytes.size()) image.length = plan.pieceFileSize;
+  return image;
 }
 
-/// Brings a piece file too long to hold in memory to its planned length and stores the
-/// planned count, in place, once it is known that the file may be written.
-int mendPieceFileInPlace(FileStore& files, const std::filesystem::path& dataFolder, const StoredDatabase& db,
-                         const RepairPlan& plan) {
-  std::unique_ptr<RecordFile> file;
-  if (const int code = files.open(db.piecePath(), file)) return code;
-  (void)file->close();
-  std::filesystem::path host;
-  if (const int code = PosixFileStore(dataFolder).hostFile(db.piecePath(), host)) return code;
-  if (db.pieces.size != plan.pieceFileSize) {
-    std::error_code ec;
-    std::filesystem::resize_file(host, plan.pieceFileSize, ec);
-    if (ec) return errorCodeForErrno(ec.value());
-  }
-  if (const int code = files.open(db.piecePath(), file)) return code;
-  const auto text = reinterpret_cast<const std::uint8_t*>(plan.countText.data());
-  const int written = file->write(CountOffset, std::span(text, plan.countText.size()));
-  const int closed = file->close();
-  return written ? written : closed;
-}
-
-/// How far a repair came: the copies, then the files it wrote.
-struct RepairOutcome {
-  int code = 0;
-  std::string failedPath;  // the file whose copy or write failed
-  bool copying = false;    // the failure was in making the copies
-  std::vector<std::string> copies;
-  OrderedWrite write;
-};
-
-/// Carries out the repair of `db`: the checked .bak copies first, then the piece file
-/// and the index, each written whole, and both put back from the copies when one
-/// fails. `lines` gets one line for each change.
-RepairOutcome repairDatabase(FileStore& files, DatabaseLock* lock, const StoredDatabase& db,
-                             const std::filesystem::path& dataFolder, std::vector<std::string>& lines) {
+/// Carries out the repair of `db` through the one write of a database: the piece file
+/// and the index. `lines` gets one line for each change once it is written.
+DatabaseWrite repairDatabase(FileStore& files, DatabaseLock* lock, const StoredDatabase& db,
+                             std::vector<std::string>& lines) {
   lines.clear();
-  RepairOutcome outcome;
   const RepairPlan plan = planRepair(db);
-  if (!plan.changes()) return outcome;
-  DatabaseBackUp backUp;
-  if (const int code = backUpDatabase(files, db, backUp, outcome.failedPath)) {
-    outcome.code = code;
-    outcome.copying = true;
-    return outcome;
-  }
-  outcome.copies = backUp.copyNames();
-  if (!outcome.copies.empty())
-    lines.push_back("Kept the files as they were in " + listedNames(outcome.copies) + ".");
+  if (!plan.changes()) return {};
   std::vector<FileImage> images;
-  if (plan.pieceFileChanges) {
-    if (auto bytes = mendedPieceFile(db, plan)) {
-      images.push_back({db.piecePath(), std::move(*bytes)});
-    } else if (const int code = mendPieceFileInPlace(files, dataFolder, db, plan)) {
-      outcome.code = code;
-      outcome.failedPath = db.piecePath();
-      return outcome;
-    }
-  }
-  if (plan.index) images.push_back({db.indexPath(), *plan.index});
-  outcome.write = replaceInOrder(files, lock, images, backUp);
-  if (outcome.write.code) {
-    outcome.code = outcome.write.code;
-    outcome.failedPath = outcome.write.failedPath;
-    return outcome;
-  }
+  if (plan.pieceFileChanges) images.push_back(mendedPieceFile(db, plan));
+  if (plan.index) images.push_back({db.indexPath(), *plan.index, {}});
+  DatabaseWrite write = writeDatabase(files, lock, db, images);
+  if (!write.copying && !write.copies.empty()) lines.push_back("Kept the files as they were in " + listedNames(write.copies) + ".");
+  if (write.result != DatabaseWrite::Result::Written) return write;
   lines.insert(lines.end(), plan.lines.begin(), plan.lines.end());
-  return outcome;
-}
-
-/// The sentence for a repair that stopped: what failed, and which files changed.
-std::string stoppedRepair(const RepairOutcome& outcome, const StoredDatabase& db,
-                          const CommandEnvironment& env) {
-  const std::string failed = hostName(env, outcome.failedPath);
-  const std::string why = faultReason(outcome.code);
-  const std::string start = "the repair of " + db.base + " stopped: ";
-  if (outcome.copying)
-    return start + "cannot make the copy " + failed + ".bak (" + why +
-           "); no file of the database was changed.";
-  std::string text = start + "cannot write " + failed + " (" + why + "); ";
-  const std::vector<std::string>& left = outcome.write.notPutBack;
-  if (left.empty()) {
-    text += outcome.write.putBack.empty()
-                ? "no file of the database was changed"
-                : "every file written was put back from its copy, so " + db.base + " is as it was";
-  } else {
-    text += "putting the files back failed too (" + faultReason(outcome.write.putBackCode) +
-            "): " + listedNames(left) + (left.size() == 1 ? " was" : " were") + " mended";
-  }
-  if (!outcome.copies.empty() && !left.empty())
-    text += "; the checked copies " + listedNames(outcome.copies) + " hold the files as they were";
-  return text + ".";
+  return write;
 }
 
 /// Mends what the repair mends, then checks the database again: what the check still
 /// reports is left as it was, and the command says so with status 1.
 int repair(FileStore& files, DatabaseLock* lock, const StoredDatabase& db, const CommandEnvironment& env) {
   std::vector<std::string> lines;
-  const RepairOutcome outcome = repairDatabase(files, lock, db, env.dataFolder, lines);
+  const DatabaseWrite write = repairDatabase(files, lock, db, lines);
   for (const std::string& line : lines) env.out << pcBytesShown(line) << '\n';
-  if (outcome.code) {
-    env.out.flush();
-    return failWith(env.err, stoppedRepair(outcome, db, env));
-  }
+  env.out.flush();
+  if (const int status = reportWrite(write, db, env, "nothing was mended")) return status;
   StoredDatabase mended;
   std::string failedPath;
   std::vector<std::string> left;

@@ -7,6 +7,7 @@
 #include "documents/document_maker.hpp"
 #include "host/posix_files.hpp"
 #include "storage/database_model.hpp"
+#include "storage/database_writes.hpp"
 #include "storage/storage.hpp"
 
 namespace vitrine {
@@ -111,7 +112,7 @@ std::string outputFailure(const std::string& file, int code) {
 }
 
 std::string refusedOutput(const std::string& file) {
-  return "-o " + file + " names a file of a database (NAME.DAT, .INF, .KEY, .LCK or a .bak copy); " +
+  return "-o " + file + " names a file of a database (NAME.DAT, .INF, .KEY, .LCK, .JNL or a .bak copy); " +
          "nothing was written.";
 }
 
@@ -126,8 +127,16 @@ bool reportDamage(std::ostream& err, const StoredDatabase& db, const std::string
   return true;
 }
 
+std::string halfWrittenSentence(const std::string& base, int reason) {
+  return base + " was left half written by a vitrine that stopped, and it cannot be finished now (" +
+         faultReason(reason) + "); once the drive can be written, vitrine check " + base + " finishes it.";
+}
+
 std::string readFailure(int code, const std::string& drivePath, const std::filesystem::path& dataFolder,
                         const std::string& database) {
+  if (code == DatabaseBeingWritten)
+    return database + " is being written by another program; nothing was read. Try again when it is done.";
+  if (drivePath == intentPath(database)) return halfWrittenSentence(database, code);
   std::filesystem::path host;
   const bool named = PosixFileStore(dataFolder).hostFile(drivePath, host) == 0;
   std::error_code ec;

@@ -36,6 +36,9 @@ struct CommandEnvironment {
   bool outIsTerminal = false;
   /// Why the environment names no data folder; a command then does nothing but say it.
   std::string dataFolderProblem = {};
+  /// Whether standard output is one of the files of a database in the data folder
+  /// (`vitrine export A:COINS >> A/COINS.DAT`): nothing is then written to it.
+  bool outIsDatabaseFile = false;
 };
 
 /// The commands' standard error: each line reaches `target` as the terminal shows it,
@@ -101,7 +104,12 @@ bool reportDamage(std::ostream& err, const StoredDatabase& db, const std::string
 /// A fault of the error table in its words, with its number: "Bad file name (error 64)".
 std::string faultInWords(int code);
 
-/// The sentence for a database file that cannot be read, with its host path.
+/// The sentence for a database whose write was cut short and cannot be finished, for
+/// `reason` (an error code).
+std::string halfWrittenSentence(const std::string& base, int reason);
+
+/// The sentence for a database file that cannot be read, with its host path; for the
+/// intent file, that the database is being written or could not be finished.
 std::string readFailure(int code, const std::string& drivePath, const std::filesystem::path& dataFolder,
                         const std::string& database);
 

@@ -215,7 +215,10 @@ int runCommandLine(std::span<const std::string> args, const CommandEnvironment& 
   std::ostream err(&shownErrors);
   const CommandEnvironment env{given.dataFolder, given.in,           given.out,
                                err,              given.documents,    given.outIsTerminal,
-                               given.dataFolderProblem};
+                               given.dataFolderProblem, given.outIsDatabaseFile};
+  if (env.outIsDatabaseFile)
+    return failWith(env.err, "standard output is a file of a database in the data folder, which the output "
+                             "would destroy; nothing was written.");
   CLI::App app("", "vitrine");
   bool version = false;
   app.add_flag("--version", version, "show the version and exit");

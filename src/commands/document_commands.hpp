@@ -2,6 +2,9 @@
 // The commands that turn a database into a document for a reader: the PDF report and
 // the collection's figures.
 
+#include <iosfwd>
+#include <string>
+
 #include "commands/command_support.hpp"
 #include "console/ports.hpp"
 #include "documents/collection_stats.hpp"
@@ -14,6 +17,11 @@ namespace vitrine {
 /// the report leaves out. 0 when written, 1 when written from a damaged database
 /// (said on standard error), 2 otherwise.
 int runReport(const ReportOptions& options, FileStore& files, const CommandEnvironment& env);
+
+/// When --search FIELD=TEXT (`option`) picks no piece of `db`: says so on `err` and,
+/// where TEXT in capitals (as the piece form stores what is typed) would pick some,
+/// which; otherwise points to find.
+void warnOfNoMatch(const StoredDatabase& db, const std::string& option, std::ostream& err);
 
 /// Reads the database from `files` (the data folder of `env`) and writes its figures to
 /// standard output; 0, 1 when written from a damaged database (said on standard

@@ -113,56 +113,18 @@ std::vector<std::uint8_t> bytesOf(const std::string& text) { return {text.begin(
 std::vector<FileImage> importImages(const ImportPlan& plan, const StoredDatabase& db) {
   std::vector<FileImage> images;
   if (!db.codes.exists || bytesOf(plan.codes) != db.codes.bytes)
-    images.push_back({db.codePath(), bytesOf(plan.codes)});
-  images.push_back({db.piecePath(), bytesOf(plan.pieces)});
-  if (plan.index) images.push_back({db.indexPath(), bytesOf(*plan.index)});
+    images.push_back({db.codePath(), bytesOf(plan.codes), {}});
+  images.push_back({db.piecePath(), bytesOf(plan.pieces), {}});
+  if (plan.index) images.push_back({db.indexPath(), bytesOf(*plan.index), {}});
   return images;
 }
 
-/// The file names of drive-form paths ("COINS.INF"), in the order piece, code, index file.
-std::vector<std::string> fileNames(const std::vector<std::string>& paths) {
-  std::vector<std::string> names;
-  for (const std::string& path : paths) names.push_back(path.substr(2));
-  return names;
-}
-
-std::string isAre(const std::vector<std::string>& names) { return names.size() == 1 ? " is " : " are "; }
-
-/// Says what a failed write left: the database as it was, or which files are new.
-int reportFailedWrite(const OrderedWrite& write, const StoredDatabase& db, const CommandEnvironment& env) {
-  const std::string failed =
-      "cannot write " + hostName(env, write.failedPath) + ": " + faultReason(write.code);
-  if (write.notPutBack.empty()) {
-    const std::string back =
-        write.putBack.empty() ? "" : "every file written was put back from its copy, so ";
-    return failWith(env.err, failed + "; " + back + db.base + " is as it was before this file.");
-  }
-  std::vector<std::string> old;
-  for (const std::string& path : {db.piecePath(), db.codePath(), db.indexPath()})
-    if (std::find(write.notPutBack.begin(), write.notPutBack.end(), path) == write.notPutBack.end())
-      old.push_back(path);
-  const std::vector<std::string> fresh = fileNames(write.notPutBack);
-  return failWith(env.err, failed + "; putting the files back failed too (" + faultReason(write.putBackCode) +
-                               "): " + listedNames(fresh) + isAre(fresh) + "new, " +
-                               listedNames(fileNames(old)) + isAre(old) +
-                               "as they were. The .bak copies beside them hold the files as they were.");
-}
-
-/// Writes the planned files under the lock: the copies first, then the files in order,
-/// put back from the copies when a write fails.
+/// Writes the planned files under the lock through the one write of a database.
 int writeImport(FileStore& files, DatabaseLock* lock, const ImportPlan& plan, const StoredDatabase& db,
                 const CommandEnvironment& env, std::vector<std::string>& copies) {
-  DatabaseBackUp backUp;
-  std::string failedPath;
-  if (const int code = backUpDatabase(files, db, backUp, failedPath)) {
-    return failWith(env.err, "cannot make the copy " + hostName(env, failedPath) + ".bak: " +
-                                 faultReason(code) + "; nothing was imported, " + db.base + " is as it was.");
-  }
-  copies = backUp.copyNames();
-  const std::vector<FileImage> images = importImages(plan, db);
-  const OrderedWrite write = replaceInOrder(files, lock, images, backUp);
-  if (write.code) return reportFailedWrite(write, db, env);
-  return 0;
+  const DatabaseWrite write = writeDatabase(files, lock, db, importImages(plan, db));
+  copies = write.copies;
+  return reportWrite(write, db, env, "nothing was imported");
 }
 
 /// The options of how the rows are read; the sentence that refuses one, or empty.
@@ -206,9 +168,12 @@ int runImport(const ImportRequest& request, FileStore& files, const CommandEnvir
   reading.exact = request.exact;
   reading.skipUnknownColumns = request.skipUnknownColumns;
   if (const std::string why = readingChoices(request, reading); !why.empty()) return failWith(env.err, why);
+  // A dry run judges the rows against the database as it is. An import reads its
+  // input first, then takes the lock and judges the rows against the database as read
+  // under it, so that a database open elsewhere is said to be in use. The count read
+  // before only bounds how much of the input is read.
   StoredDatabase db;
   if (int status = readCurrent(files, name, env, db)) return status;
-  // The room for pieces bounds how much of the file is read.
   reading.rowRoom = MostPieces - storedPieceCount(db).value_or(0);
   RowRoomWatch watch(reading);
   std::string text;
@@ -216,14 +181,15 @@ int runImport(const ImportRequest& request, FileStore& files, const CommandEnvir
   const SpreadsheetRows rows = readSpreadsheetRows(text, reading);
   text.clear();
   const ImportOptions options{request.allowDuplicates || request.exact};
+  const bool isNew = !db.pieces.exists;
+  // A new database is made only for rows that can all be added to it.
   ImportPlan plan = planImport(rows, db, options);
   std::vector<std::string> copies;
-  if (plan.problems.empty() && !request.dryRun) {
+  if (!request.dryRun && (plan.problems.empty() || !isNew)) {
     if (const std::string why = prepareDataFolder(env.dataFolder); !why.empty())
       return failWith(env.err, why + ".");
-    // Under the lock the files are read again, in case they changed before it was taken.
     std::unique_ptr<DatabaseLock> lock;
-    if (int status = lockForCommand(files, name, !db.pieces.exists, lock, env.err)) return status;
+    if (int status = lockForCommand(files, name, isNew, lock, env.err)) return status;
     if (int status = readCurrent(files, name, env, db)) return status;
     plan = planImport(rows, db, options);
     if (plan.problems.empty())

@@ -35,39 +35,14 @@ std::vector<int> pieceNumbers(const std::vector<std::string>& args) {
 
 std::string piecesText(int n) { return std::to_string(n) + (n == 1 ? " piece" : " pieces"); }
 
-/// Says what a failed write left: the database as it was, or which files are new.
-int reportFailedWrite(const OrderedWrite& write, const StoredDatabase& db, const CommandEnvironment& env) {
-  const std::string failed =
-      "cannot write " + hostName(env, write.failedPath) + ": " + faultInWords(write.code);
-  if (write.notPutBack.empty()) {
-    const std::string back =
-        write.putBack.empty() ? "" : "the files written were put back from their copies, so ";
-    return failWith(env.err, failed + "; " + back + "nothing was removed and " + db.base + " is as it was.");
-  }
-  std::vector<std::string> fresh;
-  for (const std::string& path : write.notPutBack) fresh.push_back(path.substr(2));
-  return failWith(env.err, failed + "; putting the files back failed too (" +
-                               faultInWords(write.putBackCode) + "): " + listedNames(fresh) +
-                               (fresh.size() == 1 ? " is" : " are") +
-                               " new. The .bak copies beside them hold the files as they were.");
-}
-
-/// Writes the removal under the lock: checked copies of the files as they are, then the
-/// piece file and the name index, each replaced whole and put back from the copies when
-/// a write fails. The code file stays as it is.
+/// Writes the removal under the lock through the one write of a database: the piece
+/// file and the name index; the code file stays as it is.
 int writeRemoval(FileStore& files, DatabaseLock* lock, const PieceRemoval& plan, const StoredDatabase& db,
                  const CommandEnvironment& env, std::vector<std::string>& copies) {
-  DatabaseBackUp backUp;
-  std::string failedPath;
-  if (const int code = backUpDatabase(files, db, backUp, failedPath)) {
-    return failWith(env.err, "cannot make the copy " + hostName(env, failedPath) +
-                                 ".bak: " + faultInWords(code) + "; nothing was removed and " + db.base +
-                                 " is as it was.");
-  }
-  copies = backUp.copyNames();
-  const OrderedWrite write =
-      replaceInOrder(files, lock, {{db.piecePath(), plan.pieces}, {db.indexPath(), plan.index}}, backUp);
-  return write.code ? reportFailedWrite(write, db, env) : 0;
+  const DatabaseWrite write =
+      writeDatabase(files, lock, db, {{db.piecePath(), plan.pieces, {}}, {db.indexPath(), plan.index, {}}});
+  copies = write.copies;
+  return reportWrite(write, db, env, "nothing was removed");
 }
 
 /// One line for each piece removed and each piece whose number changes.

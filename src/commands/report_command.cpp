@@ -60,8 +60,8 @@ std::string pieceNumbers(const std::vector<ReportPiece>& pieces) {
   return text;
 }
 
-/// When --search FIELD=TEXT picks no piece: says so and, where TEXT in capitals (as the
-/// piece form stores what is typed) would pick some, which; otherwise points to find.
+}  // namespace
+
 void warnOfNoMatch(const StoredDatabase& db, const std::string& option, std::ostream& err) {
   err << "vitrine: --search " << option << " finds no piece of " << db.base << ".\n";
   const auto equals = option.find('=');
@@ -82,8 +82,6 @@ void warnOfNoMatch(const StoredDatabase& db, const std::string& option, std::ost
   err << "vitrine: the search compares the whole field; vitrine find " << db.base << " \"" << text
       << "\" looks in any part of every field.\n";
 }
-
-}  // namespace
 
 int runReport(const ReportOptions& options, FileStore& files, const CommandEnvironment& env) {
   std::ostream& err = env.err;
@@ -163,7 +161,10 @@ CommandRun defineReportCommand(CLI::App& command) {
     if (!request->search.empty()) options.search = request->search;
     options.paper = lowerCase(request->paper) == "letter" ? Paper::Letter : Paper::A4;
     options.outputFile = request->output;
-    options.prepared = HostClock().today();
+    std::string problem;
+    const auto prepared = documentDate(problem);
+    if (!prepared) return failWith(env.err, problem);
+    options.prepared = *prepared;
     options.insurer = request->insurer;
     PosixFileStore files(env.dataFolder);
     return runReport(options, files, env);

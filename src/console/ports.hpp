@@ -79,6 +79,14 @@ class PrinterPort {
   virtual int endJob() = 0;
 };
 
+/// Which file a name led to: its device and inode. Two reads of one name that give
+/// the same identity read the same file.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
 /// One open random-access file. Offsets are in bytes.
 class RecordFile {
  public:
@@ -90,6 +98,8 @@ class RecordFile {
   virtual int write(std::uint64_t offset, std::span<const std::uint8_t> data) = 0;
   /// Flushes what was written to the disk and closes the file.
   virtual int close() = 0;
+  /// The file that is open.
+  virtual int identity(FileIdentity& id) = 0;
 };
 
 /// Held while one program works on a database, so that no second program works on it
@@ -101,6 +111,10 @@ class DatabaseLock {
   /// the old one, for the programs that look only at the piece file's own lock; 0, or
   /// DatabaseInUse when one of them got in meanwhile.
   virtual int followPieceFile() { return 0; }
+  /// 0 while the lock file at its name is still the one locked; LockFileReplaced when it
+  /// was removed or replaced meanwhile, so that another program may hold a lock of its
+  /// own there.
+  virtual int stillHeld() { return 0; }
 };
 
 /// The answer of FileStore::lockDatabase when another program holds the lock. It is no
@@ -109,6 +123,11 @@ inline constexpr int DatabaseInUse = -1;
 /// The answer of FileStore::lockDatabase where the file system keeps no locks: `lock`
 /// is set, but holds nothing, so a second program could get in. No run-time error code.
 inline constexpr int DatabaseUnlocked = -2;
+/// The answer of DatabaseLock::stillHeld when the lock file is no longer the one held.
+inline constexpr int LockFileReplaced = -3;
+/// The answer of FileStore::lockDatabase for a lock file that is there but that this
+/// user may not open.
+inline constexpr int LockFileForbidden = -5;
 
 /// The drives A:, B: and C: and their files. Paths are in drive form: "A:COINS.DAT".
 /// Names that differ only in the case of their letters name one file: an existing file
@@ -131,8 +150,7 @@ class FileStore {
   /// in place), and the piece file's own lock too. 0 with `lock` set; DatabaseInUse when
   /// another program holds either; DatabaseUnlocked where the file system keeps no
   /// locks; else the code of why the files could not be opened for it. With `create` a
-  /// missing piece file is made (empty), else it is 53. Once the lock is held, the
-  /// temporary files that a writer of the database left when it was killed are removed.
+  /// missing piece file is made (empty), else it is 53.
   virtual int lockDatabase(std::string_view piecePath, bool create, std::unique_ptr<DatabaseLock>& lock) = 0;
   /// Replaces the whole file by `bytes` at once: they go to a temporary file of a fresh
   /// name beside it, which is flushed to the disk, given the file's mode and renamed
@@ -147,6 +165,35 @@ class FileStore {
   virtual int backUp(std::string_view path, std::string& copyName) = 0;
   /// Removes a file; 0 also when there was none.
   virtual int remove(std::string_view path) = 0;
+
+  /// Which file a path leads to, its links followed; 53 when there is none.
+  virtual int identity(std::string_view path, FileIdentity& id) = 0;
+  /// Writes the new content of the file `path` leads to beside that file, under a
+  /// temporary name of a fresh name of that file's own ("COINS.DAT.x7Qa2b.tmp"): `bytes`
+  /// and then, up to `length` bytes in all, what the file holds from there on (zero
+  /// bytes past its end). Flushed to the disk and given the file's mode; `stagedName`
+  /// gets the temporary file's name. On a failure nothing of it is left.
+  virtual int stage(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t length,
+                    std::string& stagedName) = 0;
+  /// Renames the staged file `stagedName` beside the file that `path` leads to over that
+  /// file and flushes the folder. 53 when no such file is there (it was renamed before);
+  /// 64 for a name that is no temporary file of that file's; 57 when the staged file
+  /// is not `length` bytes long.
+  virtual int promote(std::string_view path, std::string_view stagedName, std::uint64_t length) = 0;
+  /// Removes a staged file that is not to be used; 0 also when there is none.
+  virtual int discard(std::string_view path, std::string_view stagedName) = 0;
+  /// Writes a small file of its own name whole: a temporary file, flushed, renamed into
+  /// place, so that it is there whole or not at all; a link of that name is replaced,
+  /// never followed.
+  virtual int writeMarker(std::string_view path, std::span<const std::uint8_t> bytes) = 0;
+  /// Reads such a file; 53 when there is none, 54 for a link or anything but a regular file.
+  virtual int readMarker(std::string_view path, std::vector<std::uint8_t>& bytes) = 0;
+  /// Removes such a file and flushes its folder; 0 also when there was none.
+  virtual int removeMarker(std::string_view path) = 0;
+  /// Removes what writers of the database whose piece file is `piecePath`, killed half
+  /// way, left of temporary files; called with the lock held, once nothing that is left
+  /// is still to be used.
+  virtual void removeLeftovers(std::string_view piecePath) = 0;
 };
 
 }  // namespace vitrine

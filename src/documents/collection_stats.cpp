@@ -28,15 +28,24 @@ constexpr std::array<GroupingInfo, Groupings.size()> Info{{
     {"Year purchased", "by_year", "year"},
 }};
 
+/// The last two characters of the stored Purchased field, without their filler.
+std::string_view storedYear(const PieceBuffer& record) {
+  const std::string_view purchased = pieceFieldText(record, field::Purchased);
+  std::string_view year = purchased.substr(purchased.size() - 2);
+  const auto last = year.find_last_not_of(std::string_view(" \0", 2));
+  return year.substr(0, last == std::string_view::npos ? 0 : last + 1);
+}
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
 std::string groupName(const PieceBuffer& record, Grouping grouping) {
   switch (grouping) {
     case Grouping::Maker: return cleanField(record, field::Maker);
     case Grouping::Code: return cleanField(record, field::Code);
     case Grouping::Scale: return cleanField(record, field::Scale);
     case Grouping::Year: {
-      const std::string_view purchased = pieceFieldText(record, field::Purchased);
-      std::string year(purchased.substr(purchased.size() - 2));
-      year.erase(year.find_last_not_of(std::string_view(" \0", 2)) + 1);
+      const std::string_view year = storedYear(record);
+      if (const auto full = fullYear(year)) return std::to_string(*full);
       return cp437ToUtf8(year);
     }
   }
@@ -54,6 +63,21 @@ std::vector<GroupFigures> largestFirst(std::map<std::string, GroupFigures> group
   for (auto& [name, group] : groups) list.push_back(group);
   std::stable_sort(list.begin(), list.end(), [](const GroupFigures& a, const GroupFigures& b) {
     return compare(a.value, b.value) > 0;
+  });
+  return list;
+}
+
+/// The years in year order (four digits sort as numbers do), then the texts that are
+/// no year, the pieces without one last.
+std::vector<GroupFigures> inYearOrder(std::map<std::string, GroupFigures> groups) {
+  std::vector<GroupFigures> list;
+  for (auto& [name, group] : groups) list.push_back(group);
+  const auto rank = [](const std::string& name) {
+    const bool year = name.size() == 4 && std::all_of(name.begin(), name.end(), isDigit);
+    return year ? 0 : name.empty() ? 2 : 1;
+  };
+  std::stable_sort(list.begin(), list.end(), [&rank](const GroupFigures& a, const GroupFigures& b) {
+    return rank(a.name) < rank(b.name);
   });
   return list;
 }
@@ -103,26 +127,85 @@ nlohmann::ordered_json jsonFigures(const GroupFigures& group) {
 
 std::string GroupFigures::appreciationPercent() const { return exactPercentText(value - cost, cost); }
 
+std::optional<int> fullYear(std::string_view yy) {
+  if (yy.size() != 2 || !isDigit(yy[0]) || !isDigit(yy[1])) return std::nullopt;
+  const int year = (yy[0] - '0') * 10 + (yy[1] - '0');
+  return year < 50 ? 2000 + year : 1900 + year;
+}
+
+std::optional<int> purchaseMonth(const PieceBuffer& record) {
+  const auto year = fullYear(storedYear(record));
+  if (!year) return std::nullopt;
+  const std::string_view purchased = pieceFieldText(record, field::Purchased);
+  int month = 0;
+  if (isDigit(purchased[0]) && isDigit(purchased[1]))
+    month = (purchased[0] - '0') * 10 + (purchased[1] - '0');
+  return *year * 100 + (month <= 12 ? month : 0);
+}
+
 CollectionStats collectStats(const StoredDatabase& db) {
-  CollectionStats stats;
-  stats.database = cp437ToUtf8(db.base);
-  std::array<std::map<std::string, GroupFigures>, Groupings.size()> groups;
+  std::vector<PieceBuffer> records;
   const int count = readablePieces(db);
-  for (int n = 1; n <= count; ++n) {
-    const PieceBuffer record = storedPiece(db, n);
-    const ReportAmount cost = amountIn(record, field::Cost);
-    const ReportAmount value = amountIn(record, field::Value);
-    stats.unreadAmounts += (cost.unread.empty() ? 0 : 1) + (value.unread.empty() ? 0 : 1);
-    add(stats.whole, cost.counted, value.counted);
+  for (int n = 1; n <= count; ++n) records.push_back(storedPiece(db, n));
+  return collectStats(cp437ToUtf8(db.base), records);
+}
+
+namespace {
+
+/// One piece as the figures count it: its amounts and the name of its group in each
+/// grouping.
+struct CountedPiece {
+  const ReportAmount& cost;
+  const ReportAmount& value;
+  std::array<std::string, Groupings.size()> names;
+};
+
+/// The figures of `count` pieces, the i-th as counted(i) gives it.
+template <typename Counted>
+CollectionStats collect(const std::string& database, std::size_t count, Counted counted) {
+  CollectionStats stats;
+  stats.database = database;
+  std::array<std::map<std::string, GroupFigures>, Groupings.size()> groups;
+  for (std::size_t i = 0; i < count; ++i) {
+    const CountedPiece piece = counted(i);
+    stats.unreadAmounts += (piece.cost.unread.empty() ? 0 : 1) + (piece.value.unread.empty() ? 0 : 1);
+    add(stats.whole, piece.cost.counted, piece.value.counted);
     for (std::size_t g = 0; g < Groupings.size(); ++g) {
-      const std::string name = groupName(record, Groupings[g]);
-      GroupFigures& group = groups[g][name];
-      group.name = name;
-      add(group, cost.counted, value.counted);
+      GroupFigures& group = groups[g][piece.names[g]];
+      group.name = piece.names[g];
+      add(group, piece.cost.counted, piece.value.counted);
     }
   }
-  for (std::size_t g = 0; g < Groupings.size(); ++g) stats.groups[g] = largestFirst(std::move(groups[g]));
+  for (std::size_t g = 0; g < Groupings.size(); ++g) {
+    stats.groups[g] = Groupings[g] == Grouping::Year ? inYearOrder(std::move(groups[g]))
+                                                     : largestFirst(std::move(groups[g]));
+  }
   return stats;
+}
+
+}  // namespace
+
+CollectionStats collectStats(const std::string& database, const std::vector<PieceBuffer>& records) {
+  ReportAmount cost, value;
+  return collect(database, records.size(), [&](std::size_t i) {
+    const PieceBuffer& record = records[i];
+    cost = amountIn(record, field::Cost);
+    value = amountIn(record, field::Value);
+    return CountedPiece{cost,
+                        value,
+                        {groupName(record, Grouping::Maker), groupName(record, Grouping::Code),
+                         groupName(record, Grouping::Scale), groupName(record, Grouping::Year)}};
+  });
+}
+
+CollectionStats collectStats(const std::string& database, const std::vector<PieceBuffer>& records,
+                             const std::vector<ReportPiece>& pieces) {
+  return collect(database, records.size(), [&](std::size_t i) {
+    const ReportPiece& piece = pieces[i];
+    return CountedPiece{piece.cost,
+                        piece.value,
+                        {piece.maker, piece.code, piece.scale, groupName(records[i], Grouping::Year)}};
+  });
 }
 
 std::string statsText(const CollectionStats& stats) {

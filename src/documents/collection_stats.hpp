@@ -5,10 +5,12 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/ports.hpp"
 #include "documents/exact_amount.hpp"
+#include "documents/report_contents.hpp"
 #include "storage/stored_database.hpp"
 
 namespace vitrine {
@@ -31,15 +33,25 @@ struct GroupFigures {
 };
 
 /// What a piece is grouped by: the maker, the code, the scale, and the year purchased
-/// (the last two characters of the stored Purchased field, as the year search takes).
+/// (the last two characters of the stored Purchased field, as the year search takes,
+/// with four digits as fullYear gives them).
 enum class Grouping { Maker, Code, Scale, Year };
 inline constexpr std::array<Grouping, 4> Groupings{Grouping::Maker, Grouping::Code, Grouping::Scale,
                                                    Grouping::Year};
 
+/// The year of a purchase's two digits yy: 00-49 as 20yy, 50-99 as 19yy; nothing for a
+/// text that is not two digits.
+std::optional<int> fullYear(std::string_view yy);
+/// The year and month of a stored Purchased field (mm/yy) as one number, yyyymm, for
+/// putting purchases in date order (mm 00 where the month does not read); nothing
+/// where the year does not read.
+std::optional<int> purchaseMonth(const PieceBuffer& record);
+
 struct CollectionStats {
   std::string database;
   GroupFigures whole;
-  /// For each grouping, its groups with the largest value first (then by name).
+  /// For each grouping, its groups with the largest value first (then by name); the
+  /// years in year order, then other texts, the pieces without a year last.
   std::array<std::vector<GroupFigures>, Groupings.size()> groups;
   /// Amounts whose stored text does not read fully as a number.
   int unreadAmounts = 0;
@@ -47,6 +59,11 @@ struct CollectionStats {
 
 /// The figures of pieces 1 to the piece count, in record order.
 CollectionStats collectStats(const StoredDatabase& db);
+/// The figures of the given records, for the database named (in UTF-8).
+CollectionStats collectStats(const std::string& database, const std::vector<PieceBuffer>& records);
+/// The same, where `pieces` holds each record as reportPiece reads it already.
+CollectionStats collectStats(const std::string& database, const std::vector<PieceBuffer>& records,
+                             const std::vector<ReportPiece>& pieces);
 
 /// An aligned table of every grouping, the whole collection first.
 std::string statsText(const CollectionStats& stats);

@@ -141,6 +141,8 @@ std::string ExactAmount::moneyText() const {
   return (negative_ && !cents.empty() ? "-$" : "$") + whole + text.substr(text.size() - 3);
 }
 
+std::string ExactAmount::exactText() const { return (negative_ ? "-" : "") + pointed(digits_, scale_); }
+
 double ExactAmount::nearestDouble() const {
   if (isZero()) return 0;
   const std::string text = (negative_ ? "-" : "") + digits_ + "e-" + std::to_string(scale_);

@@ -27,6 +27,9 @@ class ExactAmount {
   std::string moneyText() const;
   /// The same number rounded to cents as a plain decimal text: "1234.50", "-12.50".
   std::string centsText() const;
+  /// The exact number as a plain decimal text, with the decimals it has: "1234.5",
+  /// "-0.005", "0".
+  std::string exactText() const;
   /// The double nearest the exact number, as a spreadsheet's number cell holds it.
   double nearestDouble() const;
   /// The double nearest the amount rounded to cents.

@@ -68,8 +68,6 @@ ReportAmount amountIn(const PieceBuffer& record, int fieldNumber) {
   return amount;
 }
 
-namespace {
-
 ReportPiece reportPiece(const PieceBuffer& record, int number) {
   const auto text = [&](int f) { return cleanField(record, f); };
   ReportPiece piece;
@@ -110,8 +108,6 @@ std::vector<MakerShare> valueByMaker(const std::vector<ReportPiece>& pieces) {
   return shares;
 }
 
-}  // namespace
-
 std::optional<SearchRequest> searchRequestFromOption(std::string_view option, std::string& problem) {
   const auto equals = option.find('=');
   std::string name(option.substr(0, equals));
@@ -132,6 +128,15 @@ std::optional<SearchRequest> searchRequestFromOption(std::string_view option, st
   }
   if (year) return searchRequestFor(5, *text, FixedFieldLabels);
   return wholeFieldRequest(fieldNumber, *text, FixedFieldLabels);
+}
+
+std::string longDateText(const Date& date) {
+  constexpr const char* MonthNames[] = {"January",   "February", "March",    "April",
+                                        "May",       "June",     "July",     "August",
+                                        "September", "October",  "November", "December"};
+  const int month = std::clamp(date.month, 1, 12);
+  return std::string(MonthNames[month - 1]) + " " + std::to_string(date.day) + ", " +
+         std::to_string(date.year);
 }
 
 ReportContents gatherReport(const StoredDatabase& db, ReportKind kind, const SearchRequest& request) {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/ports.hpp"
 #include "documents/exact_amount.hpp"
 #include "storage/piece_search.hpp"
 #include "storage/stored_database.hpp"
@@ -74,9 +75,18 @@ struct ReportContents {
 /// last two characters of Purchased; or a sentence that says what is wrong in `problem`.
 std::optional<SearchRequest> searchRequestFromOption(std::string_view option, std::string& problem);
 
+/// One piece of the files as the documents show it: its texts and its amounts.
+ReportPiece reportPiece(const PieceBuffer& record, int number);
+/// The current value of the pieces by maker, as the reports chart it: the ten makers
+/// of largest value, then all others in one row.
+std::vector<MakerShare> valueByMaker(const std::vector<ReportPiece>& pieces);
+
 /// Gathers the report from the files. `request` selects the pieces as the search menu's
 /// listing does; the insurance report takes every indexed piece.
 ReportContents gatherReport(const StoredDatabase& db, ReportKind kind, const SearchRequest& request);
+
+/// The date as the documents state it: "January 3, 2027".
+std::string longDateText(const Date& date);
 
 /// An amount rounded to cents with thousands commas: "$1,234.50", "-$12.50".
 inline std::string moneyText(const ExactAmount& amount) { return amount.moneyText(); }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -75,14 +76,7 @@ constexpr Rgb HeadShade{0.90, 0.90, 0.90};
 constexpr Rgb RowShade{0.96, 0.96, 0.96};
 constexpr Rgb Bar{0.27, 0.45, 0.70};
 
-constexpr const char* MonthNames[] = {"January", "February", "March",     "April",   "May",      "June",
-                                      "July",    "August",   "September", "October", "November", "December"};
-
-std::string preparedText(const Date& d) {
-  const int month = std::clamp(d.month, 1, 12);
-  return std::string("Prepared ") + MonthNames[month - 1] + " " + std::to_string(d.day) + ", " +
-         std::to_string(d.year);
-}
+std::string preparedText(const Date& d) { return "Prepared " + longDateText(d); }
 
 // ---------------------------------------------------------------------------
 // cairo and pango behind RAII.
@@ -127,9 +121,14 @@ class Canvas {
     pango_layout_set_attributes(layout_.get(), attributes.get());
   }
 
-  void setMetadata(const std::string& title) {
+  /// The title, the creator, and the date the document states as its creation date, so
+  /// that the same pieces on the same date give the same bytes.
+  void setMetadata(const std::string& title, const Date& prepared) {
     cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
     cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_CREATOR, "vitrine");
+    char date[32];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02dT00:00:00Z", prepared.year, prepared.month, prepared.day);
+    cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_CREATE_DATE, date);
   }
 
   /// Writes a text in the box from (x, y) of the given width; gives its height.
@@ -592,7 +591,7 @@ std::optional<std::string> renderReportPdf(const ReportContents& report, Paper p
   std::string bytes;
   {
     Canvas canvas(bytes, sizeOf(paper));
-    canvas.setMetadata(titleOf(report) + " \u2013 " + report.database);
+    canvas.setMetadata(titleOf(report) + " \u2013 " + report.database, prepared);
     ReportDrawing drawing(canvas, report, paper, prepared, insurer);
     const std::vector<Page> pages = paginate(report, drawing.noteCount(), paper);
     for (std::size_t i = 0; i < pages.size(); ++i) drawing.drawPage(pages[i], i + 1, pages.size());

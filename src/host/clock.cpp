@@ -64,6 +64,26 @@ void HostClock::pauseUnlessKey(int milliseconds, Terminal& terminal) {
   if (limit.count() > 0) (void)terminal.keyWithin(limit);
 }
 
+std::optional<Date> dateOfSourceEpoch(std::string_view seconds) {
+  long long count = 0;
+  const auto [end, ec] = std::from_chars(seconds.data(), seconds.data() + seconds.size(), count);
+  if (seconds.empty() || ec != std::errc() || end != seconds.data() + seconds.size() || count < 0)
+    return std::nullopt;
+  const auto when = static_cast<time_t>(count);
+  tm utc{};
+  if (static_cast<long long>(when) != count || !gmtime_r(&when, &utc)) return std::nullopt;
+  return Date{utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday};
+}
+
+std::optional<Date> documentDate(std::string& problem) {
+  const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+  if (!epoch) return HostClock().today();
+  if (const auto date = dateOfSourceEpoch(epoch)) return date;
+  problem = std::string("SOURCE_DATE_EPOCH is \"") + epoch +
+            "\", not a count of seconds since 1970, so the document's date is unknown.";
+  return std::nullopt;
+}
+
 Date HostClock::today() {
   const time_t now = time(nullptr);
   tm local{};

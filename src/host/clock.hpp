@@ -18,6 +18,14 @@ std::optional<double> parsePauseScale(std::string_view text);
 /// that is not valid a sentence that says so goes to `notices`.
 double pauseScaleFromEnvironment(std::vector<std::string>& notices);
 
+/// The date of a SOURCE_DATE_EPOCH value, a count of seconds since 1970-01-01 UTC: that
+/// day in UTC; nothing for a text that is no such count.
+std::optional<Date> dateOfSourceEpoch(std::string_view seconds);
+/// The date that a document states: the day of $SOURCE_DATE_EPOCH where it is set, as
+/// reproducible tools take it, else today's local date; nothing, with the sentence that
+/// says why in `problem`, when it is set to something other than a count of seconds.
+std::optional<Date> documentDate(std::string& problem);
+
 class HostClock : public Clock {
  public:
   explicit HostClock(double scale = 1.0) : scale_(scale) {}

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstdio>
 #include <iostream>
 #include <system_error>
@@ -12,6 +13,9 @@ namespace vitrine {
 namespace {
 
 constexpr const char* ProgramName = "vitrine-documents";
+/// Set in the environment of the documents program that this program runs: a program
+/// that finds it set was itself handed the command, and never hands it over again.
+constexpr const char* HandedOverMark = "VITRINE_HANDED_OVER";
 
 /// The sentence for places of which none exists.
 std::string missingSentence(const std::vector<std::filesystem::path>& places) {
@@ -45,6 +49,11 @@ std::vector<std::filesystem::path> documentsProgramPlaces(const std::filesystem:
 
 std::string runDocumentsProgram(const std::vector<std::filesystem::path>& places,
                                 const std::vector<std::string>& argv) {
+  if (const char* mark = std::getenv(HandedOverMark); mark && *mark) {
+    return "the documents program that was run (" + std::string(mark) +
+           ") is no documents program but vitrine itself, so the document cannot be made; install "
+           "vitrine-documents in its place.";
+  }
   std::vector<char*> pointers;
   for (const std::string& arg : argv) pointers.push_back(const_cast<char*>(arg.c_str()));
   pointers.push_back(nullptr);
@@ -54,7 +63,9 @@ std::string runDocumentsProgram(const std::vector<std::filesystem::path>& places
     std::cout.flush();
     std::cerr.flush();
     std::fflush(nullptr);
+    ::setenv(HandedOverMark, place.c_str(), 1);
     ::execv(place.c_str(), pointers.data());
+    ::unsetenv(HandedOverMark);
     return "the documents program " + place.string() +
            " cannot be started: " + std::generic_category().message(errno) + ".";
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/errors.hpp"
+#include "host/signals.hpp"
 
 namespace vitrine {
 
@@ -110,6 +111,13 @@ class PosixRecordFile : public RecordFile {
       done += static_cast<std::size_t>(n);
     }
     written_ = true;
+    return 0;
+  }
+
+  int identity(FileIdentity& id) override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return errorCodeForErrno(errno);
+    id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
     return 0;
   }
 
@@ -217,8 +225,8 @@ int lockWithoutWaiting(int fd) {
 /// closes of the files do not touch them. Closing the descriptors lets the lock go.
 class PosixDatabaseLock : public DatabaseLock {
  public:
-  PosixDatabaseLock(int lockFd, int pieceFd, fs::path pieceFile)
-      : lockFd_(lockFd), pieceFd_(pieceFd), pieceFile_(std::move(pieceFile)) {}
+  PosixDatabaseLock(int lockFd, fs::path lockFile, int pieceFd, fs::path pieceFile)
+      : lockFd_(lockFd), lockFile_(std::move(lockFile)), pieceFd_(pieceFd), pieceFile_(std::move(pieceFile)) {}
   ~PosixDatabaseLock() override {
     if (pieceFd_ >= 0) ::close(pieceFd_);
     if (lockFd_ >= 0) ::close(lockFd_);
@@ -247,8 +255,21 @@ class PosixDatabaseLock : public DatabaseLock {
     return 0;
   }
 
+  int stillHeld() override {
+    struct stat now {};
+    if (::lstat(lockFile_.c_str(), &now) != 0) {
+      // Without a lock file of its own (a drive that cannot be written) there is still
+      // none; one that is gone was removed while it was held.
+      return errno == ENOENT && lockFd_ < 0 ? 0 : LockFileReplaced;
+    }
+    struct stat held {};
+    if (lockFd_ < 0 || ::fstat(lockFd_, &held) != 0) return LockFileReplaced;
+    return now.st_dev == held.st_dev && now.st_ino == held.st_ino ? 0 : LockFileReplaced;
+  }
+
  private:
   int lockFd_;
+  fs::path lockFile_;
   int pieceFd_;
   fs::path pieceFile_;
 };
@@ -317,18 +338,58 @@ bool isTemporaryFor(std::string_view name, std::string_view target) {
   return middle == TempUniqueLength + 1 && name[target.size()] == '.';
 }
 
-/// Makes a temporary file of a fresh name beside `target` (never one that exists, never
-/// through a link), writes `bytes` to it, gives it `mode` and flushes it to the disk.
-/// On a failure nothing of it is left.
-int writeTemporary(const fs::path& target, std::span<const std::uint8_t> bytes, mode_t mode, fs::path& temp) {
-  std::string name = target.string() + "." + std::string(TempUniqueLength, 'X') + std::string(TempSuffix);
-  int fd = -1;
+/// Whether `name` is a temporary file of a fresh name made for the file `target`
+/// ("COINS.KEY.x7Qa2b.tmp"), the only kind that a write names for later.
+bool isFreshTemporaryFor(std::string_view name, std::string_view target) {
+  return name.size() == target.size() + 1 + TempUniqueLength + TempSuffix.size() &&
+         isTemporaryFor(name, target) && name.find('/') == std::string_view::npos;
+}
+
+/// Appends to `fd` what the file `from` holds from `offset` on, up to `length` bytes in
+/// all, and zero bytes where it ends before that.
+int copyRest(int fd, const fs::path& from, std::uint64_t offset, std::uint64_t length) {
+  int source = -1;
+  if (const int code = openRegular(from, O_RDONLY, source)) return code;
+  std::vector<std::uint8_t> chunk(std::size_t{1} << 16);
+  int code = 0;
+  while (code == 0 && offset < length) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), length - offset));
+    const ssize_t n = ::pread(source, chunk.data(), want, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      code = errorCodeForErrno(errno);
+      break;
+    }
+    const std::size_t got = n == 0 ? want : static_cast<std::size_t>(n);
+    if (n == 0) std::fill(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got), std::uint8_t{0});
+    code = writeAll(fd, std::span(chunk).first(got));
+    offset += got;
+  }
+  ::close(source);
+  return code;
+}
+
+/// Makes an empty temporary file of a fresh name beside `target`, never one that exists
+/// and never through a link; `name` gets its path. 0 or an error code.
+int makeFreshTemporary(const fs::path& target, std::string& name, int& fd) {
+  name = target.string() + "." + std::string(TempUniqueLength, 'X') + std::string(TempSuffix);
   do {
     fd = ::mkostemps(name.data(), static_cast<int>(TempSuffix.size()), O_CLOEXEC | O_NOFOLLOW);
   } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errorCodeForErrno(errno);
+  return fd < 0 ? errorCodeForErrno(errno) : 0;
+}
+
+/// Makes a temporary file of a fresh name beside `target` (as makeFreshTemporary), writes `bytes` to it and, with `restUpTo`, the rest of the file
+/// `target` up to that length, gives it `mode` and flushes it to the disk. On a failure
+/// nothing of it is left.
+int writeTemporary(const fs::path& target, std::span<const std::uint8_t> bytes, mode_t mode, fs::path& temp,
+                   std::optional<std::uint64_t> restUpTo = std::nullopt) {
+  std::string name;
+  int fd = -1;
+  if (const int code = makeFreshTemporary(target, name, fd)) return code;
   temp = name;
   int code = writeAll(fd, bytes);
+  if (code == 0 && restUpTo && *restUpTo > bytes.size()) code = copyRest(fd, target, bytes.size(), *restUpTo);
   if (code == 0 && ::fchmod(fd, mode) != 0) code = errorCodeForErrno(errno);
   if (code == 0 && ::fsync(fd) != 0) code = errorCodeForErrno(errno);
   if (::close(fd) != 0 && code == 0) code = errorCodeForErrno(errno);
@@ -360,20 +421,29 @@ mode_t newFileMode() {
   return 0666 & ~mask;
 }
 
-/// Writes `bytes` whole over the regular file `target` (or as a new file): a temporary
-/// file beside it, flushed, given the old file's mode and owner, renamed over it.
-int writeWhole(const fs::path& target, std::span<const std::uint8_t> bytes,
-               FolderFlush flush = FolderFlush::Counts) {
+/// Writes the new content of the regular file `target` (or of a new file) into a
+/// temporary file beside it, flushed and given the old file's mode and owner.
+int writeReplacement(const fs::path& target, std::span<const std::uint8_t> bytes, fs::path& temp,
+                     std::optional<std::uint64_t> restUpTo = std::nullopt) {
   struct stat old {};
   const bool existed = ::stat(target.c_str(), &old) == 0;
   if (!existed && errno != ENOENT) return errorCodeForErrno(errno);
   if (existed && !S_ISREG(old.st_mode)) return err::BadFileName;
   if (existed && modeForbidsWriting(old.st_mode)) return err::DiskWriteProtect;
-  fs::path temp;
-  if (int code = writeTemporary(target, bytes, existed ? old.st_mode & 07777 : newFileMode(), temp))
+  if (int code = writeTemporary(target, bytes, existed ? old.st_mode & 07777 : newFileMode(), temp,
+                                existed ? restUpTo : std::nullopt))
     return code;
   // Kept for a file of another user that root rewrites; a user cannot give files away.
   if (existed) (void)!::chown(temp.c_str(), old.st_uid, old.st_gid);
+  return 0;
+}
+
+/// Writes `bytes` whole over the regular file `target` (or as a new file): a temporary
+/// file beside it, flushed, given the old file's mode and owner, renamed over it.
+int writeWhole(const fs::path& target, std::span<const std::uint8_t> bytes,
+               FolderFlush flush = FolderFlush::Counts) {
+  fs::path temp;
+  if (int code = writeReplacement(target, bytes, temp)) return code;
   return renameInto(temp, target, flush);
 }
 
@@ -390,9 +460,11 @@ void removeTemporaries(const fs::path& target) {
 bool writingRefused(int error) { return error == EACCES || error == EROFS || error == EPERM; }
 
 /// Opens the lock file, made when missing, never through a link (54 for a link, or for
-/// anything but a regular file). Where it cannot be made (a drive that cannot be
-/// written) an existing one is opened for reading, and without one `fd` stays -1: the
-/// piece file's lock is then the only one.
+/// anything but a regular file, a folder included). Where it cannot be written (a drive
+/// that cannot be written) an existing one is opened for reading; where it is absent
+/// and cannot be made for that reason `fd` stays -1: the piece file's lock is then the
+/// only one, and the first write meets the drive's fault. Any other failure (a lock
+/// file that this user may not open, a full disk) refuses the lock.
 int openLockFile(const fs::path& host, int& fd) {
   constexpr int Flags = O_CLOEXEC | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK;
   do {
@@ -400,9 +472,10 @@ int openLockFile(const fs::path& host, int& fd) {
   } while (fd < 0 && errno == EINTR);
   if (fd < 0 && writingRefused(errno)) {
     fd = ::open(host.c_str(), O_RDONLY | Flags);
-    if (fd < 0 && (errno == ENOENT || writingRefused(errno))) return 0;
+    if (fd < 0 && errno == ENOENT) return 0;
+    if (fd < 0 && writingRefused(errno)) return LockFileForbidden;
   }
-  if (fd < 0) return errno == ELOOP ? err::BadFileMode : errorCodeForErrno(errno);
+  if (fd < 0) return errno == ELOOP || errno == EISDIR ? err::BadFileMode : errorCodeForErrno(errno);
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
@@ -494,7 +567,7 @@ int PosixFileStore::lockFile(std::string_view piecePath, fs::path& out) const {
   return hostFile(path + ".LCK", out);
 }
 
-void PosixFileStore::removeTemporariesOf(std::string_view piecePath) const {
+void PosixFileStore::removeLeftovers(std::string_view piecePath) {
   const std::string base(piecePath.substr(0, piecePath.size() - 4));
   for (const char* extension : {".DAT", ".INF", ".KEY"}) {
     fs::path host;
@@ -504,6 +577,9 @@ void PosixFileStore::removeTemporariesOf(std::string_view piecePath) const {
     copy += ".bak";
     removeTemporaries(copy);
   }
+  // The temporary file of an intent file that was being written.
+  fs::path intent;
+  if (hostFile(base + ".JNL", intent) == 0) removeTemporaries(intent);
 }
 
 int PosixFileStore::lockDatabase(std::string_view piecePath, bool create,
@@ -540,8 +616,7 @@ int PosixFileStore::lockDatabase(std::string_view piecePath, bool create,
     if (lockFd >= 0) ::close(lockFd);
     return code;
   }
-  lock = std::make_unique<PosixDatabaseLock>(lockFd, pieceFd, followLinks(host));
-  if (code == 0) removeTemporariesOf(piecePath);
+  lock = std::make_unique<PosixDatabaseLock>(lockFd, lockHost, pieceFd, followLinks(host));
   return code;
 }
 
@@ -588,13 +663,92 @@ int PosixFileStore::remove(std::string_view path) {
   return 0;
 }
 
+int PosixFileStore::identity(std::string_view path, FileIdentity& id) {
+  fs::path host;
+  if (int rc = hostFile(path, host)) return rc;
+  struct stat st {};
+  if (::stat(host.c_str(), &st) != 0) return errorCodeForErrno(errno);
+  id = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  return 0;
+}
+
+int PosixFileStore::stage(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t length,
+                          std::string& stagedName) {
+  fs::path host;
+  if (int rc = hostFile(path, host)) return rc;
+  if (int rc = makeDriveFolder(host)) return rc;
+  fs::path temp;
+  if (int rc = writeReplacement(followLinks(host), bytes, temp, length)) return rc;
+  stagedName = temp.filename().string();
+  return 0;
+}
+
+int PosixFileStore::stagedFile(std::string_view path, std::string_view stagedName, fs::path& target,
+                               fs::path& staged) const {
+  fs::path host;
+  if (int rc = hostFile(path, host)) return rc;
+  target = followLinks(host);
+  if (!isFreshTemporaryFor(stagedName, target.filename().string())) return err::BadFileName;
+  staged = target.parent_path() / std::string(stagedName);
+  return 0;
+}
+
+int PosixFileStore::promote(std::string_view path, std::string_view stagedName, std::uint64_t length) {
+  fs::path target, staged;
+  if (int rc = stagedFile(path, stagedName, target, staged)) return rc;
+  struct stat st {};
+  if (::lstat(staged.c_str(), &st) != 0) return errorCodeForErrno(errno);
+  if (!S_ISREG(st.st_mode)) return err::BadFileName;
+  if (static_cast<std::uint64_t>(st.st_size) != length) return err::DeviceIOError;
+  if (::rename(staged.c_str(), target.c_str()) != 0) return errorCodeForErrno(errno);
+  return syncFolder(target.parent_path());
+}
+
+int PosixFileStore::discard(std::string_view path, std::string_view stagedName) {
+  fs::path target, staged;
+  if (int rc = stagedFile(path, stagedName, target, staged)) return rc;
+  if (::unlink(staged.c_str()) != 0 && errno != ENOENT) return errorCodeForErrno(errno);
+  return 0;
+}
+
+int PosixFileStore::writeMarker(std::string_view path, std::span<const std::uint8_t> bytes) {
+  fs::path host;
+  if (int rc = hostFile(path, host)) return rc;
+  if (int rc = makeDriveFolder(host)) return rc;
+  fs::path temp;
+  if (int rc = writeTemporary(host, bytes, newFileMode(), temp)) return rc;
+  return renameInto(temp, host);
+}
+
+int PosixFileStore::readMarker(std::string_view path, std::vector<std::uint8_t>& bytes) {
+  fs::path host;
+  if (int rc = hostFile(path, host)) return rc;
+  int fd = -1;
+  do {
+    fd = ::open(host.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno == ELOOP ? err::BadFileMode : errorCodeForErrno(errno);
+  struct stat st {};
+  int code = ::fstat(fd, &st) != 0 ? errorCodeForErrno(errno) : S_ISREG(st.st_mode) ? 0 : err::BadFileMode;
+  if (code == 0) code = readAll(fd, bytes);
+  ::close(fd);
+  return code;
+}
+
+int PosixFileStore::removeMarker(std::string_view path) {
+  fs::path host;
+  if (int rc = hostFile(path, host)) return rc;
+  if (::unlink(host.c_str()) != 0) return errno == ENOENT ? 0 : errorCodeForErrno(errno);
+  return syncFolder(host.parent_path());
+}
+
 namespace {
 
 /// Whether a file name is one of a database's own: NAME.DAT, .INF, .KEY, .LCK, or the
 /// copy of one of the first three, whatever the case.
 bool databaseFileName(const std::string& name) {
   const std::string upper = capitals(name);
-  for (const char* ending : {".DAT", ".INF", ".KEY", ".LCK", ".DAT.BAK", ".INF.BAK", ".KEY.BAK"}) {
+  for (const char* ending : {".DAT", ".INF", ".KEY", ".LCK", ".JNL", ".DAT.BAK", ".INF.BAK", ".KEY.BAK"}) {
     const std::string_view end(ending);
     if (upper.size() > end.size() && upper.ends_with(end)) return true;
   }
@@ -621,6 +775,50 @@ int writeInPlace(const fs::path& file, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+namespace {
+
+/// Removes the temporary files of an output that writers killed half way left beside
+/// `target`: those of its own pattern that no writer holds locked any more.
+void removeUnheldTemporaries(const fs::path& target) {
+  std::error_code ec;
+  const std::string name = target.filename().string();
+  for (const auto& entry : fs::directory_iterator(target.parent_path(), ec)) {
+    if (!isFreshTemporaryFor(entry.path().filename().string(), name)) continue;
+    const int fd = ::open(entry.path().c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(entry.path().c_str());
+    ::close(fd);
+  }
+}
+
+/// Writes an output file whole beside itself, as writeWhole does, with the temporary
+/// file locked until it is renamed, so that another writer sees that it is in use, and
+/// removed if TERM, HUP or INT ends the program meanwhile.
+int writeOutputWhole(const fs::path& target, std::span<const std::uint8_t> bytes) {
+  removeUnheldTemporaries(target);
+  struct stat old {};
+  const bool existed = ::stat(target.c_str(), &old) == 0;
+  if (!existed && errno != ENOENT) return errorCodeForErrno(errno);
+  std::string name;
+  int fd = -1;
+  if (const int code = makeFreshTemporary(target, name, fd)) return code;
+  (void)::flock(fd, LOCK_EX | LOCK_NB);
+  const RemovedIfSignalled guard(name);
+  int code = writeAll(fd, bytes);
+  if (code == 0 && ::fchmod(fd, existed ? old.st_mode & 07777 : newFileMode()) != 0)
+    code = errorCodeForErrno(errno);
+  if (code == 0 && ::fsync(fd) != 0) code = errorCodeForErrno(errno);
+  if (code == 0 && existed) (void)!::fchown(fd, old.st_uid, old.st_gid);
+  if (code == 0 && ::rename(name.c_str(), target.c_str()) != 0) code = errorCodeForErrno(errno);
+  if (code) ::unlink(name.c_str());
+  ::close(fd);
+  // The output is whole and new once renamed; the flush of its folder is only tried.
+  if (code == 0) (void)syncFolder(target.parent_path());
+  return code;
+}
+
+}  // namespace
+
 int writeOutputFile(const fs::path& file, std::string_view bytes) {
   const std::span data(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
   if (systemPath(file)) return writeInPlace(file, data);
@@ -629,7 +827,34 @@ int writeOutputFile(const fs::path& file, std::string_view bytes) {
   if (systemPath(target)) return writeInPlace(file, data);
   struct stat st {};
   if (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return writeInPlace(file, data);
-  return writeWhole(target, data, FolderFlush::Tried);
+  if (::stat(target.c_str(), &st) == 0 && modeForbidsWriting(st.st_mode)) return err::DiskWriteProtect;
+  return writeOutputWhole(target, data);
+}
+
+namespace {
+
+/// Whether a database file of the data folder is the file `wanted`.
+bool isDatabaseFile(const fs::path& dataFolder, const struct stat& wanted) {
+  std::error_code ec;
+  for (const auto& drive : fs::directory_iterator(dataFolder, ec)) {
+    const std::string letter = drive.path().filename().string();
+    if (letter.size() != 1 || !validDrive(letter[0]) || !drive.is_directory(ec)) continue;
+    for (const auto& entry : fs::directory_iterator(drive.path(), ec)) {
+      struct stat st {};
+      if (databaseFileName(entry.path().filename().string()) && ::stat(entry.path().c_str(), &st) == 0 &&
+          st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino)
+        return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool standardOutputNamesDatabaseFile(const fs::path& dataFolder) {
+  struct stat out {};
+  if (dataFolder.empty() || ::fstat(STDOUT_FILENO, &out) != 0 || !S_ISREG(out.st_mode)) return false;
+  return isDatabaseFile(dataFolder, out);
 }
 
 bool namesDatabaseFile(const fs::path& dataFolder, const fs::path& file) {
@@ -642,16 +867,9 @@ bool namesDatabaseFile(const fs::path& dataFolder, const fs::path& file) {
     if (letter.size() != 1 || !validDrive(letter[0]) || !drive.is_directory(ec)) continue;
     const fs::path folder = fs::canonical(drive.path(), ec);
     if (!ec && where.parent_path() == folder && databaseFileName(where.filename().string())) return true;
-    if (!exists) continue;
-    // The same file under another name: a link, a hard link, a path through a link.
-    for (const auto& entry : fs::directory_iterator(drive.path(), ec)) {
-      struct stat st {};
-      if (databaseFileName(entry.path().filename().string()) && ::stat(entry.path().c_str(), &st) == 0 &&
-          st.st_dev == wanted.st_dev && st.st_ino == wanted.st_ino)
-        return true;
-    }
   }
-  return false;
+  // The same file under another name: a link, a hard link, a path through a link.
+  return exists && isDatabaseFile(dataFolder, wanted);
 }
 
 }  // namespace vitrine

@@ -34,6 +34,10 @@ int writeOutputFile(const std::filesystem::path& file, std::string_view bytes);
 /// .KEY, .LCK or a .bak copy), by its name or as the same file under another name.
 bool namesDatabaseFile(const std::filesystem::path& dataFolder, const std::filesystem::path& file);
 
+/// Whether standard output is one of the files of a database in the data folder (by
+/// device and inode), as `>> A/COINS.DAT` makes it.
+bool standardOutputNamesDatabaseFile(const std::filesystem::path& dataFolder);
+
 /// The run-time error code for a failed system call's errno.
 int errorCodeForErrno(int error);
 
@@ -48,6 +52,15 @@ class PosixFileStore : public FileStore {
   int replace(std::string_view path, std::span<const std::uint8_t> bytes) override;
   int backUp(std::string_view path, std::string& copyName) override;
   int remove(std::string_view path) override;
+  int identity(std::string_view path, FileIdentity& id) override;
+  int stage(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t length,
+            std::string& stagedName) override;
+  int promote(std::string_view path, std::string_view stagedName, std::uint64_t length) override;
+  int discard(std::string_view path, std::string_view stagedName) override;
+  int writeMarker(std::string_view path, std::span<const std::uint8_t> bytes) override;
+  int readMarker(std::string_view path, std::vector<std::uint8_t>& bytes) override;
+  int removeMarker(std::string_view path) override;
+  void removeLeftovers(std::string_view piecePath) override;
 
   const std::filesystem::path& root() const { return root_; }
   /// The host file that a drive-form path names with its letters as given, or 64 for a
@@ -64,8 +77,10 @@ class PosixFileStore : public FileStore {
   int openWith(std::string_view path, bool writable, std::unique_ptr<RecordFile>& file);
   /// The host file of a database's lock file, from its piece file's path.
   int lockFile(std::string_view piecePath, std::filesystem::path& out) const;
-  /// Removes what writers of the database, killed half way, left of temporary files.
-  void removeTemporariesOf(std::string_view piecePath) const;
+  /// The file a database path leads to and its staged file of that name, which must be
+  /// a temporary file of the fresh kind made for it; 64 otherwise.
+  int stagedFile(std::string_view path, std::string_view stagedName, std::filesystem::path& target,
+                 std::filesystem::path& staged) const;
   std::filesystem::path root_;
 };
 

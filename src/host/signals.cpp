@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <time.h>
+#include <unistd.h>
 
 #include "console/errors.hpp"
 
@@ -39,7 +40,39 @@ sigset_t heldBackSet() {
   return set;
 }
 
+// The file that RemovedIfSignalled removes on a signal; a handler can reach nothing else.
+char removedOnSignal[4096] = {};
+
+extern "C" void removeAndEnd(int signal) {
+  if (removedOnSignal[0] != '\0') ::unlink(removedOnSignal);
+  // The action is back to the default by now (SA_RESETHAND), and the signal not blocked.
+  ::raise(signal);
+}
+
 }  // namespace
+
+RemovedIfSignalled::RemovedIfSignalled(const std::string& path) {
+  if (path.size() >= sizeof removedOnSignal) return;
+  path.copy(removedOnSignal, path.size());
+  removedOnSignal[path.size()] = '\0';
+  struct sigaction action {};
+  action.sa_handler = removeAndEnd;
+  action.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigfillset(&action.sa_mask);
+  for (std::size_t i = 0; i < 3; ++i) {
+    struct sigaction current {};
+    ::sigaction(Signals[i], nullptr, &current);
+    // An ignored signal stays ignored; one the program notes itself ends it at a wait.
+    if (current.sa_handler != SIG_DFL) continue;
+    installed_[i] = ::sigaction(Signals[i], &action, &previous_[i]) == 0;
+  }
+}
+
+RemovedIfSignalled::~RemovedIfSignalled() {
+  for (std::size_t i = 0; i < 3; ++i)
+    if (installed_[i]) ::sigaction(Signals[i], &previous_[i], nullptr);
+  removedOnSignal[0] = '\0';
+}
 
 void ignoreWriteSignals() {
   ::signal(SIGPIPE, SIG_IGN);

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <chrono>
+#include <string>
 
 namespace vitrine {
 
@@ -29,6 +30,22 @@ class NotedSignals {
  private:
   struct sigaction previous_[NSIG] {};
   sigset_t previousMask_{};
+};
+
+/// While it exists, TERM, HUP and INT (those that are not ignored) remove the file
+/// `path` before they end the program as they would have, so that the temporary file of
+/// an output cut short by them is not left behind.
+class RemovedIfSignalled {
+ public:
+  explicit RemovedIfSignalled(const std::string& path);
+  ~RemovedIfSignalled();
+  RemovedIfSignalled(const RemovedIfSignalled&) = delete;
+  RemovedIfSignalled& operator=(const RemovedIfSignalled&) = delete;
+
+ private:
+  static constexpr int Signals[] = {SIGTERM, SIGHUP, SIGINT};
+  struct sigaction previous_[3] {};
+  bool installed_[3] = {};
 };
 
 /// The signal that asked the program to end, noted or waiting to be, or 0.

@@ -7,19 +7,22 @@
 #include "console/errors.hpp"
 #include "console/numbers.hpp"
 #include "storage/database_model.hpp"
+#include "storage/database_writes.hpp"
 
 namespace vitrine {
 
 namespace {
 
 /// Reads a whole file. A missing file is an error only when `required`.
-int readStoredFile(FileStore& files, const std::string& path, bool required, StoredFile& out) {
+int readStoredFile(FileStore& files, const std::string& path, bool required, StoredFile& out,
+                   FileIdentity& identity) {
   out = StoredFile{};
   std::unique_ptr<RecordFile> file;
   if (int rc = files.openReadOnly(path, file)) {
     return (rc == err::FileNotFound && !required) ? 0 : rc;
   }
   out.exists = true;
+  if (int rc = file->identity(identity)) return rc;
   if (int rc = file->size(out.size)) return rc;
   out.bytes.resize(static_cast<std::size_t>(std::min(out.size, StoredFileReadLimit)));
   if (int rc = file->read(0, out.bytes)) return rc;
@@ -50,22 +53,57 @@ std::optional<std::int16_t> storedInteger(std::string_view text) {
 
 }  // namespace
 
-int readStoredDatabase(FileStore& files, std::string_view base, StoredDatabase& db, std::string& failedPath) {
+namespace {
+
+/// Reads the three files once. `whole` tells whether they are of one database: no
+/// intent file before or after, and each name still leading to the file read.
+int readFilesOnce(FileStore& files, std::string_view base, StoredDatabase& db, std::string& failedPath,
+                  bool& whole) {
   db = StoredDatabase{};
   db.base = std::string(base);
+  whole = !hasIntentFile(files, base);
   const struct {
     std::string path;
     bool required;
     StoredFile& file;
   } parts[] = {
       {db.piecePath(), true, db.pieces}, {db.codePath(), false, db.codes}, {db.indexPath(), false, db.index}};
-  for (const auto& part : parts) {
-    if (int rc = readStoredFile(files, part.path, part.required, part.file)) {
-      failedPath = part.path;
+  FileIdentity read[3];
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (int rc = readStoredFile(files, parts[i].path, parts[i].required, parts[i].file, read[i])) {
+      failedPath = parts[i].path;
       return rc;
     }
   }
+  for (std::size_t i = 0; i < 3 && whole; ++i) {
+    FileIdentity now;
+    const int code = files.identity(parts[i].path, now);
+    whole = parts[i].file.exists ? code == 0 && now == read[i] : code == err::FileNotFound;
+  }
+  if (whole && hasIntentFile(files, base)) whole = false;
   return 0;
+}
+
+}  // namespace
+
+int readStoredDatabase(FileStore& files, std::string_view base, StoredDatabase& db, std::string& failedPath) {
+  // A write cut short is finished first; a write under way is waited out by reading
+  // again once, and else named, never read as a mix of old and new files.
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    if (hasIntentFile(files, base)) {
+      std::unique_ptr<DatabaseLock> lock;
+      const LockAnswer answer = takeDatabaseLock(files, base, false, lock);
+      if (answer.unfinished) {
+        failedPath = intentPath(base);
+        return answer.unfinished;
+      }
+    }
+    bool whole = false;
+    if (int rc = readFilesOnce(files, base, db, failedPath, whole)) return rc;
+    if (whole) return 0;
+  }
+  failedPath = intentPath(base);
+  return DatabaseBeingWritten;
 }
 
 std::string storedCountText(const StoredDatabase& db) {

@@ -35,7 +35,14 @@ struct StoredDatabase {
   std::string indexPath() const { return base + ".KEY"; }
 };
 
-/// Reads the files of the database `base` ("A:COINS") through `openReadOnly`.
+/// The answer of readStoredDatabase when another program was writing the database all
+/// the while it was read. No run-time error code.
+inline constexpr int DatabaseBeingWritten = -4;
+
+/// Reads the files of the database `base` ("A:COINS") through `openReadOnly`, all of
+/// one database: a write that was cut short is finished first (where it cannot be, the
+/// answer is the code of why, with the intent file's path in `failedPath`), and files that another
+/// program renames while they are read are read again once, else DatabaseBeingWritten.
 /// Returns 0, or the error code of the first file that cannot be read, whose
 /// drive-form path is then in `failedPath`.
 int readStoredDatabase(FileStore& files, std::string_view base, StoredDatabase& db, std::string& failedPath);

@@ -2,7 +2,10 @@
 
 #include "app/database_choice.hpp"
 #include "app/error_trap.hpp"
+#include "console/errors.hpp"
 #include "shell_fixture.hpp"
+#include "support/faults.hpp"
+#include "support/stored_database.hpp"
 #include "storage/storage.hpp"
 
 namespace vitrine::testing {
@@ -209,6 +212,57 @@ TEST(DatabasePaths, AreBuiltFromTheDriveAndTheFirstEightCharacters) {
   Database db;
   setDatabasePaths(db, 'B', "Collection");
   expectPaths(db, "B:", "Collecti");
+}
+
+}  // namespace
+}  // namespace vitrine::testing
+
+namespace vitrine::testing {
+namespace {
+
+TEST(DatabaseChoice, ADatabaseThatCannotBeLockedIsRefusedAndTheNameAskedAgain) {
+  for (const int refusal : {err::DiskFull, LockFileForbidden, err::DeviceIOError}) {
+    SCOPED_TRACE(refusal);
+    FaultRig rig;
+    rig.folder.write("A:COINS.DAT", "");
+    rig.files.lockRefusal = refusal;
+    rig.terminal.type("ACOINS\r");
+    EXPECT_THROW(chooseDatabase(rig.program), ScriptExhausted);
+    EXPECT_EQ(rig.terminal.screensWith("THIS DATABASE CAN NOT BE LOCKED: CHOOSE ANOTHER NAME:"), 1);
+    EXPECT_EQ(rig.program.db.lock, nullptr);
+  }
+}
+
+/// A write of A:COINS cut short after its intent file: the new piece file staged beside
+/// the old one.
+void leaveHalfWritten(const TempDataFolder& folder) {
+  folder.write("A:COINS.DAT", pieceBytes({"OLD"}, " 1  "));
+  folder.write("A:COINS.DAT.aB3dE9.tmp", pieceBytes({"NEW"}, " 1  "));
+  folder.write("A:COINS.JNL", "vitrine intent 1\nDAT\tCOINS.DAT.aB3dE9.tmp\t128\nend\n");
+}
+
+TEST(DatabaseChoice, AWriteCutShortIsFinishedWhenTheDatabaseIsChosen) {
+  ChoiceRig rig;
+  leaveHalfWritten(rig.folder);
+  rig.terminal.type("ACOINS\r");
+  chooseDatabase(rig.program);
+  expectPaths(rig.program.db, "A:", "COINS");
+  EXPECT_EQ(rig.folder.read("A:COINS.DAT"), pieceBytes({"NEW"}, " 1  "));
+  EXPECT_FALSE(rig.folder.exists("A:COINS.JNL"));
+  EXPECT_FALSE(rig.folder.exists("A:COINS.DAT.aB3dE9.tmp"));
+  EXPECT_TRUE(rig.errors.raised.empty());
+}
+
+TEST(DatabaseChoice, AWriteCutShortThatCannotBeFinishedIsError70AndTheNameAskedAgain) {
+  FaultRig rig;
+  leaveHalfWritten(rig.folder);
+  rig.files.protectDrive('A', err::DiskWriteProtect);
+  rig.terminal.type("ACOINS\r");
+  EXPECT_THROW(chooseDatabase(rig.program), ScriptExhausted);
+  EXPECT_EQ(rig.errors.raised, (std::vector<std::pair<int, int>>{{70, 220}}));
+  EXPECT_EQ(rig.program.db.lock, nullptr);
+  EXPECT_EQ(rig.folder.read("A:COINS.DAT"), pieceBytes({"OLD"}, " 1  "));
+  EXPECT_TRUE(rig.folder.exists("A:COINS.JNL"));
 }
 
 }  // namespace

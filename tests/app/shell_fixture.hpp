@@ -42,6 +42,10 @@ class FakeRecordFile : public RecordFile {
     ++closes_;
     return closeCode_;
   }
+  int identity(FileIdentity& id) override {
+    id = {};
+    return 0;
+  }
 
  private:
   int& closes_;

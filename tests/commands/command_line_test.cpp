@@ -100,7 +100,7 @@ TEST(CommandLine, AMistakeGivesOneSentenceAndTheUsage) {
       {{"--verbose"}, "unknown argument \"--verbose\".", "Usage: vitrine [OPTIONS]"},
       {{"export", "A:COINS", "-o"}, "the option -o needs a value.", "Usage: vitrine export"},
       {{"export", "A:COINS", "--format", "pdf"},
-       "the export command writes csv, json or xlsx, not \"pdf\".",
+       "the export command writes csv, json, xlsx or html, not \"pdf\".",
        "Usage: vitrine export"},
       {{"import", "A:COINS"},
        "the import command needs a file to read: a CSV file, or - for standard input.",

@@ -345,7 +345,7 @@ TEST(ExportOutput, AFileOfADatabaseIsNeverWrittenOver) {
           testing::runCommand(folder, {"export", "--format", format, "-o", target, "A:EO"});
       EXPECT_EQ(refused.status, 2);
       EXPECT_EQ(refused.err, "vitrine: -o " + target +
-                                 " names a file of a database (NAME.DAT, .INF, .KEY, .LCK or a .bak copy); "
+                                 " names a file of a database (NAME.DAT, .INF, .KEY, .LCK, .JNL or a .bak copy); "
                                  "nothing was written.\n");
     }
   }

@@ -487,6 +487,13 @@ TEST(Import, ADatabaseInUseIsRefused) {
   expectSameFiles(filesOf(folder, "A:COINS"), before);
   held.reset();
   EXPECT_EQ(import(folder, "A:COINS", Header + "X,,,,,,,\r\n").status, 0);
+
+  // Rows are judged only against the database as read under the lock: a row that the
+  // open database already holds is not refused as a duplicate while it is in use.
+  ASSERT_EQ(program.lockDatabase("A:COINS.DAT", false, held), 0);
+  const Outcome again = import(folder, "A:COINS", Header + "X,,,,,,,\r\n");
+  EXPECT_EQ(again.status, 2);
+  EXPECT_EQ(again.err, "vitrine: A:COINS is in use by another vitrine\n");
 }
 
 TEST(Import, ADamagedDatabaseOrAnUnreadableFileIsRefused) {

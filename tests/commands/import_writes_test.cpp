@@ -1,5 +1,6 @@
-// The import's writes: under the lock at every step, with checked copies first, and a
-// failure at any step leaving the database as it was (or saying which files are new).
+// The import's writes: under the lock at every step, with checked copies first; a
+// failure before the intent file leaves the database as it was, one after it a write
+// that the next program finishes.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "console/errors.hpp"
 #include "drawing/drawn_documents.hpp"
 #include "support/faults.hpp"
+#include "storage/stored_database.hpp"
 #include "support/stored_database.hpp"
 
 namespace vitrine {
@@ -47,6 +49,10 @@ DatabaseFiles filesOf(const TempDataFolder& folder) {
   return {read("A:COINS.DAT"), read("A:COINS.INF"), read("A:COINS.KEY")};
 }
 
+const DatabaseFiles Imported = programDatabase({{"BOAT", "", "", "SHIP", "", "1", "", ""},
+                                                {"CAR", "", "", "SHIP", "", "0.1", "1E3", ""},
+                                                {"ANCHOR", "", "", "TOY", "", "2", "", ""}});
+
 struct StepCase {
   const char* name;
   const char* failing;  // the end of the path whose write fails
@@ -55,6 +61,8 @@ struct StepCase {
 
 class FailingImportStep : public ::testing::TestWithParam<StepCase> {};
 
+// Before the intent file is written nothing of the database changes, and the next import
+// adds every row once.
 TEST_P(FailingImportStep, LeavesTheDatabaseAsItWasAndTheNextImportAddsEveryRowOnce) {
   const StepCase& c = GetParam();
   TempDataFolder folder;
@@ -75,59 +83,68 @@ TEST_P(FailingImportStep, LeavesTheDatabaseAsItWasAndTheNextImportAddsEveryRowOn
   EXPECT_EQ(after.pieces, before.pieces);
   EXPECT_EQ(after.codes, before.codes);
   EXPECT_EQ(after.index, before.index);
+  EXPECT_FALSE(folder.exists("A:COINS.JNL"));
 
   files.failWrites("", 0);
   const ImportRun again = importThrough(files, folder, Rows);
   EXPECT_EQ(again.status, 0) << again.err;
-  const DatabaseFiles whole = programDatabase({{"BOAT", "", "", "SHIP", "", "1", "", ""},
-                                               {"CAR", "", "", "SHIP", "", "0.1", "1E3", ""},
-                                               {"ANCHOR", "", "", "TOY", "", "2", "", ""}});
-  EXPECT_EQ(filesOf(folder).pieces, whole.pieces);
-  EXPECT_EQ(filesOf(folder).codes, whole.codes);
-  EXPECT_EQ(filesOf(folder).index, whole.index);
+  EXPECT_EQ(filesOf(folder).pieces, Imported.pieces);
+  EXPECT_EQ(filesOf(folder).codes, Imported.codes);
+  EXPECT_EQ(filesOf(folder).index, Imported.index);
   EXPECT_EQ(files.writesWithoutLock, std::vector<std::string>{});
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path() / "A"), {}), 7)
+      << "the three files, the lock file and their three copies: no temporary file is left";
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Steps, FailingImportStep,
     ::testing::Values(
-        StepCase{
-            "CopyOfThePieceFile", ".DAT.bak",
-            "make the copy {}COINS.DAT.bak: the disk is full; nothing was imported, A:COINS is as it was."},
+        StepCase{"CopyOfThePieceFile", ".DAT.bak",
+                 "make the copy {}COINS.DAT.bak: the disk is full; nothing was imported and A:COINS is as it "
+                 "was."},
         StepCase{"CodeFile", ".INF",
-                 "write {}COINS.INF: the disk is full; A:COINS is as it was before this file."},
-        StepCase{
-            "PieceFile", ".DAT",
-            "write {}COINS.DAT: the disk is full; every file written was put back from its copy, so A:COINS "
-            "is as it was before this file."},
-        StepCase{
-            "IndexFile", ".KEY",
-            "write {}COINS.KEY: the disk is full; every file written was put back from its copy, so A:COINS "
-            "is as it was before this file."}),
+                 "write {}COINS.INF: the disk is full; nothing was imported and A:COINS is as it was."},
+        StepCase{"PieceFile", ".DAT",
+                 "write {}COINS.DAT: the disk is full; nothing was imported and A:COINS is as it was."},
+        StepCase{"IndexFile", ".KEY",
+                 "write {}COINS.KEY: the disk is full; nothing was imported and A:COINS is as it was."},
+        StepCase{"IntentFile", ".JNL",
+                 "write {}COINS.JNL: the disk is full; nothing was imported and A:COINS is as it was."}),
     [](const ::testing::TestParamInfo<StepCase>& step) { return std::string(step.param.name); });
 
-TEST(ImportWrites, WhenPuttingBackFailsTooItSaysWhichFilesAreNew) {
+class FailingImportRename : public ::testing::TestWithParam<const char*> {};
+
+// Once the intent file is there the write only goes forward: a rename that fails leaves
+// it, and the next program that opens the database finishes the import.
+TEST_P(FailingImportRename, LeavesTheIntentFileAndTheNextReaderFinishesTheImport) {
   TempDataFolder folder;
   writeDatabase(folder, "A:COINS", programDatabase({{"BOAT", "", "", "SHIP", "", "1", "", ""}}));
-  const DatabaseFiles before = filesOf(folder);
   PosixFileStore disk(folder.path());
   testing::FaultyFileStore files(disk);
-  files.failWrites(".KEY", err::DiskFull);
-  files.alsoFailWrites(".INF", err::DeviceIOError, 1);  // the code file is written, then not put back
+  files.failRenames(GetParam(), err::DeviceIOError);
 
   const ImportRun failed = importThrough(files, folder, Rows);
   EXPECT_EQ(failed.status, 2);
-  const std::string drive = (folder.path() / "A").string() + "/";
-  EXPECT_EQ(failed.err,
-            "vitrine: cannot write " + drive +
-                "COINS.KEY: the disk is full; putting the files back failed too (an input/output "
-                "error): COINS.INF is new, COINS.DAT and COINS.KEY are as they were. The .bak copies "
-                "beside them hold the files as they were.\n");
-  EXPECT_EQ(filesOf(folder).pieces, before.pieces);
-  EXPECT_EQ(filesOf(folder).index, before.index);
-  EXPECT_NE(filesOf(folder).codes, before.codes);
-  EXPECT_EQ(folder.read("A:COINS.INF.bak"), before.codes);
+  EXPECT_EQ(failed.err, "vitrine: cannot write " + (folder.path() / "A").string() + "/COINS" + GetParam() +
+                            ": an input/output error; A:COINS is half written: the next vitrine that opens "
+                            "it finishes the write (it is not put back), and vitrine check A:COINS does so "
+                            "once the fault is mended.\n");
+  EXPECT_TRUE(folder.exists("A:COINS.JNL"));
+
+  StoredDatabase db;
+  std::string failedPath;
+  ASSERT_EQ(readStoredDatabase(disk, "A:COINS", db, failedPath), 0);
+  EXPECT_FALSE(folder.exists("A:COINS.JNL"));
+  EXPECT_EQ(filesOf(folder).pieces, Imported.pieces);
+  EXPECT_EQ(filesOf(folder).codes, Imported.codes);
+  EXPECT_EQ(filesOf(folder).index, Imported.index);
+  EXPECT_EQ(std::string(db.pieces.bytes.begin(), db.pieces.bytes.end()), Imported.pieces);
 }
+
+INSTANTIATE_TEST_SUITE_P(Renames, FailingImportRename, ::testing::Values(".INF", ".DAT", ".KEY"),
+                         [](const ::testing::TestParamInfo<const char*>& step) {
+                           return std::string(step.param + 1);
+                         });
 
 TEST(ImportWrites, ANewDatabaseWhoseWriteFailsIsLeftEmpty) {
   TempDataFolder folder;

@@ -238,7 +238,7 @@ TEST(Remove, AFailedWriteLeavesTheDatabaseAsItWas) {
     EXPECT_EQ(failed.status, 2);
     EXPECT_EQ(failed.out, "");
     EXPECT_TRUE(failed.err.starts_with(c.err)) << failed.err;
-    EXPECT_NE(failed.err.find("Disk full (error 61)"), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find(": the disk is full; "), std::string::npos) << failed.err;
     EXPECT_NE(failed.err.find("nothing was removed and A:TOYS is as it was."), std::string::npos)
         << failed.err;
     EXPECT_EQ(folder.read("A:TOYS.DAT"), before.pieces);

@@ -265,22 +265,21 @@ TEST(Repair, AStopSaysOnlyWhatIsTrue) {
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, "");
   EXPECT_EQ(result.err,
-            "vitrine: the repair of A:COINS stopped: cannot make the copy " + drive +
-                "COINS.INF.bak (it is a folder, FIFO or device, not a regular file); no file of the "
-                "database was changed.\n");
+            "vitrine: cannot make the copy " + drive +
+                "COINS.INF.bak: it is a folder, FIFO or device, not a regular file; nothing was mended and "
+                "A:COINS is as it was.\n");
   EXPECT_EQ(folder.read("A:COINS.DAT"), files.pieces);
 
-  // An index that may not be written: the piece file mended before it is put back.
+  // An index that may not be written: the new files are made beside the old ones, and
+  // none is renamed in.
   fs::remove_all(folder.path() / "A" / "COINS.INF.bak");
   writeDatabase(folder, "A:COINS", files);
   fs::permissions(folder.file("A:COINS.KEY"), fs::perms::owner_read);
   result = runCommand(folder, {"check", "--repair", "A:COINS"});
   EXPECT_EQ(result.status, 2);
   EXPECT_EQ(result.out, Backups + "\n");
-  EXPECT_EQ(result.err,
-            "vitrine: the repair of A:COINS stopped: cannot write " + drive +
-                "COINS.KEY (permission denied); every file written was put back from its copy, so "
-                "A:COINS is as it was.\n");
+  EXPECT_EQ(result.err, "vitrine: cannot write " + drive +
+                            "COINS.KEY: permission denied; nothing was mended and A:COINS is as it was.\n");
   EXPECT_EQ(folder.read("A:COINS.DAT.bak"), files.pieces);
   EXPECT_EQ(folder.read("A:COINS.DAT"), files.pieces);
   EXPECT_EQ(folder.read("A:COINS.KEY"), staleIndex);
@@ -315,7 +314,7 @@ TEST(Repair, APieceFileThatIsALinkStaysOneAndAReadOnlyOneIsLeftAlone) {
 namespace vitrine {
 namespace {
 
-TEST(Repair, HoldsTheLockAtEveryWriteAndPutsBackWhatItWroteWhenTheIndexFails) {
+TEST(Repair, HoldsTheLockAtEveryWriteAndChangesNothingWhenTheIndexFails) {
   testing::TempDataFolder folder;
   testing::DatabaseFiles files = programDatabase({{"ANCHOR"}, {"BOAT"}});
   files.pieces.replace(117, 4, "nan ");
@@ -330,10 +329,8 @@ TEST(Repair, HoldsTheLockAtEveryWriteAndPutsBackWhatItWroteWhenTheIndexFails) {
   EXPECT_EQ(runCheck("A:COINS", true, store,
                      CommandEnvironment{folder.path(), in, out, err, DrawnDocuments{}, false}),
             2);
-  EXPECT_EQ(err.str(),
-            "vitrine: the repair of A:COINS stopped: cannot write " + folder.file("A:COINS.KEY").string() +
-                " (the disk is full); every file written was put back from its copy, so A:COINS is as "
-                "it was.\n");
+  EXPECT_EQ(err.str(), "vitrine: cannot write " + folder.file("A:COINS.KEY").string() +
+                           ": the disk is full; nothing was mended and A:COINS is as it was.\n");
   EXPECT_EQ(folder.read("A:COINS.DAT"), files.pieces);
   EXPECT_EQ(folder.read("A:COINS.KEY"), files.index);
 
@@ -343,6 +340,38 @@ TEST(Repair, HoldsTheLockAtEveryWriteAndPutsBackWhatItWroteWhenTheIndexFails) {
             0);
   EXPECT_EQ(folder.read("A:COINS.DAT"), programDatabase({{"ANCHOR"}, {"BOAT"}}).pieces);
   EXPECT_EQ(store.writesWithoutLock, std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace vitrine
+
+namespace vitrine {
+namespace {
+
+// A piece file too long to read whole is mended through the same one write: the rest
+// of it is carried over into the new file, and an index that cannot be written leaves
+// the piece file as it was.
+TEST(Repair, APieceFileOverTheReadLimitIsMendedWholeOrNotAtAll) {
+  testing::TempDataFolder folder;
+  std::string pieces = programDatabase({{"ANCHOR"}, {"BOAT"}}).pieces;
+  pieces.replace(117, 4, " 5  ");
+  pieces.resize(70001 * 128, 'P');
+  folder.write("A:COINS.DAT", pieces);
+  PosixFileStore disk(folder.path());
+  testing::FaultyFileStore store(disk);
+  store.failWrites(".KEY", err::DiskFull);
+  std::istringstream in;
+  std::ostringstream out, err;
+  const CommandEnvironment env{folder.path(), in, out, err, DrawnDocuments{}, false};
+  EXPECT_EQ(runCheck("A:COINS", true, store, env), 2);
+  EXPECT_NE(err.str().find("nothing was mended and A:COINS is as it was."), std::string::npos) << err.str();
+  EXPECT_EQ(folder.read("A:COINS.DAT"), pieces);
+
+  store.failWrites("", 0);
+  EXPECT_EQ(runCheck("A:COINS", true, store, env), 1) << err.str();
+  std::string mended = pieces;
+  mended.replace(117, 4, " 999");
+  EXPECT_EQ(folder.read("A:COINS.DAT"), mended);
 }
 
 }  // namespace

@@ -508,7 +508,7 @@ TEST_F(Report, RefusesWhatItCannotDo) {
       {"a file of the database",
        {"A:COINS", ReportKind::Insurance, {}, Paper::A4, folder.file("A:coins.dat").string(), {}, {}},
        "vitrine: -o " + folder.file("A:coins.dat").string() +
-           " names a file of a database (NAME.DAT, .INF, .KEY, .LCK or a .bak copy); nothing was written.\n"},
+           " names a file of a database (NAME.DAT, .INF, .KEY, .LCK, .JNL or a .bak copy); nothing was written.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

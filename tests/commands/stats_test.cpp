@@ -64,8 +64,8 @@ TEST(Stats, TextGivesTheFiguresByHandLargestValueFirst) {
       "1/24                     2      $12.00       $15.00        25.0 %\n"
       "\n"
       "Year purchased      Pieces  Total cost  Total value  Appreciation\n"
-      "86                       2      $22.00       $35.00        59.1 %\n"
-      "85                       2      $10.00       $22.00       120.0 %\n"
+      "1985                     2      $10.00       $22.00       120.0 %\n"
+      "1986                     2      $22.00       $35.00        59.1 %\n"
       "\n"
       "1 amount does not read fully as a number; the figures count it as 0, as vitrine report does\n"
       "(which marks them); the screen's totals read it up to the first character that cannot belong to a "
@@ -90,11 +90,36 @@ TEST(Stats, JsonGivesTheSameFiguresAsNumbers) {
   EXPECT_TRUE(makers[1]["appreciation_percent"].is_null());
   EXPECT_EQ(makers[2]["maker"], "");
   EXPECT_EQ(makers[2]["appreciation_percent"], -100.0);
-  EXPECT_EQ(doc["by_year"][0]["year"], "86");
-  EXPECT_EQ(doc["by_year"][0]["appreciation_percent"], 59.1);
+  EXPECT_EQ(doc["by_year"][1]["year"], "1986");
+  EXPECT_EQ(doc["by_year"][1]["appreciation_percent"], 59.1);
   EXPECT_EQ(doc["by_scale"][0]["scale"], "1/43");
   EXPECT_EQ(doc["by_code"][1]["total_value"], 7.0);
   EXPECT_EQ(doc["amounts_not_read_fully"], 1);
+}
+
+TEST(Stats, YearsHaveFourDigitsInYearOrderWithNoneLast) {
+  // yy 00-49 are 20yy, 50-99 19yy; a year that is no two digits comes after the years.
+  const std::vector<std::vector<std::string>> pieces{
+      {"A", "", "", "", "", "1", "", "01/03"}, {"B", "", "", "", "", "2", "", ""},
+      {"C", "", "", "", "", "3", "", "05/99"}, {"D", "", "", "", "", "4", "", "02/49"},
+      {"E", "", "", "", "", "5", "", "03/50"}, {"F", "", "", "", "", "6", "", "06/9X"},
+      {"G", "", "", "", "", "7", "", "11/00"},
+  };
+  TempDataFolder folder;
+  writeDatabase(folder, "A:COINS", programDatabase(pieces));
+  const Outcome text = stats(folder, StatsFormat::Text);
+  const std::string years = text.out.substr(text.out.find("Year purchased"));
+  std::vector<std::string> names;
+  std::istringstream lines(years);
+  for (std::string line; std::getline(lines, line) && !line.empty();)
+    names.push_back(line.substr(0, line.find(' ')));
+  const std::vector<std::string> expected{"Year", "1950", "1999", "2000", "2003", "2049", "9X", "(none)"};
+  EXPECT_EQ(names, expected);
+  const auto doc = nlohmann::json::parse(stats(folder, StatsFormat::Json).out);
+  std::vector<std::string> json{"Year"};
+  for (const auto& year : doc["by_year"]) json.push_back(year["year"]);
+  json.back() = json.back().empty() ? "(none)" : json.back();
+  EXPECT_EQ(json, expected);
 }
 
 TEST(Stats, PcLettersComeOutAsUnicodeAndCentsAsTheTypedDecimalRounds) {

@@ -86,5 +86,30 @@ TEST(HostClock, TodayIsTheLocalDate) {
   EXPECT_EQ(d.day, local.tm_mday);
 }
 
+TEST(HostClock, SourceDateEpochIsADayInUtc) {
+  const struct {
+    const char* seconds;
+    std::optional<Date> date;
+  } cases[] = {
+      {"0", Date{1970, 1, 1}},
+      {"1798934399", Date{2027, 1, 2}},  // the last second of the day
+      {"1798934400", Date{2027, 1, 3}},
+      {"", std::nullopt},
+      {"-1", std::nullopt},
+      {"12x", std::nullopt},
+      {" 12", std::nullopt},
+      {"99999999999999999999999", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    const auto date = dateOfSourceEpoch(c.seconds);
+    ASSERT_EQ(date.has_value(), c.date.has_value());
+    if (!date) continue;
+    EXPECT_EQ(date->year, c.date->year);
+    EXPECT_EQ(date->month, c.date->month);
+    EXPECT_EQ(date->day, c.date->day);
+  }
+}
+
 }  // namespace
 }  // namespace vitrine

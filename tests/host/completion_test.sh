@@ -30,8 +30,9 @@ expect() {
 
 expect 'vitrine ' '--help --version -h check export find import remove report stats'
 expect 'vitrine ex' 'export'
-expect 'vitrine export --' '--bom --format --help --sorted'
-expect 'vitrine export --format ' 'csv json xlsx'
+expect 'vitrine export --' '--bom --format --help --owner --search --sorted --title'
+expect 'vitrine export --format html --title Cars --owner Ann A' 'A:CARS A:COINS'
+expect 'vitrine export --format ' 'csv html json xlsx'
 expect 'vitrine export ' 'A:CARS A:COINS B:STAMPS'
 expect 'vitrine check A:C' 'CARS COINS'
 expect 'vitrine check -' '--help --repair -h'

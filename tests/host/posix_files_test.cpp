@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "console/errors.hpp"
+#include "host/signals.hpp"
 #include "support/rig.hpp"
 
 namespace vitrine {
@@ -317,7 +318,7 @@ TEST(DatabaseLocks, LinkPlantedAsTheLockFileIsNotFollowed) {
   EXPECT_FALSE(fs::exists(outside));
 }
 
-TEST(DatabaseLocks, TheNextWriterRemovesTheTemporaryFilesOfAKilledOne) {
+TEST(DatabaseLocks, TheLeftoversOfAKilledWriterAreRemovedUnderTheLock) {
   testing::TempDataFolder folder;
   PosixFileStore store(folder.path());
   for (const char* name :
@@ -326,6 +327,7 @@ TEST(DatabaseLocks, TheNextWriterRemovesTheTemporaryFilesOfAKilledOne) {
     folder.write(name, "x");
   std::unique_ptr<DatabaseLock> lock;
   ASSERT_EQ(store.lockDatabase("A:COINS.DAT", false, lock), 0);
+  store.removeLeftovers("A:COINS.DAT");
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(folder.path() / "A"))
     left.push_back(entry.path().filename());
@@ -419,6 +421,42 @@ TEST(FileReplace, AFailedWriteLeavesTheFileAsItWasAndNoTemporaryFile) {
   std::string copy;
   EXPECT_NE(store.backUp("A:COINS.KEY", copy), 0);
   EXPECT_EQ(namesIn(folder.path() / "A"), (std::vector<std::string>{"COINS.KEY", "COINS.KEY.bak"}));
+}
+
+}  // namespace
+}  // namespace vitrine
+
+namespace vitrine {
+namespace {
+
+// An output cut short by TERM, HUP or INT leaves no temporary file; the signal still
+// ends the program as it would have.
+TEST(OutputFiles, ASignalWhileTheTemporaryFileIsOpenRemovesIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+    SCOPED_TRACE(signal);
+    testing::TempDataFolder folder;
+    const fs::path temp = folder.path() / "out.csv.aB3dE9.tmp";
+    EXPECT_EXIT(
+        {
+          std::ofstream(temp) << "half";
+          const RemovedIfSignalled guard(temp.string());
+          ::raise(signal);
+        },
+        ::testing::KilledBySignal(signal), "");
+    EXPECT_FALSE(fs::exists(temp));
+  }
+}
+
+TEST(OutputFiles, ALaterWriteRemovesWhatAKilledOneLeftButNoOtherFile) {
+  testing::TempDataFolder folder;
+  const fs::path out = folder.path() / "out.csv";
+  for (const char* name : {"out.csv.aB3dE9.tmp", "out.csv.notes.tmp", "other.csv.aB3dE9.tmp", "out.csv.tmp"})
+    std::ofstream(folder.path() / name) << "x";
+  ASSERT_EQ(writeOutputFile(out, "new"), 0);
+  EXPECT_FALSE(fs::exists(folder.path() / "out.csv.aB3dE9.tmp"));
+  for (const char* name : {"out.csv.notes.tmp", "other.csv.aB3dE9.tmp", "out.csv.tmp"})
+    EXPECT_TRUE(fs::exists(folder.path() / name)) << name;
 }
 
 }  // namespace

@@ -70,6 +70,10 @@ class FaultyFile : public RecordFile {
     if (closed) *closed = true;
     return closeFails;
   }
+  int identity(FileIdentity& id) override {
+    id = {};
+    return 0;
+  }
 };
 
 }  // namespace vitrine::testing

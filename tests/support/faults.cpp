@@ -21,6 +21,7 @@ class FaultyRecordFile : public RecordFile {
     return code;
   }
   int close() override { return inner_->close(); }
+  int identity(FileIdentity& id) override { return inner_->identity(id); }
 
  private:
   FaultyFileStore& store_;
@@ -52,9 +53,8 @@ int FaultyFileStore::backUp(std::string_view path, std::string& copyName) {
   return inner_.backUp(path, copyName);
 }
 
-int FaultyFileStore::writeFailure(const std::string& path) {
-  checkLock(path);
-  for (Rule& rule : rules_) {
+int FaultyFileStore::ruleFailure(std::vector<Rule>& rules, const std::string& path) {
+  for (Rule& rule : rules) {
     if (!rule.code || !path.ends_with(rule.suffix)) continue;
     if (rule.goodWritesLeft > 0) {
       --rule.goodWritesLeft;
@@ -63,6 +63,40 @@ int FaultyFileStore::writeFailure(const std::string& path) {
     return rule.code;
   }
   return 0;
+}
+
+int FaultyFileStore::writeFailure(const std::string& path) {
+  checkLock(path);
+  return ruleFailure(rules_, path);
+}
+
+int FaultyFileStore::stage(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t length,
+                           std::string& stagedName) {
+  if (protectCode_ && !path.empty() && path.front() == protectedDrive_) return protectCode_;
+  const std::string name(path);
+  if (const int code = writeFailure(name)) return code;
+  if (onWrite) onWrite(name, 0, bytes);
+  return inner_.stage(path, bytes, length, stagedName);
+}
+
+int FaultyFileStore::promote(std::string_view path, std::string_view stagedName, std::uint64_t length) {
+  if (protectCode_ && !path.empty() && path.front() == protectedDrive_) return protectCode_;
+  const std::string name(path);
+  checkLock(name);
+  if (const int code = ruleFailure(renameRules_, name)) return code;
+  return inner_.promote(path, stagedName, length);
+}
+
+int FaultyFileStore::writeMarker(std::string_view path, std::span<const std::uint8_t> bytes) {
+  if (protectCode_ && !path.empty() && path.front() == protectedDrive_) return protectCode_;
+  if (const int code = writeFailure(std::string(path))) return code;
+  return inner_.writeMarker(path, bytes);
+}
+
+int FaultyFileStore::removeMarker(std::string_view path) {
+  if (protectCode_ && !path.empty() && path.front() == protectedDrive_) return protectCode_;
+  checkLock(std::string(path));
+  return inner_.removeMarker(path);
 }
 
 int FaultyFileStore::remove(std::string_view path) {
@@ -81,6 +115,7 @@ int FaultyFileStore::lockDatabase(std::string_view piecePath, bool create,
     lock = std::make_unique<NoLock>();
     return DatabaseUnlocked;
   }
+  if (lockRefusal) return lockRefusal;
   const bool guarded = protectCode_ && !piecePath.empty() && piecePath.front() == protectedDrive_;
   return inner_.lockDatabase(piecePath, create && !guarded, lock);
 }

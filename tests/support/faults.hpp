@@ -37,6 +37,11 @@ class FaultyFileStore : public FileStore {
   void alsoFailWrites(std::string suffix, int code, int goodWrites = 0) {
     rules_.push_back({std::move(suffix), code, goodWrites});
   }
+  /// Renames of staged files into place over files whose path ends in `suffix` fail
+  /// with `code`, once `goodRenames` of them have gone through.
+  void failRenames(std::string suffix, int code, int goodRenames = 0) {
+    renameRules_ = {{std::move(suffix), code, goodRenames}};
+  }
   /// From now on every write, replace, copy and removal of a database file checks that
   /// the database's lock is held, by trying to take it through the store behind; those
   /// that found it free are kept in `writesWithoutLock`.
@@ -44,6 +49,8 @@ class FaultyFileStore : public FileStore {
   std::vector<std::string> writesWithoutLock;
   /// The store answers every lock as one on a drive that keeps no locks.
   bool keepsNoLocks = false;
+  /// Every lock is refused with this answer, where it is not 0.
+  int lockRefusal = 0;
   /// Called for every write that the store lets through, with its path.
   WriteWatcher onWrite;
 
@@ -62,6 +69,21 @@ class FaultyFileStore : public FileStore {
   /// Fails as a write of the copy ("A:COINS.DAT.bak") would.
   int backUp(std::string_view path, std::string& copyName) override;
   int remove(std::string_view path) override;
+  int identity(std::string_view path, FileIdentity& id) override { return inner_.identity(path, id); }
+  /// Fails as a write of the file would; one that goes through is watched as one write
+  /// of the bytes given.
+  int stage(std::string_view path, std::span<const std::uint8_t> bytes, std::uint64_t length,
+            std::string& stagedName) override;
+  int promote(std::string_view path, std::string_view stagedName, std::uint64_t length) override;
+  int discard(std::string_view path, std::string_view stagedName) override {
+    return inner_.discard(path, stagedName);
+  }
+  int writeMarker(std::string_view path, std::span<const std::uint8_t> bytes) override;
+  int readMarker(std::string_view path, std::vector<std::uint8_t>& bytes) override {
+    return inner_.readMarker(path, bytes);
+  }
+  int removeMarker(std::string_view path) override;
+  void removeLeftovers(std::string_view piecePath) override { inner_.removeLeftovers(piecePath); }
 
   /// Whether a write to `path` is to fail now (and counts a good one when not); notes a
   /// write without the lock first.
@@ -78,7 +100,9 @@ class FaultyFileStore : public FileStore {
   FileStore& inner_;
   char protectedDrive_ = 0;
   int protectCode_ = 0;
+  static int ruleFailure(std::vector<Rule>& rules, const std::string& path);
   std::vector<Rule> rules_;
+  std::vector<Rule> renameRules_;
   bool checkLocks_ = false;
 };
 
