@@ -1,4 +1,6 @@
 # vitrine: `make run` starts the program, `make test` builds and runs every test.
+# `make build` builds the programs alone; `make test-build` the test programs besides,
+# for ctest in the build folder.
 BUILD ?= build
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=RelWithDebInfo
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -8,6 +10,9 @@ BUILD_PACKAGES := g++ cmake make pkg-config libncurses-dev libcli11-dev nlohmann
   libcairo2-dev libpango1.0-dev fonts-dejavu-core
 TEST_PACKAGES := libgtest-dev tmux clang libclang-rt-dev dpkg-dev lintian groff-base python3-openpyxl poppler-utils strace \
   chromium-headless-shell nodejs
+# The labels' QR codes are made with libqrencode, and read back in the tests with zbarimg.
+BUILD_PACKAGES += libqrencode-dev
+TEST_PACKAGES += zbar-tools
 # The web page's browser test drives Debian's Chromium with playwright-core, whose own
 # browser download stays off, and checks it with axe-core: both from npm, into NPM_TOOLS.
 NPM_TOOLS ?= .npm-tools
@@ -18,7 +23,8 @@ ASAN_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 300
 
-.PHONY: all deps test-deps configure build run test-configure test test-asan fuzz-build fuzz test-fuzz clean
+.PHONY: all deps test-deps configure build run test-configure test-build test test-main test-asan fuzz-build \
+  fuzz test-fuzz clean
 
 all: build
 
@@ -81,11 +87,29 @@ endef
 test-configure: test-deps configure
 	$(call require_tests,$(BUILD))
 
+# The programs and the test programs.
+test-build: test-configure
+	cmake --build $(BUILD) -j $(JOBS) --target all test_programs
+
+# Every suite runs, even after one has failed, each with its output kept in a log under
+# TEST_LOGS; the summary then gives each suite's count again, the sum over all of
+# them and the status of the whole (tests/build/summary.sh).
+TEST_LOGS ?= $(BUILD)/test-logs
+TEST_SUITES := 1-tests:test-main 2-sanitizer:test-asan 3-fuzz:test-fuzz
 test: test-configure
-	$(MAKE) --no-print-directory build
+	@echo "make test: builds the test programs besides the programs (minutes the first time), then runs"
+	@echo "  the unit and end-to-end tests, the unit tests under the sanitizers and the fuzzers; logs in $(TEST_LOGS)"
+	@rm -rf $(TEST_LOGS) && mkdir -p $(TEST_LOGS)
+	@for suite in $(TEST_SUITES); do \
+	  log=$(TEST_LOGS)/$${suite%%:*}; \
+	  { $(MAKE) --no-print-directory $${suite#*:}; echo $$? >$$log.status; } 2>&1 | tee $$log.log; \
+	done
+	@echo; sh tests/build/summary.sh $(TEST_LOGS)
+
+# The unit tests, the terminal scenarios and the checks of the build, the package and
+# the documents.
+test-main: test-build
 	cd $(BUILD) && ctest --output-on-failure --no-tests=error -j $(JOBS)
-	$(MAKE) --no-print-directory test-asan
-	$(MAKE) --no-print-directory test-fuzz
 
 # The unit suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 $(ASAN_BUILD)/CMakeCache.txt: | test-deps
@@ -93,7 +117,7 @@ $(ASAN_BUILD)/CMakeCache.txt: | test-deps
 
 test-asan: test-deps $(ASAN_BUILD)/CMakeCache.txt
 	$(call require_tests,$(ASAN_BUILD))
-	cmake --build $(ASAN_BUILD) -j $(JOBS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target all test_programs
 	cd $(ASAN_BUILD) && ctest -L unit --output-on-failure --no-tests=error -j $(JOBS)
 
 # The fuzz targets (tests/fuzz), a clang build of their own.

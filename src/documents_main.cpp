@@ -1,7 +1,7 @@
-// vitrine-documents: the commands of vitrine that write the PDF reports and the
-// spreadsheets, with cairo, pango and libxlsxwriter linked. vitrine runs it in its own
-// place for `report` and `export --format xlsx`, on the same command line, so that the
-// screens start without those libraries.
+// vitrine-documents: the commands of vitrine that write the PDF reports, the label
+// sheets and the spreadsheets, with cairo, pango, libqrencode and libxlsxwriter linked.
+// vitrine runs it in its own place for `report`, `labels` and `export --format xlsx`, on
+// the same command line, so that the screens start without those libraries.
 
 #include <unistd.h>
 

@@ -1,5 +1,6 @@
 // vitrine: the catalogue program on the terminal and, given arguments, its command line
-// (export, import, check, report, stats, find, remove) on the database files without the screen.
+// (export, import, check, report, stats, find, remove, list, labels) on the database files
+// without the screen.
 
 #include <unistd.h>
 
@@ -107,7 +108,8 @@ int runInteractive() {
   const vitrine::TerminalProbe probe = vitrine::probeTerminalCharset();
   if (!probe.utf8) {
     std::cerr << "vitrine: this terminal does not show UTF-8, which vitrine needs: start it in a UTF-8 "
-                 "locale (for example LANG=C.UTF-8 xterm) or switch it to UTF-8 (xterm -u8)\n";
+                 "locale (for example LANG=C.UTF-8 xterm) or with its UTF-8 mode and no locale "
+                 "conversion (LANG=C xterm +lc -u8)\n";
     return 2;
   }
   std::string reason;

@@ -15,6 +15,7 @@
 #include "console/cp437.hpp"
 #include "console/errors.hpp"
 #include "host/posix_files.hpp"
+#include "storage/database_model.hpp"
 #include "storage/integrity_check.hpp"
 #include "storage/repair.hpp"
 
@@ -77,9 +78,18 @@ int repair(FileStore& files, DatabaseLock* lock, const StoredDatabase& db, const
   return left.empty() ? exit_status::Done : exit_status::Reported;
 }
 
+/// "A:CARS is whole: 40 pieces, 12 codes, the index in name order".
+std::string wholeLine(const StoredDatabase& db) {
+  const int pieces = readablePieces(db);
+  const int codes = takenCodes(storedCodeTable(db));
+  return db.base + " is whole: " + std::to_string(pieces) + (pieces == 1 ? " piece, " : " pieces, ") +
+         std::to_string(codes) + (codes == 1 ? " code, " : " codes, ") + "the index in name order";
+}
+
 }  // namespace
 
-int runCheck(const std::string& name, bool mend, FileStore& files, const CommandEnvironment& env) {
+int runCheck(const std::string& name, bool mend, FileStore& files, const CommandEnvironment& env,
+             bool quiet) {
   // Anything that writes a database holds its lock meanwhile.
   std::unique_ptr<DatabaseLock> lock;
   if (mend)
@@ -92,6 +102,7 @@ int runCheck(const std::string& name, bool mend, FileStore& files, const Command
   const std::vector<std::string> lines = checkDatabase(db);
   for (const std::string& line : lines) env.out << pcBytesShown(line) << '\n';
   for (const std::string& note : amountNotes(db)) env.out << pcBytesShown(note) << '\n';
+  if (lines.empty() && !quiet) env.out << pcBytesShown(wholeLine(db)) << '\n';
   env.out.flush();
   if (!env.out) return failWith(env.err, "the report could not be written.");
   return lines.empty() ? exit_status::Done : exit_status::Reported;
@@ -105,10 +116,12 @@ CommandRun defineCheckCommand(CLI::App& command) {
   auto mend = std::make_shared<bool>(false);
   command.add_flag("--repair", *mend,
                    "mend what is damaged, keeping the old files as NAME.DAT.bak, .INF.bak, .KEY.bak");
-  return [database, mend](const CommandEnvironment& env) {
+  auto quiet = std::make_shared<bool>(false);
+  command.add_flag("--quiet", *quiet, "leave out the line that says the database is whole (notes stay)");
+  return [database, mend, quiet](const CommandEnvironment& env) {
     const std::string name = databaseArgument("check", *database);
     PosixFileStore files(env.dataFolder);
-    return runCheck(name, *mend, files, env);
+    return runCheck(name, *mend, files, env, *quiet);
   };
 }
 

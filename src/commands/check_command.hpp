@@ -9,7 +9,9 @@
 namespace vitrine {
 
 /// Checks the database `name` ("A:COINS"), and with `mend` repairs it under its lock;
-/// returns the exit status.
-int runCheck(const std::string& name, bool mend, FileStore& files, const CommandEnvironment& env);
+/// returns the exit status. A check that finds the database whole says so in one line
+/// after any notes, unless `quiet`.
+int runCheck(const std::string& name, bool mend, FileStore& files, const CommandEnvironment& env,
+             bool quiet = false);
 
 }  // namespace vitrine

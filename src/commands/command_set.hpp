@@ -25,6 +25,8 @@ CommandRun defineReportCommand(CLI::App& command);
 CommandRun defineStatsCommand(CLI::App& command);
 CommandRun defineFindCommand(CLI::App& command);
 CommandRun defineRemoveCommand(CLI::App& command);
+CommandRun defineListCommand(CLI::App& command);
+CommandRun defineLabelsCommand(CLI::App& command);
 
 /// An option's value in small letters, for the choices that take either case.
 std::string lowerCase(std::string text);

@@ -36,17 +36,20 @@ constexpr std::array Commands{
                  defineFindCommand},
     CommandEntry{"remove", "take pieces out of a database by their File#", "a database name and numbers",
                  defineRemoveCommand},
+    CommandEntry{"list", "list the databases with their piece counts", "at most a drive", defineListCommand},
+    CommandEntry{"labels", "write a PDF of labels, one for each piece", "one database name",
+                 defineLabelsCommand},
 };
 
 constexpr const char* Footer =
     R"(Without arguments vitrine runs the catalogue on a terminal of at least 80x25;
 a command works on the database files without the screen.
 Settings:
-  VITRINE_HOME         data folder (else $XDG_DATA_HOME/vitrine where that is
-  XDG_DATA_HOME          an absolute path, else ~/.local/share/vitrine)
-  VITRINE_PRINTER      file that printing is appended to (default printer.txt
-                       in the data folder); "|command" pipes each job to it,
-                       its errors appended to printer.log in the data folder
+  VITRINE_HOME         the data folder; without it, $XDG_DATA_HOME/vitrine where
+                         that is an absolute path, else ~/.local/share/vitrine
+  VITRINE_PRINTER      the file that printing is appended to (printer.txt in
+                         the data folder by default); "|command" pipes each job
+                         to a command, its errors kept in printer.log there
   VITRINE_PRINTER_TIMEOUT  seconds without progress before error 24 (default 30)
   VITRINE_PRINTER_CHARSET  cp437 (default for a file) or utf-8 (for a command)
   VITRINE_PAUSE_SCALE  multiplies every pause (decimal, default 1; 0 = none)
@@ -63,9 +66,10 @@ Keys (host key: PC key):
   Ctrl-E, Ctrl-N, Ctrl-R   in a line prompt: erase to the end, end, insert mode
 Exit status:
   0    done; check found the database whole
-  1    check, export, report or stats found damage, or the repair left some;
-       import refused rows; find found nothing; the program ended on an error
-       it could not go on from
+  1    check, export, report, labels or stats found damage, or the repair left
+       some; import refused rows; find found nothing, report's --search matched
+       nothing (and no file was written), labels no piece to label; the program
+       ended on an error it could not go on from
   2    a mistake on the command line; a database or file that cannot be read
        or written, a damaged one for find, or a database in use by another
        vitrine

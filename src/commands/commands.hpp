@@ -1,6 +1,7 @@
 #pragma once
 // The command line of the program: `vitrine --help`, `--version` and the commands that
-// work on the database files without the screen (export, import, check, report, stats, find, remove).
+// work on the database files without the screen (export, import, check, report, stats,
+// find, remove, labels).
 
 #include <filesystem>
 #include <iosfwd>

@@ -21,6 +21,12 @@ std::optional<std::string> HandedOverDocuments::reportPdf(const ReportContents&,
   return std::nullopt;
 }
 
+std::optional<std::string> HandedOverDocuments::labelsPdf(const LabelDocument&, std::vector<LabelCut>&,
+                                                          std::string& problem) const {
+  problem = ElsewhereProblem;
+  return std::nullopt;
+}
+
 bool HandedOverDocuments::spreadsheetBytes(const Sheet&, std::string& bytes, std::string& problem) const {
   bytes.clear();
   problem = ElsewhereProblem;

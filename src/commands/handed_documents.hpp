@@ -22,6 +22,8 @@ class HandedOverDocuments final : public DocumentMaker {
   // Never reached: every command that makes such a document hands over first.
   std::optional<std::string> reportPdf(const ReportContents&, Paper, const Date&, const InsurerLines&,
                                        std::string& problem) const override;
+  std::optional<std::string> labelsPdf(const LabelDocument&, std::vector<LabelCut>&,
+                                       std::string& problem) const override;
   bool spreadsheetBytes(const Sheet&, std::string& bytes, std::string& problem) const override;
 
  private:

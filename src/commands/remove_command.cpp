@@ -45,15 +45,33 @@ int writeRemoval(FileStore& files, DatabaseLock* lock, const PieceRemoval& plan,
   return reportWrite(write, db, env, "nothing was removed");
 }
 
-/// One line for each piece removed and each piece whose number changes.
-void showPlan(const PieceRemoval& plan, std::ostream& out) {
+/// The line of a run of renumbered pieces, each moved up by the same step:
+/// "piece 5 is now piece 4", "pieces 2 to 40 are now 1 to 39".
+std::string renumberedLine(const PieceRemoval::Move& first, const PieceRemoval::Move& last) {
+  const auto from = std::to_string(first.from), to = std::to_string(first.to);
+  if (first.from == last.from) return "piece " + from + " is now piece " + to;
+  const char* joint = last.from == first.from + 1 ? " and " : " to ";
+  return "pieces " + from + joint + std::to_string(last.from) + " are now " + to + joint +
+         std::to_string(last.to);
+}
+
+/// One line for each piece removed, and the pieces whose number changes in runs (one line
+/// each when `every`).
+void showPlan(const PieceRemoval& plan, bool every, std::ostream& out) {
   for (std::size_t i = 0; i < plan.removed.size(); ++i) {
     const std::string pieceName = cleanField(plan.removedRecords[i], field::Name);
     out << "piece " << plan.removed[i] << " removed: " << (pieceName.empty() ? "(no name)" : pieceName)
         << '\n';
   }
-  for (const PieceRemoval::Move& move : plan.moves)
-    out << "piece " << move.from << " is now piece " << move.to << '\n';
+  const std::vector<PieceRemoval::Move>& moves = plan.moves;
+  for (std::size_t first = 0; first < moves.size();) {
+    std::size_t last = first;
+    while (!every && last + 1 < moves.size() && moves[last + 1].from == moves[last].from + 1 &&
+           moves[last + 1].to == moves[last].to + 1)
+      ++last;
+    out << renumberedLine(moves[first], moves[last]) << '\n';
+    first = last + 1;
+  }
 }
 
 }  // namespace
@@ -83,14 +101,16 @@ int runRemove(const RemoveRequest& request, FileStore& files, const CommandEnvir
                               (request.dryRun ? " would be removed, " : " removed, ") +
                               std::to_string(plan.count) + " left";
   if (request.dryRun) {
-    showPlan(plan, env.out);
+    showPlan(plan, request.verbose, env.out);
     env.out << pcBytesShown(name + ": " + outcome) << ". Nothing was written (--dry-run).\n";
   } else {
     std::vector<std::string> copies;
     if (const int status = writeRemoval(files, lock.get(), plan, db, env, copies)) return status;
-    showPlan(plan, env.out);
+    showPlan(plan, request.verbose, env.out);
     env.out << pcBytesShown(name + ": " + outcome + "; " + listedNames(copies))
             << " hold the files as they were.\n";
+    if (!plan.moves.empty())
+      env.out << "Labels and pages made before now show the old numbers of the pieces renumbered.\n";
   }
   env.out.flush();
   if (!env.out) {
@@ -114,6 +134,8 @@ CommandRun defineRemoveCommand(CLI::App& command) {
       ->required();
   command.add_flag("--dry-run", request->dryRun,
                    "tell what would be removed and renumbered, writing nothing");
+  command.add_flag("--verbose", request->verbose,
+                   "list every renumbered piece on a line of its own, not in ranges");
   return [request](const CommandEnvironment& env) {
     PosixFileStore files(env.dataFolder);
     return runRemove(*request, files, env);

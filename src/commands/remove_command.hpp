@@ -13,6 +13,7 @@ struct RemoveRequest {
   std::string database;
   std::vector<std::string> numbers;  // the File# of each piece, as typed
   bool dryRun = false;
+  bool verbose = false;  // every renumbered piece on a line of its own, not in ranges
 };
 
 /// Removes the pieces of the request from the database, all of them or none: under the

@@ -63,7 +63,8 @@ std::string pieceNumbers(const std::vector<ReportPiece>& pieces) {
 }  // namespace
 
 void warnOfNoMatch(const StoredDatabase& db, const std::string& option, std::ostream& err) {
-  err << "vitrine: --search " << option << " finds no piece of " << db.base << ".\n";
+  err << "vitrine: --search " << option << " finds no piece of " << db.base
+      << ", so no document was written.\n";
   const auto equals = option.find('=');
   const std::string text = option.substr(equals + 1);
   const FoldedField folded = foldFieldText(text);
@@ -85,6 +86,11 @@ void warnOfNoMatch(const StoredDatabase& db, const std::string& option, std::ost
 
 int runReport(const ReportOptions& options, FileStore& files, const CommandEnvironment& env) {
   std::ostream& err = env.err;
+  if (const std::size_t lines = addressLines(options.insurer.address).size(); lines > MostAddressLines) {
+    return fail(err, "the address has " + std::to_string(lines) +
+                         " lines, and the insurance report has room for " + std::to_string(MostAddressLines) +
+                         "; join some of them.");
+  }
   SearchRequest request = searchRequestFor(0, "", FixedFieldLabels);
   if (options.search) {
     if (options.kind != ReportKind::Listing) return fail(err, "--search picks the pieces of a --listing.");
@@ -104,6 +110,13 @@ int runReport(const ReportOptions& options, FileStore& files, const CommandEnvir
     return fail(err, readFailure(code, failedPath, env.dataFolder, options.database));
   }
   const ReportContents report = gatherReport(db, options.kind, request);
+  // A search that matches nothing writes no document, as find prints no line; a file
+  // written earlier stays.
+  if (options.search && report.pieces.empty()) {
+    warnOfOmissions(report, err);
+    warnOfNoMatch(db, *options.search, err);
+    return exit_status::Reported;
+  }
   std::string problem;
   const auto pdf = env.documents.reportPdf(report, options.paper, options.prepared, options.insurer, problem);
   if (!pdf) return fail(err, "the document could not be made: " + problem + ".");
@@ -115,7 +128,6 @@ int runReport(const ReportOptions& options, FileStore& files, const CommandEnvir
     return fail(err, outputFailure(options.outputFile, code));
   }
   warnOfOmissions(report, err);
-  if (options.search && report.pieces.empty()) warnOfNoMatch(db, *options.search, err);
   // A damaged database still has its report, from its whole records, and says so.
   return reportDamage(err, db, "the document") ? exit_status::Reported : exit_status::Done;
 }
@@ -151,7 +163,10 @@ CommandRun defineReportCommand(CLI::App& command) {
       .add_option("--owner", request->insurer.owner,
                   "the owner's name on the insurance report's lines for the insurer")
       ->type_name("TEXT");
-  command.add_option("--address", request->insurer.address, "the owner's address there")->type_name("TEXT");
+  command
+      .add_option("--address", request->insurer.address,
+                  "the owner's address there, each line end starting a line of its own (up to 6)")
+      ->type_name("TEXT");
   command.add_option("--policy", request->insurer.policy, "the policy number there")->type_name("TEXT");
   return [request](const CommandEnvironment& env) {
     ReportOptions options;

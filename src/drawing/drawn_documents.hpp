@@ -3,6 +3,7 @@
 // documents program's maker, and the tests'.
 
 #include "documents/document_maker.hpp"
+#include "drawing/pdf_labels.hpp"
 #include "drawing/pdf_report.hpp"
 #include "drawing/spreadsheet_file.hpp"
 
@@ -15,6 +16,11 @@ class DrawnDocuments final : public DocumentMaker {
   std::optional<std::string> reportPdf(const ReportContents& report, Paper paper, const Date& prepared,
                                        const InsurerLines& insurer, std::string& problem) const override {
     return renderReportPdf(report, paper, prepared, insurer, problem);
+  }
+
+  std::optional<std::string> labelsPdf(const LabelDocument& labels, std::vector<LabelCut>& cuts,
+                                       std::string& problem) const override {
+    return renderLabelsPdf(labels, cuts, problem);
   }
 
   bool spreadsheetBytes(const Sheet& sheet, std::string& bytes, std::string& problem) const override {

@@ -1,6 +1,5 @@
 #include "drawing/pdf_report.hpp"
 
-#include <cairo-pdf.h>
 #include <pango/pangocairo.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "console/cp437.hpp"
+#include "drawing/pdf_pages.hpp"
 
 namespace vitrine {
 
@@ -37,7 +37,6 @@ constexpr double FootHeight = 40;        // "Page N of M" and the bottom margin
 constexpr double NoteHeight = 12;
 constexpr double Gap = 14;
 
-constexpr const char* Family = "DejaVu Sans";
 constexpr double BodySize = 8;
 constexpr double SmallSize = 7.5;
 
@@ -81,20 +80,6 @@ std::string preparedText(const Date& d) { return "Prepared " + longDateText(d); 
 // ---------------------------------------------------------------------------
 // cairo and pango behind RAII.
 
-/// Releases a cairo or pango object through its library's function for it.
-template <typename T, typename Arg = T*>
-struct Release {
-  void (*function)(Arg) = nullptr;
-  void operator()(T* object) const { function(object); }
-};
-template <typename T, typename Arg = T*>
-using Owned = std::unique_ptr<T, Release<T, Arg>>;
-
-cairo_status_t appendBytes(void* closure, const unsigned char* data, unsigned int length) {
-  static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
-  return CAIRO_STATUS_SUCCESS;
-}
-
 struct TextStyle {
   double size = BodySize;
   bool bold = false;
@@ -106,30 +91,16 @@ struct TextStyle {
 /// One page surface with a pango context in points.
 class Canvas {
  public:
-  Canvas(std::string& bytes, PageSize size)
-      : surface_(cairo_pdf_surface_create_for_stream(appendBytes, &bytes, size.width, size.height),
-                 {cairo_surface_destroy}),
-        cr_(cairo_create(surface_.get()), {cairo_destroy}),
-        context_(pango_cairo_create_context(cr_.get()), {g_object_unref}),
-        layout_(pango_layout_new(context_.get()), {g_object_unref}),
-        font_(pango_font_description_new(), {pango_font_description_free}) {
-    pango_cairo_context_set_resolution(context_.get(), 72);
-    pango_font_description_set_family(font_.get(), Family);
+  Canvas(std::string& bytes, PageSize size) : pages_(bytes, size.width, size.height) {
     // A word broken over two lines is broken without a hyphen that the data lacks.
     const Owned<PangoAttrList> attributes(pango_attr_list_new(), {pango_attr_list_unref});
     pango_attr_list_insert(attributes.get(), pango_attr_insert_hyphens_new(FALSE));
-    pango_layout_set_attributes(layout_.get(), attributes.get());
+    pango_layout_set_attributes(pages_.layout(), attributes.get());
   }
 
   /// The title, the creator, and the date the document states as its creation date, so
   /// that the same pieces on the same date give the same bytes.
-  void setMetadata(const std::string& title, const Date& prepared) {
-    cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_TITLE, title.c_str());
-    cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_CREATOR, "vitrine");
-    char date[32];
-    std::snprintf(date, sizeof date, "%04d-%02d-%02dT00:00:00Z", prepared.year, prepared.month, prepared.day);
-    cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_CREATE_DATE, date);
-  }
+  void setMetadata(const std::string& title, const Date& prepared) { pages_.setMetadata(title, prepared); }
 
   /// Writes a text in the box from (x, y) of the given width; gives its height.
   double text(const std::string& text, double x, double y, double width, const TextStyle& style) {
@@ -137,55 +108,49 @@ class Canvas {
     // A text that does not fit is set smaller until it does.
     for (int tries = 0; tries < 12 && !fitsAt(text, size, style, width); ++tries) size *= 0.92;
     int w = 0, h = 0;
-    pango_layout_get_size(layout_.get(), &w, &h);
+    pango_layout_get_size(pages_.layout(), &w, &h);
     const double shown = static_cast<double>(w) / PANGO_SCALE;
     double left = x;
     if (style.align == Align::Right && style.lines == 1) left = x + width - shown;
-    cairo_set_source_rgb(cr_.get(), style.colour.r, style.colour.g, style.colour.b);
-    cairo_move_to(cr_.get(), left, y);
-    pango_cairo_show_layout(cr_.get(), layout_.get());
+    cairo_set_source_rgb(pages_.cr(), style.colour.r, style.colour.g, style.colour.b);
+    cairo_move_to(pages_.cr(), left, y);
+    pango_cairo_show_layout(pages_.cr(), pages_.layout());
     return static_cast<double>(h) / PANGO_SCALE;
   }
 
   void rule(double x1, double y, double x2, double width = 0.5, Rgb colour = RuleGrey) {
-    cairo_set_source_rgb(cr_.get(), colour.r, colour.g, colour.b);
-    cairo_set_line_width(cr_.get(), width);
-    cairo_move_to(cr_.get(), x1, y);
-    cairo_line_to(cr_.get(), x2, y);
-    cairo_stroke(cr_.get());
+    cairo_set_source_rgb(pages_.cr(), colour.r, colour.g, colour.b);
+    cairo_set_line_width(pages_.cr(), width);
+    cairo_move_to(pages_.cr(), x1, y);
+    cairo_line_to(pages_.cr(), x2, y);
+    cairo_stroke(pages_.cr());
   }
 
   void box(double x, double y, double w, double h, Rgb colour) {
-    cairo_set_source_rgb(cr_.get(), colour.r, colour.g, colour.b);
-    cairo_rectangle(cr_.get(), x, y, w, h);
-    cairo_fill(cr_.get());
+    cairo_set_source_rgb(pages_.cr(), colour.r, colour.g, colour.b);
+    cairo_rectangle(pages_.cr(), x, y, w, h);
+    cairo_fill(pages_.cr());
   }
 
-  void endPage() { cairo_show_page(cr_.get()); }
+  void endPage() { pages_.endPage(); }
 
   /// Finishes the document; empty, or what cairo reports.
-  std::string finish() {
-    layout_.reset();
-    context_.reset();
-    cairo_surface_finish(surface_.get());
-    const cairo_status_t status = cairo_surface_status(surface_.get());
-    return status == CAIRO_STATUS_SUCCESS ? std::string() : cairo_status_to_string(status);
-  }
+  std::string finish() { return pages_.finish(); }
 
  private:
   void prepare(const std::string& text, double size, const TextStyle& style, double width) {
-    pango_font_description_set_size(font_.get(), static_cast<gint>(size * PANGO_SCALE));
-    pango_font_description_set_weight(font_.get(), style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-    pango_layout_set_font_description(layout_.get(), font_.get());
-    pango_layout_set_text(layout_.get(), text.c_str(), static_cast<int>(text.size()));
+    pango_font_description_set_size(pages_.font(), static_cast<gint>(size * PANGO_SCALE));
+    pango_font_description_set_weight(pages_.font(), style.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+    pango_layout_set_font_description(pages_.layout(), pages_.font());
+    pango_layout_set_text(pages_.layout(), text.c_str(), static_cast<int>(text.size()));
     if (width > 0 && style.lines > 1) {
-      pango_layout_set_width(layout_.get(), static_cast<int>(width * PANGO_SCALE));
-      pango_layout_set_wrap(layout_.get(), PANGO_WRAP_WORD_CHAR);
-      pango_layout_set_alignment(layout_.get(),
+      pango_layout_set_width(pages_.layout(), static_cast<int>(width * PANGO_SCALE));
+      pango_layout_set_wrap(pages_.layout(), PANGO_WRAP_WORD_CHAR);
+      pango_layout_set_alignment(pages_.layout(),
                                  style.align == Align::Right ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT);
     } else {
-      pango_layout_set_width(layout_.get(), -1);
-      pango_layout_set_alignment(layout_.get(), PANGO_ALIGN_LEFT);
+      pango_layout_set_width(pages_.layout(), -1);
+      pango_layout_set_alignment(pages_.layout(), PANGO_ALIGN_LEFT);
     }
   }
 
@@ -211,16 +176,12 @@ class Canvas {
 
   bool fits(double width, int lines) {
     int w = 0, h = 0;
-    pango_layout_get_size(layout_.get(), &w, &h);
-    if (lines > 1) return pango_layout_get_line_count(layout_.get()) <= lines;
+    pango_layout_get_size(pages_.layout(), &w, &h);
+    if (lines > 1) return pango_layout_get_line_count(pages_.layout()) <= lines;
     return static_cast<double>(w) / PANGO_SCALE <= width;
   }
 
-  Owned<cairo_surface_t> surface_;
-  Owned<cairo_t> cr_;
-  Owned<PangoContext, gpointer> context_;
-  Owned<PangoLayout, gpointer> layout_;
-  Owned<PangoFontDescription> font_;
+  PdfPages pages_;
 };
 
 // ---------------------------------------------------------------------------
@@ -293,16 +254,22 @@ constexpr double MakersHeadHeight = 19;
 constexpr double MakerStep = 15;
 constexpr double InsurerHeadHeight = 30;
 constexpr double InsurerLineStep = 30;
-constexpr int InsurerLineCount = 4;
 
-double summaryHeight(const ReportContents& report) {
+/// The rules for the insurer: the owner's name, the address (two lines, or as many as
+/// it has up to the most it may have) and the policy number.
+std::size_t insurerRuleCount(const InsurerLines& insurer) {
+  return 2 + std::clamp<std::size_t>(addressLines(insurer.address).size(), 2, MostAddressLines);
+}
+
+double summaryHeight(const ReportContents& report, std::size_t insurerRules) {
   const auto makerRows = static_cast<double>(std::max<std::size_t>(1, report.byMaker.size()));
   const double leftOut = report.unindexed > 0 ? FigureStep : 0;
   return SummaryHeadHeight + 5 * FigureStep + leftOut + Gap + MakersHeadHeight + MakerStep * (1 + makerRows) +
-         Gap + InsurerHeadHeight + InsurerLineStep * InsurerLineCount;
+         Gap + InsurerHeadHeight + InsurerLineStep * static_cast<double>(insurerRules);
 }
 
-std::vector<Page> paginate(const ReportContents& report, std::size_t notes, Paper paper) {
+std::vector<Page> paginate(const ReportContents& report, std::size_t notes, Paper paper,
+                           std::size_t insurerRules) {
   std::vector<Page> pages;
   const double bottom = flowBottom(paper);
   double y = 0;
@@ -335,7 +302,7 @@ std::vector<Page> paginate(const ReportContents& report, std::size_t notes, Pape
   } else {
     // The summary follows the table on its last page when it fits there.
     y += Gap;
-    if (y + summaryHeight(report) > bottom + 0.01) newPage(false);
+    if (y + summaryHeight(report, insurerRules) > bottom + 0.01) newPage(false);
     pages.back().blocks.push_back({Block::Summary, 0, y});
   }
   return pages;
@@ -544,13 +511,11 @@ class ReportDrawing {
   void drawOwnerLines(double y) {
     c_.text("For the insurer", Margin, y, right() - Margin, {11, true});
     y += InsurerHeadHeight;
-    const std::string& address = insurer_.address;
-    const std::size_t lineEnd = address.find('\n');
-    const std::pair<const char*, std::string> lines[] = {
-        {"Owner's name", insurer_.owner},
-        {"Address", address.substr(0, lineEnd)},
-        {"", lineEnd == std::string::npos ? std::string() : address.substr(lineEnd + 1)},
-        {"Policy number", insurer_.policy}};
+    std::vector<std::string> address = addressLines(insurer_.address);
+    address.resize(insurerRuleCount(insurer_) - 2);
+    std::vector<std::pair<const char*, std::string>> lines{{"Owner's name", insurer_.owner}};
+    for (std::size_t i = 0; i < address.size(); ++i) lines.emplace_back(i == 0 ? "Address" : "", address[i]);
+    lines.emplace_back("Policy number", insurer_.policy);
     for (const auto& [label, text] : lines) {
       c_.text(label, Margin, y - 11, 100, {9});
       if (!text.empty()) c_.text(text, Margin + 104, y - 12, right() - Margin - 104, {10});
@@ -593,7 +558,7 @@ std::optional<std::string> renderReportPdf(const ReportContents& report, Paper p
     Canvas canvas(bytes, sizeOf(paper));
     canvas.setMetadata(titleOf(report) + " \u2013 " + report.database, prepared);
     ReportDrawing drawing(canvas, report, paper, prepared, insurer);
-    const std::vector<Page> pages = paginate(report, drawing.noteCount(), paper);
+    const std::vector<Page> pages = paginate(report, drawing.noteCount(), paper, insurerRuleCount(insurer));
     for (std::size_t i = 0; i < pages.size(); ++i) drawing.drawPage(pages[i], i + 1, pages.size());
     problem = canvas.finish();
   }

@@ -47,8 +47,37 @@ std::optional<std::chrono::milliseconds> parsePrinterTimeout(std::string_view te
 
 bool isPrintCommand(std::string_view target) { return !target.empty() && target.front() == '|'; }
 
+namespace {
+
+/// Whether `name` (without a slash) is a program in a folder of $PATH.
+bool isCommandOnPath(const std::string& name) {
+  if (name.empty() || name.find('/') != std::string::npos) return false;
+  const char* path = std::getenv("PATH");
+  std::string_view folders = path ? path : "";
+  while (true) {
+    const std::size_t colon = folders.find(':');
+    const std::string_view folder = folders.substr(0, colon);
+    const std::string candidate = std::string(folder.empty() ? "." : folder) + "/" + name;
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(candidate, ec) && ::access(candidate.c_str(), X_OK) == 0)
+      return true;
+    if (colon == std::string_view::npos) return false;
+    folders.remove_prefix(colon + 1);
+  }
+}
+
+}  // namespace
+
 std::string printerTargetProblem(std::string_view target) {
   if (target.empty() || isPrintCommand(target) || target.starts_with("/dev/")) return {};
+  // "lp -d PDF" with its "|" forgotten would print into a file of that name.
+  if (const std::size_t blank = target.find(' '); blank != std::string_view::npos) {
+    const std::string first(target.substr(0, blank));
+    if (isCommandOnPath(first))
+      return "VITRINE_PRINTER='" + std::string(target) + "' names a file, but " + first +
+             " is a command: to pipe each print job to it, begin the value with \"|\": VITRINE_PRINTER='|" +
+             std::string(target) + "'";
+  }
   const std::filesystem::path folder = std::filesystem::path(target).parent_path();
   std::error_code ec;
   if (folder.empty() || std::filesystem::is_directory(folder, ec)) return {};
@@ -315,7 +344,10 @@ int HostPrinter::writeBounded(std::string_view bytes) {
     if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return printerErrorFor(errno);
     deadline = std::min(deadline, deadlineFromNow());
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now());
-    if (left.count() <= 0) return err::DeviceTimeout;
+    if (left.count() <= 0) {
+      if (piped()) noteTimeout();
+      return err::DeviceTimeout;
+    }
     // A device whose driver cannot be polled says it is ready when it is not.
     if (waited) sleepFor(std::chrono::milliseconds(1));
     waited = true;
@@ -344,21 +376,29 @@ SteadyClock::time_point HostPrinter::deadlineFromNow() {
   return endingBy_ ? std::min(deadline, *endingBy_) : deadline;
 }
 
+void HostPrinter::noteTimeout() {
+  ending_ = endingBy_ ? "the program was asked to end; the command was ended"
+                      : "no progress for " + secondsText(options_.timeout) + " s; ended";
+}
+
 void HostPrinter::keepCommandErrors() {
-  if (errors_ < 0) return;
   std::string text;
-  char chunk[4096];
-  for (off_t at = 0;;) {
-    const ssize_t n = ::pread(errors_, chunk, sizeof chunk, at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0 || text.size() > 256 * 1024) break;
-    text.append(chunk, static_cast<std::size_t>(n));
-    at += n;
+  if (errors_ >= 0) {
+    char chunk[4096];
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(errors_, chunk, sizeof chunk, at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0 || text.size() > 256 * 1024) break;
+      text.append(chunk, static_cast<std::size_t>(n));
+      at += n;
+    }
+    ::close(errors_);
+    errors_ = -1;
   }
-  ::close(errors_);
-  errors_ = -1;
-  if (text.empty()) return;
-  if (text.back() != '\n') text += '\n';
+  if (!text.empty() && text.back() != '\n') text += '\n';
+  if (!ending_.empty()) text += ending_ + "\n";
+  ending_.clear();
+  if (text.empty() || options_.commandLog.empty()) return;
   text = nowText() + " " + target_ + "\n" + text;
   const int log =
       ::open(options_.commandLog.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
@@ -407,6 +447,7 @@ int HostPrinter::closeJob() {
   if (child_ > 0) {
     int status = 0;
     if (!reapWithin(options_.timeout, status)) {
+      noteTimeout();
       endCommand();
       code = err::DeviceTimeout;
     } else {

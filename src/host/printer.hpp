@@ -29,7 +29,7 @@ struct PrinterOptions {
   std::chrono::milliseconds timeout{30'000};
   PrinterCharset charset = PrinterCharset::Cp437;
   /// Where a print command's standard error is kept, each job's under a line with the
-  /// date and the command; nowhere when empty.
+  /// date and the command, and a command ended for want of progress; nowhere when empty.
   std::filesystem::path commandLog;
 };
 
@@ -37,7 +37,8 @@ struct PrinterOptions {
 bool isPrintCommand(std::string_view target);
 
 /// Why the printer target cannot be printed to, in one sentence, or nothing: a file
-/// outside /dev whose folder does not exist (a device is checked when it prints).
+/// outside /dev whose folder does not exist (a device is checked when it prints), or a
+/// value with a blank whose first word is a command on $PATH (its "|" forgotten).
 std::string printerTargetProblem(std::string_view target);
 
 /// "cp437" or "utf-8" (also "utf8", either case); none for anything else.
@@ -89,8 +90,11 @@ class HostPrinter : public PrinterPort {
   /// less once a signal has asked the program to end, which leaves the printer
   /// 2 seconds in all.
   std::chrono::steady_clock::time_point deadlineFromNow();
-  /// Appends what the command wrote on its standard error to the log, and forgets it.
+  /// Appends what the command wrote on its standard error to the log, and how it was
+  /// ended when it had to be, and forgets both.
   void keepCommandErrors();
+  /// The command is ended for want of progress: the log says so with the timeout.
+  void noteTimeout();
 
   std::string target_;
   PrinterOptions options_;
@@ -99,6 +103,7 @@ class HostPrinter : public PrinterPort {
   bool failed_ = false;  // the job has reported an error; the rest of it is dropped
   std::string held_;     // the job's bytes not yet handed to the printer
   int errors_ = -1;      // the command's standard error, a file without a name
+  std::string ending_;   // why the command was ended, for the log
   std::optional<std::chrono::steady_clock::time_point> endingBy_;  // set when a signal came
 };
 

@@ -138,6 +138,11 @@ bool takeCode(CodeSlotTable& table, const std::string& code) {
   return false;
 }
 
+int takenCodes(const CodeSlotTable& table) {
+  return static_cast<int>(
+      std::count_if(table.begin(), table.end(), [](const std::string& slot) { return !isFreeSlot(slot); }));
+}
+
 CodeSlotTable storedCodeTable(const StoredDatabase& db) {
   CodeSlotTable table;
   const bool filled = db.codes.exists && db.codes.size > 0;

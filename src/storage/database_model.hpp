@@ -59,6 +59,8 @@ using CodeSlotTable = std::array<std::string, CodeSlots>;
 /// with blanks), or it has gone into the lowest free slot as typed. False when the
 /// table has no free slot left; the table is then unchanged.
 bool takeCode(CodeSlotTable& table, const std::string& code);
+/// The codes that the table holds: its slots that are not free.
+int takenCodes(const CodeSlotTable& table);
 /// The table as the program loads it from the code file of `db`. A code file that is
 /// missing or empty is first filled with 40 blank slots, as its first open does.
 CodeSlotTable storedCodeTable(const StoredDatabase& db);

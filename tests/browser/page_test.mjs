@@ -1,5 +1,6 @@
 // The web page of export --format html in a real browser, as a person meets it:
-// Chromium's headless shell driven by playwright-core, with axe-core for accessibility.
+// Chromium's headless shell driven by playwright-core, with axe-core for accessibility;
+// and the page opened from the QR code of a label that vitrine labels --link prints.
 // Arguments: the vitrine program, the folder that holds node_modules.
 import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -178,6 +179,25 @@ try {
         tablePages.map((t, i) => /File#/.test(t) ? '' : `page ${i + 1}`).join(' '));
   same(printed.join('').split('Totals').length - 1, 1, 'the totals printed once');
   check(!printed.join('').includes('Find in any field'), 'the find box is not printed');
+
+  // A label's link: the QR code that `vitrine labels --link` prints, read back by zbarimg
+  // from the sheet at 300 dpi, opens the page at that piece's row.
+  {
+    const sheet = path.join(work, 'labels');
+    run('labels', '--link', pageUrl, '--pieces', '40', '-o', `${sheet}.pdf`, 'A:CARS');
+    execFileSync('pdftoppm', ['-r', '300', '-gray', '-singlefile', `${sheet}.pdf`, sheet]);
+    const link = execFileSync('zbarimg', ['-q', '--raw', `${sheet}.pgm`],
+                              {encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore']}).trim();
+    same(link, `${pageUrl}#p40`, 'the QR code of piece 40\'s label reads as its row\'s address');
+    await page.goto(pageUrl);
+    await page.goto(link);
+    same(await page.evaluate(() => document.querySelector(':target')?.id), 'p40', 'the label\'s link opens piece 40');
+    same(await page.$eval('#p40 td:nth-child(2)', (td) => td.textContent), pieces[39][0], 'the row of that piece');
+    const row = await page.locator('#p40').boundingBox();
+    const view = page.viewportSize();
+    check(row !== null && row.y >= 0 && row.y + row.height <= view.height, 'and shows it on the screen',
+          JSON.stringify(row));
+  }
 
   same(requests, [], 'nothing outside the file is requested');
   same(errors, [], 'no page error');

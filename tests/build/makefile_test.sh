@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The Makefile a newcomer meets: a changed CMAKE_FLAGS configures the build folder again
-# (and a flag left out is undone), make test without GoogleTest fails naming the
-# package, and make clean removes every build folder the Makefile makes.
+# The Makefile a newcomer meets: make build builds the programs and no test program,
+# a changed CMAKE_FLAGS configures the build folder again (and a flag left out is
+# undone), make test without GoogleTest fails naming the package, and make clean
+# removes every build folder the Makefile makes.
 # Usage: makefile_test.sh SOURCE_DIR
 set -euo pipefail
 src=$1
@@ -12,6 +13,18 @@ fail() { echo "makefile_test: $*" >&2; exit 1; }
 unset MAKEFLAGS MFLAGS MAKELEVEL
 mk() { make --no-print-directory -C "$src" BUILD="$tmp/build" "$@"; }
 cached() { grep -x "$1" "$tmp/build/CMakeCache.txt" >/dev/null; }
+
+# make build where GoogleTest is found: the programs, and none of the test programs that
+# the build folder knows.
+mk build JOBS="${VITRINE_TEST_JOBS:-4}" CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug" >"$tmp/build.log" 2>&1 ||
+  fail "make build failed: $(tail -n 20 "$tmp/build.log")"
+targets=$(cmake --build "$tmp/build" --target help)
+grep -q test_programs <<<"$targets" || fail "the build folder has no test programs"
+for program in vitrine vitrine-documents; do
+  [ -x "$tmp/build/$program" ] || fail "make build left no $program"
+done
+left=$(find "$tmp/build" -type f -executable \( -name '*_tests' -o -name terminal_demo \) -printf '%f ')
+[ -z "$left" ] || fail "make build built test programs: $left"
 
 mk configure CMAKE_FLAGS="-DCMAKE_BUILD_TYPE=Debug -DVITRINE_BENCH=ON" >/dev/null
 cached 'CMAKE_BUILD_TYPE:STRING=Debug' || fail "the first CMAKE_FLAGS were not used"

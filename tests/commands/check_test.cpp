@@ -1,5 +1,5 @@
-// The check of a database: what it reports for each kind of damage, and silence for
-// a database as the program writes it.
+// The check of a database: what it reports for each kind of damage, and the one line
+// for a database as the program writes it.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -233,25 +233,34 @@ TEST(Check, ReportsEachKindOfDamageOnItsOwnLine) {
   }
 }
 
-TEST(Check, FindsNothingInDatabasesAsTheProgramWritesThem) {
+// A database as the program writes it is whole: one line says so with its pieces and
+// codes, which --quiet leaves out.
+TEST(Check, SaysInOneLineThatADatabaseAsTheProgramWritesItIsWhole) {
   const struct {
     const char* what;
     DatabaseFiles files;
+    const char* line;
   } cases[] = {
-      {"three pieces, sorted", threePieces()},
-      {"one piece, sorted", programDatabase({{"X"}})},
-      {"new, never listed", programDatabase({})},
+      {"three pieces, sorted", threePieces(), "B:COINS is whole: 3 pieces, 2 codes, the index in name order"},
+      {"one piece, sorted", programDatabase({{"X", "", "", "TOY"}}),
+       "B:COINS is whole: 1 piece, 1 code, the index in name order"},
+      {"new, never listed", programDatabase({}),
+       "B:COINS is whole: 0 pieces, 0 codes, the index in name order"},
       {"new, listed once",
        {programDatabase({}).pieces, programDatabase({}).codes,
-        zeros(IndexRecordLength) + zeros(IndexNameWidth) + "*   "}},
+        zeros(IndexRecordLength) + zeros(IndexNameWidth) + "*   "},
+       "B:COINS is whole: 0 pieces, 0 codes, the index in name order"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     TempDataFolder folder;
     writeDatabase(folder, "B:COINS", c.files);
     const Outcome result = check(folder, "B:COINS");
-    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.out, std::string(c.line) + "\n");
     EXPECT_EQ(result.status, 0);
+    const Outcome quiet = runCommand(folder, {"check", "--quiet", "B:COINS"});
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.status, 0);
   }
 }
 
@@ -288,7 +297,7 @@ TEST(Check, FindsNothingInADatabaseThatTheProgramWrote) {
   sortMainFiles(p);
 
   const Outcome result = check(rig.folder, "A:COINS");
-  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.out, "A:COINS is whole: 3 pieces, 2 codes, the index in name order\n");
   EXPECT_EQ(result.err, "");
   EXPECT_EQ(result.status, 0);
   // The same files with one fault are caught.
@@ -307,7 +316,7 @@ TEST(Check, PiecesTheOldSortLeftOutAreReportedUntilTheSortRuns) {
   // The repair rebuilds the index as the sort does.
   EXPECT_EQ(runCommand(folder, {"check", "--repair", "A:COINS"}).status, 0);
   const Outcome after = check(folder, "A:COINS");
-  EXPECT_EQ(after.out, "");
+  EXPECT_EQ(after.out, "A:COINS is whole: 4 pieces, 0 codes, the index in name order\n");
   EXPECT_EQ(after.status, 0);
   EXPECT_EQ(folder.read("A:COINS.KEY"), indexBytes("", "") + indexBytes("'57 CHEVY", " 2") +
                                             indexBytes("ANCHOR", " 1") + indexBytes("BOAT", " 4") +
@@ -329,9 +338,11 @@ TEST(Check, AnAmountBeyondSinglePrecisionIsANoteThatTheRepairLeaves) {
       "the listings show it with the overflow mark and count it as 0. Nothing to mend.\n"
       "Note: A:BIG.DAT piece 1, Initial Cost: \"-1D99\" is beyond the largest amount the program can count; "
       "the listings show it with the overflow mark and count it as 0. Nothing to mend.\n";
+  // The notes come first; --quiet leaves out the line of a whole database, not them.
   const Outcome checked = check(folder, "A:BIG");
   EXPECT_EQ(checked.status, 0);
-  EXPECT_EQ(checked.out, note);
+  EXPECT_EQ(checked.out, note + "A:BIG is whole: 2 pieces, 0 codes, the index in name order\n");
+  EXPECT_EQ(runCommand(folder, {"check", "--quiet", "A:BIG"}).out, note);
   const Outcome repaired = runCommand(folder, {"check", "--repair", "A:BIG"});
   EXPECT_EQ(repaired.status, 0);
   EXPECT_EQ(repaired.out, "A:BIG is whole: nothing to mend, nothing changed.\n" + note);

@@ -73,8 +73,8 @@ TEST(CommandLine, EveryHelpFitsEightyColumnsWithoutTheParsersNotes) {
   std::istringstream lines(main.out.substr(main.out.find("Subcommands:\n") + 13));
   for (std::string line; std::getline(lines, line) && !line.empty();)
     commands.push_back(line.substr(2, line.find(' ', 2) - 2));
-  EXPECT_EQ(commands,
-            (std::vector<std::string>{"export", "check", "import", "report", "stats", "find", "remove"}));
+  EXPECT_EQ(commands, (std::vector<std::string>{"export", "check", "import", "report", "stats", "find",
+                                                "remove", "list", "labels"}));
   for (const std::string& command : commands) {
     const Outcome help = run(folder, {command, "--help"});
     EXPECT_EQ(help.status, 0);
@@ -87,6 +87,29 @@ TEST(CommandLine, EveryHelpFitsEightyColumnsWithoutTheParsersNotes) {
   }
   std::istringstream text(main.out);
   for (std::string line; std::getline(text, line);) EXPECT_LE(line.size(), 80u) << line;
+}
+
+// The settings of the help: each entry begins with the variable's name, and what goes
+// on hangs deeper than the descriptions, so no word of it reads as an entry.
+TEST(CommandLine, TheSettingsOfTheHelpHangTheirContinuationLines) {
+  TempDataFolder folder;
+  const std::string help = run(folder, {"--help"}).out;
+  const auto start = help.find("Settings:\n");
+  ASSERT_NE(start, std::string::npos);
+  std::istringstream text(help.substr(start + 10));
+  std::vector<std::string> entries;
+  for (std::string line; std::getline(text, line) && line.starts_with("  ");) {
+    EXPECT_LE(line.size(), 80u) << line;
+    if (line.starts_with(std::string(25, ' '))) {
+      EXPECT_FALSE(entries.empty()) << line;
+      continue;
+    }
+    EXPECT_NE(line[2], ' ') << "a line between an entry's columns: " << line;
+    entries.push_back(line.substr(2, line.find(' ', 2) - 2));
+  }
+  EXPECT_EQ(entries,
+            (std::vector<std::string>{"VITRINE_HOME", "VITRINE_PRINTER", "VITRINE_PRINTER_TIMEOUT",
+                                      "VITRINE_PRINTER_CHARSET", "VITRINE_PAUSE_SCALE", "NO_COLOR"}));
 }
 
 TEST(CommandLine, AMistakeGivesOneSentenceAndTheUsage) {
@@ -148,9 +171,13 @@ TEST(CommandLine, VersionAndHelpFailWhenTheyCannotBeWritten) {
 
 TEST(CommandLine, WithoutADataFolderEveryCommandSaysSoAndHelpStillWorks) {
   const std::string why = "there is no data folder: set VITRINE_HOME.";
-  const std::vector<std::vector<std::string>> commands = {
-      {"check", "A:COINS"},        {"export", "A:COINS"}, {"import", "A:COINS", "-"}, {"stats", "A:COINS"},
-      {"report", "-o", "x.pdf", "A:COINS"}, {"find", "A:COINS", "X"}, {"remove", "A:COINS", "1"}};
+  const std::vector<std::vector<std::string>> commands = {{"check", "A:COINS"},
+                                                          {"export", "A:COINS"},
+                                                          {"import", "A:COINS", "-"},
+                                                          {"stats", "A:COINS"},
+                                                          {"report", "-o", "x.pdf", "A:COINS"},
+                                                          {"find", "A:COINS", "X"},
+                                                          {"remove", "A:COINS", "1"}};
   for (const auto& args : commands) {
     SCOPED_TRACE(args.front());
     std::ostringstream out, err;
@@ -162,13 +189,16 @@ TEST(CommandLine, WithoutADataFolderEveryCommandSaysSoAndHelpStillWorks) {
   for (const auto& args : {std::vector<std::string>{"--help"}, {"stats", "--help"}, {"--version"}}) {
     std::ostringstream out, err;
     std::istringstream in;
-    EXPECT_EQ(runCommandLine(args, CommandEnvironment{{}, in, out, err, DrawnDocuments{}, false, why}), 0) << args.front();
+    EXPECT_EQ(runCommandLine(args, CommandEnvironment{{}, in, out, err, DrawnDocuments{}, false, why}), 0)
+        << args.front();
     EXPECT_NE(out.str(), "");
   }
   // A mistaken command line is still named as one, with its usage.
   std::ostringstream out, err;
   std::istringstream in;
-  EXPECT_EQ(runCommandLine(std::vector<std::string>{"stats"}, CommandEnvironment{{}, in, out, err, DrawnDocuments{}, false, why}), 2);
+  EXPECT_EQ(runCommandLine(std::vector<std::string>{"stats"},
+                           CommandEnvironment{{}, in, out, err, DrawnDocuments{}, false, why}),
+            2);
   EXPECT_TRUE(contains(err.str(), "needs a database name")) << err.str();
 }
 

@@ -93,6 +93,13 @@ TEST(DamagedDatabase, EveryCommandSaysSoAndOnlyTheRepairWrites) {
         << report.err;
     EXPECT_TRUE(std::filesystem::exists(pdf));
 
+    // The labels of the whole records, or none where there is none.
+    const std::string sheets = (folder.path() / "labels.pdf").string();
+    const Outcome labels = runCommand(folder, {"labels", "A:COINS", "-o", sheets});
+    EXPECT_EQ(labels.status, 1) << labels.err;
+    EXPECT_NE(labels.err.find("vitrine check --repair A:COINS mends the database."), std::string::npos)
+        << labels.err;
+
     const Outcome import = runCommand(folder, {"import", "A:COINS", "-"}, "Name\nNEW\n");
     EXPECT_EQ(import.status, 2);
     EXPECT_NE(import.err.find("nothing was imported"), std::string::npos) << import.err;
@@ -119,6 +126,7 @@ TEST(DamagedDatabase, EveryCommandSaysSoAndOnlyTheRepairWrites) {
     EXPECT_EQ(runCommand(folder, {"export", "A:COINS"}).status, 0);
     EXPECT_EQ(runCommand(folder, {"stats", "A:COINS"}).status, 0);
     EXPECT_EQ(runCommand(folder, {"report", "A:COINS", "-o", pdf}).status, 0);
+    EXPECT_EQ(runCommand(folder, {"labels", "A:COINS", "-o", pdf}).status, 0);
   }
 }
 
@@ -131,6 +139,7 @@ TEST(DamagedDatabase, AWholeDatabaseIsWholeToEveryCommand) {
                                                {"export", "A:COINS"},
                                                {"stats", "A:COINS"},
                                                {"report", "A:COINS", "-o", pdf},
+                                               {"labels", "A:COINS", "-o", pdf},
                                                {"find", "A:COINS", "piece"},
                                                {"remove", "--dry-run", "A:COINS", "1"},
                                                {"check", "--repair", "A:COINS"}}) {

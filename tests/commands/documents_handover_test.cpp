@@ -1,6 +1,6 @@
-// The screen program hands `report` and `export --format xlsx` to the documents program
-// once the command line has been read, and only those: here with no documents program
-// where it is looked for.
+// The screen program hands `report`, `labels` and `export --format xlsx` to the
+// documents program once the command line has been read, and only those: here with no
+// documents program where it is looked for.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -49,6 +49,8 @@ TEST_F(HandOver, OfAReportOrASpreadsheetWithoutTheDocumentsProgramIsOneSentenceA
       {"report", "A:COINS", "-o", (folder.path() / "out.pdf").string()},
       {"report", "b:coins", "--listing", "--search", "maker=FORD"},
       {"export", "A:COINS", "--format", "xlsx", "-o", "out.xlsx"},
+      {"labels", "A:COINS", "--link", "https://example.org/cars.html", "-o",
+       (folder.path() / "out.pdf").string()},
   };
   for (const auto& args : commands) {
     const Said r = run(args);
@@ -69,6 +71,8 @@ TEST_F(HandOver, ComesAfterTheCommandLineIsRead) {
       {"report", "A:COINS", "--paper", "a5"},
       {"report", "COINS"},
       {"export", "A:COINS", "--format", "xlsx", "--bom"},
+      {"labels", "A:COINS", "--sheet", "L7999"},
+      {"labels", "A:COINS", "--pieces", "3-"},
   };
   for (const auto& args : mistakes) {
     const Said r = run(args);

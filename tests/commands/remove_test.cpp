@@ -45,6 +45,9 @@ std::string exported(const std::vector<int>& numbers) {
   return text;
 }
 
+const std::string Reminder =
+    "Labels and pages made before now show the old numbers of the pieces renumbered.\n";
+
 struct Removal {
   std::vector<std::string> numbers;
   std::vector<int> kept;         // the old numbers of the pieces left, in record order
@@ -54,15 +57,8 @@ struct Removal {
 
 TEST(Remove, ThePiecesBehindMoveUpAndEveryReaderAgrees) {
   const Removal cases[] = {
-      {{"1"},
-       {2, 3, 4, 5},
-       {4, 2, 5, 3},
-       "piece 1 removed: DUMPER\npiece 2 is now piece 1\npiece 3 is now piece 2\npiece 4 is now piece 3\n"
-       "piece 5 is now piece 4\n"},
-      {{"3"},
-       {1, 2, 4, 5},
-       {4, 2, 5, 1},
-       "piece 3 removed: EXCAVATOR\npiece 4 is now piece 3\npiece 5 is now piece 4\n"},
+      {{"1"}, {2, 3, 4, 5}, {4, 2, 5, 3}, "piece 1 removed: DUMPER\npieces 2 to 5 are now 1 to 4\n"},
+      {{"3"}, {1, 2, 4, 5}, {4, 2, 5, 1}, "piece 3 removed: EXCAVATOR\npieces 4 and 5 are now 3 and 4\n"},
       {{"5"}, {1, 2, 3, 4}, {4, 2, 1, 3}, "piece 5 removed: CAR\n"},
       {{"4", "2"},
        {1, 3, 5},
@@ -82,7 +78,8 @@ TEST(Remove, ThePiecesBehindMoveUpAndEveryReaderAgrees) {
     EXPECT_EQ(removed.out,
               c.out + "A:TOYS: " + std::to_string(5 - c.kept.size()) +
                   (c.kept.size() == 4 ? " piece" : " pieces") + " removed, " + left +
-                  " left; TOYS.DAT.bak, TOYS.INF.bak and TOYS.KEY.bak hold the files as they were.\n");
+                  " left; TOYS.DAT.bak, TOYS.INF.bak and TOYS.KEY.bak hold the files as they were.\n" +
+                  (c.out.find(" now ") != std::string::npos ? Reminder : ""));
     EXPECT_EQ(removed.err, "");
 
     EXPECT_EQ(runCommand(folder, {"export", "A:TOYS"}).out, exported(c.kept));
@@ -136,6 +133,41 @@ TEST(Remove, RemovingEveryPieceLeavesANewDatabase) {
   const std::string index = folder.read("A:TOYS.KEY");
   EXPECT_EQ(index.substr(0, 60), testing::indexBytes("", "") + testing::indexBytes("ZZZZZZ", "****"));
   EXPECT_EQ(index.size(), 4u * IndexRecordLength);
+}
+
+// The pieces renumbered come in runs, one line each, and with --verbose one line a piece.
+TEST(Remove, RenumberedPiecesAreToldInRanges) {
+  std::vector<std::vector<std::string>> forty;
+  for (int n = 1; n <= 40; ++n) forty.push_back({"CAR " + std::to_string(n)});
+  const struct {
+    std::vector<std::string> args;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {{"1"}, {"piece 1 removed: CAR 1", "pieces 2 to 40 are now 1 to 39"}},
+      {{"39"}, {"piece 39 removed: CAR 39", "piece 40 is now piece 39"}},
+      {{"7", "3", "20"},
+       {"piece 3 removed: CAR 3", "piece 7 removed: CAR 7", "piece 20 removed: CAR 20",
+        "pieces 4 to 6 are now 3 to 5", "pieces 8 to 19 are now 6 to 17",
+        "pieces 21 to 40 are now 18 to 37"}},
+      {{"--verbose", "37"},
+       {"piece 37 removed: CAR 37", "piece 38 is now piece 37", "piece 39 is now piece 38",
+        "piece 40 is now piece 39"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    TempDataFolder folder;
+    writeDatabase(folder, "A:CARS", programDatabase(forty));
+    std::vector<std::string> args{"remove", "A:CARS"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome removed = runCommand(folder, args);
+    ASSERT_EQ(removed.status, 0) << removed.err;
+    std::vector<std::string> lines;
+    std::istringstream text(removed.out);
+    for (std::string line; std::getline(text, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), c.lines.size() + 2) << removed.out;
+    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.end() - 2), c.lines);
+    EXPECT_EQ(lines.back() + "\n", Reminder);
+  }
 }
 
 TEST(Remove, ADryRunSaysTheSameAndWritesNothing) {

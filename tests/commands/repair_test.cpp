@@ -132,8 +132,9 @@ TEST(Repair, MendsEachDamageWithTheOldFilesKeptBeside) {
     EXPECT_EQ(folder.read("A:COINS.KEY.bak"), c.index);
     EXPECT_EQ(folder.read("A:COINS.INF"), whole.codes);
 
-    // Mended, the database is whole: the check is silent and a second repair does nothing.
-    EXPECT_EQ(command(folder, {"check", "A:COINS"}).out, "");
+    // Mended, the database is whole: the check says so and a second repair does nothing.
+    EXPECT_EQ(command(folder, {"check", "--quiet", "A:COINS"}).out, "");
+    EXPECT_TRUE(command(folder, {"check", "A:COINS"}).out.starts_with("A:COINS is whole: "));
     const Outcome again = repair(folder);
     EXPECT_EQ(again.status, 0);
     EXPECT_EQ(again.out, "A:COINS is whole: nothing to mend, nothing changed.\n");

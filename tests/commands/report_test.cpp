@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -23,20 +24,18 @@
 namespace vitrine {
 namespace {
 
+using testing::commandOutput;
 using testing::programDatabase;
 using testing::TempDataFolder;
 using testing::writeDatabase;
 
 using Pieces = std::vector<std::vector<std::string>>;
 
-/// The output of a shell command.
-std::string commandOutput(const std::string& command) {
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(::popen(command.c_str(), "r"), ::pclose);
-  std::string out;
-  if (!pipe) return out;
-  char buffer[4096];
-  while (const std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe.get())) out.append(buffer, n);
-  return out;
+std::string readFile(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
 }
 
 /// `count` pieces in name order, with makers in turn, PC letters in some of them and
@@ -309,6 +308,88 @@ TEST_F(Report, TheSummaryHasTheMakersLargestFirstAndTheRestTogether) {
   }
 }
 
+/// A word of a PDF as pdftotext -bbox places it, with its page.
+struct PlacedWord {
+  int page;
+  double xMin, yMin, xMax, yMax;
+  std::string text;
+};
+
+std::vector<PlacedWord> placedWords(const std::filesystem::path& pdf) {
+  const std::string html = commandOutput("pdftotext -bbox '" + pdf.string() + "' - 2>/dev/null");
+  std::vector<PlacedWord> words;
+  int page = 0;
+  const std::regex item(
+      R"re(<page |<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
+  for (auto it = std::sregex_iterator(html.begin(), html.end(), item); it != std::sregex_iterator(); ++it) {
+    const std::smatch& m = *it;
+    if (m[1].length() == 0) {
+      ++page;
+      continue;
+    }
+    words.push_back({page, std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4]), m[5]});
+  }
+  return words;
+}
+
+// The lines for the insurer grow with the address, up to six lines: each address line on
+// a rule of its own above the policy number, no word drawn over another; a seventh line
+// is refused and no document is written.
+TEST_F(Report, TheAddressBlockGrowsWithTheAddress) {
+  const struct {
+    std::string address;
+    std::vector<std::string> firstWords;
+  } cases[] = {
+      {"12 Rue de la Façade\n75001 Paris", {"12", "75001"}},
+      {"12 Rue de la Façade\nBâtiment B\n75001 Paris\nFrance", {"12", "Bâtiment", "75001", "France"}},
+      {"Flat 3\r\n12 Rue de la Façade\r\nBâtiment B\r\nEscalier C\r\n75001 Paris\r\nFrance\r\n",
+       {"Flat", "12", "Bâtiment", "Escalier", "75001", "France"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    ReportOptions options;
+    options.insurer = {"Ada Lovelace", c.address, "P-0042"};
+    const Document doc = make(collection(12), options);
+    ASSERT_EQ(doc.status, 0) << doc.err;
+    const std::vector<PlacedWord> words = placedWords(doc.file);
+    ASSERT_FALSE(words.empty());
+    for (std::size_t i = 0; i < words.size(); ++i) {
+      for (std::size_t j = i + 1; j < words.size(); ++j) {
+        const PlacedWord& a = words[i];
+        const PlacedWord& b = words[j];
+        const bool over = a.page == b.page && a.xMin < b.xMax - 0.5 && b.xMin < a.xMax - 0.5 &&
+                          a.yMin < b.yMax - 0.5 && b.yMin < a.yMax - 0.5;
+        EXPECT_FALSE(over) << "\"" << a.text << "\" and \"" << b.text << "\" overlap on page " << a.page;
+      }
+    }
+    // The first word of each line, in order down the page, the policy number below them.
+    const auto below = [&](const std::string& text, double y) {
+      for (const PlacedWord& w : words)
+        if (w.text == text && w.yMin > y) return w.yMin;
+      return -1.0;
+    };
+    // The first line stands beside its label, a little higher.
+    double y = below("Address", 0) - 3;
+    ASSERT_GT(y, 0);
+    for (const std::string& word : c.firstWords) {
+      const double at = below(word, y);
+      ASSERT_GT(at, y) << word;
+      y = at + 1;
+    }
+    EXPECT_GT(below("P-0042", y), y);
+  }
+
+  ReportOptions seven;
+  seven.insurer.address = "1\n2\n3\n4\n5\n6\n7";
+  std::filesystem::remove(folder.path() / "report.pdf");
+  const Document refused = make(collection(3), seven);
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.err,
+            "vitrine: the address has 7 lines, and the insurance report has room for 6; join some "
+            "of them.\n");
+  EXPECT_FALSE(std::filesystem::exists(refused.file));
+}
+
 TEST_F(Report, TheListingHasItsTotalsAndNoSummaryPage) {
   ReportOptions listing;
   listing.kind = ReportKind::Listing;
@@ -329,16 +410,30 @@ TEST_F(Report, SaysSoWhenThereIsNothingToList) {
   ASSERT_EQ(doc.status, 0) << doc.err;
   EXPECT_EQ(pages(doc), expectedInsurancePages(0, Paper::A4));
   EXPECT_NE(text(doc).find("The database holds no piece."), std::string::npos);
+}
 
-  ReportOptions nothing;
-  nothing.kind = ReportKind::Listing;
-  nothing.search = "maker=NOBODY";
-  doc = make({{"CAR", "", "FORD", "", "", "15", "10", ""}}, nothing);
+// A search that picks nothing writes no document, as find prints nothing: status 1,
+// the reason on standard error, and the file of an earlier report left as it was.
+TEST_F(Report, ASearchThatPicksNothingWritesNoDocument) {
+  ReportOptions ford;
+  ford.kind = ReportKind::Listing;
+  ford.search = "maker=FORD";
+  Document doc = make({{"CAR", "", "FORD", "", "", "15", "10", ""}}, ford);
   ASSERT_EQ(doc.status, 0) << doc.err;
-  const std::string shown = text(doc);
-  EXPECT_NE(shown.find("No piece matches."), std::string::npos);
-  EXPECT_NE(shown.find("none (no cost)"), std::string::npos);
-  EXPECT_EQ(shown.find("CAR"), std::string::npos);
+  const std::string earlier = readFile(doc.file);
+  ASSERT_NE(text(doc).find("CAR"), std::string::npos);
+
+  ReportOptions nothing = ford;
+  nothing.search = "maker=NOBODY";
+  doc = run(nothing);
+  EXPECT_EQ(doc.status, 1);
+  EXPECT_EQ(doc.err, "vitrine: --search maker=NOBODY finds no piece of A:COINS, so no document was written.\n"
+                     "vitrine: the search compares the whole field; vitrine find A:COINS \"NOBODY\" looks in "
+                     "any part of every field.\n");
+  EXPECT_EQ(readFile(doc.file), earlier);
+  std::filesystem::remove(doc.file);
+  EXPECT_EQ(run(nothing).status, 1);
+  EXPECT_FALSE(std::filesystem::exists(doc.file));
 }
 
 TEST_F(Report, ASearchThatPicksNothingSaysSoAndWhatCapitalsWouldPick) {
@@ -352,16 +447,16 @@ TEST_F(Report, ASearchThatPicksNothingSaysSoAndWhatCapitalsWouldPick) {
     std::string err;
   } cases[] = {
       {"maker=Dinky Toys",
-       "vitrine: --search maker=Dinky Toys finds no piece of A:COINS.\n"
+       "vitrine: --search maker=Dinky Toys finds no piece of A:COINS, so no document was written.\n"
        "vitrine: the screens store texts in capitals: --search \"maker=DINKY TOYS\" picks pieces 1 and 3.\n"},
-      {"name=van", "vitrine: --search name=van finds no piece of A:COINS.\n"
+      {"name=van", "vitrine: --search name=van finds no piece of A:COINS, so no document was written.\n"
                    "vitrine: the screens store texts in capitals: --search \"name=VAN\" picks piece 2.\n"},
       {"maker=DINKY",
-       "vitrine: --search maker=DINKY finds no piece of A:COINS.\n"
+       "vitrine: --search maker=DINKY finds no piece of A:COINS, so no document was written.\n"
        "vitrine: the search compares the whole field; vitrine find A:COINS \"DINKY\" looks in any part of "
        "every field.\n"},
       {"maker=dinky",
-       "vitrine: --search maker=dinky finds no piece of A:COINS.\n"
+       "vitrine: --search maker=dinky finds no piece of A:COINS, so no document was written.\n"
        "vitrine: the search compares the whole field; vitrine find A:COINS \"dinky\" looks in any part of "
        "every field.\n"},
       {"maker=DINKY TOYS", ""},
@@ -374,7 +469,7 @@ TEST_F(Report, ASearchThatPicksNothingSaysSoAndWhatCapitalsWouldPick) {
     const std::vector<std::string> args{"report", "--listing", "--search", c.search, "-o", file, "A:COINS"};
     const int status =
         runCommandLine(args, CommandEnvironment{folder.path(), none, out, err, DrawnDocuments{}, false});
-    EXPECT_EQ(status, 0);
+    EXPECT_EQ(status, c.err.empty() ? 0 : 1);
     EXPECT_EQ(err.str(), c.err);
   }
 }

@@ -13,8 +13,8 @@ run() { python3 "$terminal" "$program" "$VITRINE_HOME" "$1" "$2" >"$E2E_DIR/out"
 
 run 8bit ""
 expect_eq "status on an 8-bit terminal" "$(head -n 1 "$E2E_DIR/out")" "2"
-grep -q "vitrine: this terminal does not show UTF-8, which vitrine needs: start it in a UTF-8 locale" \
-  "$E2E_DIR/out" || fail "the reason should be given: $(cat -A "$E2E_DIR/out")"
+grep -qF "vitrine: this terminal does not show UTF-8, which vitrine needs: start it in a UTF-8 locale (for example LANG=C.UTF-8 xterm) or with its UTF-8 mode and no locale conversion (LANG=C xterm +lc -u8)" \
+  "$E2E_DIR/out" || fail "the reason and the advice that works should be given: $(cat -A "$E2E_DIR/out")"
 if grep -q $'\e\[?1049h' "$E2E_DIR/out"; then fail "the screen was taken"; fi
 
 # "A" typed before the answer is the drive's key: the next prompt comes.

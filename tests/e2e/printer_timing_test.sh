@@ -3,8 +3,8 @@
 # and a hard copy are whole on the printer at their last "PRESS RETURN:" (also through a
 # command that prints only at the end of its input), and a program ended by TERM there
 # or at an error screen in the middle of a report loses no printed byte. A command's
-# standard error is kept in printer.log; a printer file in a folder that does not exist
-# is refused at the start.
+# standard error is kept in printer.log; a printer file in a folder that does not exist,
+# and a command whose "|" was forgotten, are refused at the start.
 # Usage: printer_timing_test.sh PATH-TO-VITRINE
 source "$(dirname "$0")/lib.sh"
 source "$(dirname "$0")/db_fixture.sh"
@@ -111,6 +111,9 @@ wait_for_text 1 "INSURANCE REPORT:"
 e2e_poll "the report should reach its total" eval '[[ "$(screen_text)" == *"TOTAL VALUE:"* ]]'
 kill -TERM "$(program_pid)"
 expect_eq "status after TERM while the printer holds it up" "$(wait_for_exit)" "143"
+expect_eq "the log of the command ended" "$(sed -n 2p "$VITRINE_HOME/printer.log")" \
+  "the program was asked to end; the command was ended"
+rm "$VITRINE_HOME/printer.log"
 
 # --- A command's standard error is kept in printer.log -----------------------------------
 e2e_start env VITRINE_PRINTER="|cat >/dev/null; echo 'lp: No default destination.' >&2; exit 1" "$program"
@@ -136,4 +139,11 @@ expect_eq "status with a missing printer folder" "$(wait_for_exit)" "2"
 expect_eq "the reason" "$(cat "$E2E_DIR/err")" \
   "vitrine: VITRINE_PRINTER names the printer file $E2E_DIR/no-such-folder/printer.txt, whose folder $E2E_DIR/no-such-folder does not exist"
 [[ ! -e "$E2E_DIR/no-such-folder" ]] || fail "no folder should be made"
+
+# --- A command whose "|" was forgotten: refused before the screen, with the value to set --
+e2e_start sh -c 'cd "$1" && VITRINE_PRINTER="sh -c cat" "$0" 2>err' "$program" "$E2E_DIR"
+expect_eq "status with a forgotten |" "$(wait_for_exit)" "2"
+expect_eq "the advice" "$(cat "$E2E_DIR/err")" \
+  "vitrine: VITRINE_PRINTER='sh -c cat' names a file, but sh is a command: to pipe each print job to it, begin the value with \"|\": VITRINE_PRINTER='|sh -c cat'"
+[[ ! -e "$E2E_DIR/sh -c cat" ]] || fail "no file named after the command should be made"
 echo "printer timing: all passed"

@@ -122,6 +122,39 @@ TEST_F(PrinterTest, ACommandsErrorsAreAppendedToTheLogWithTheDateAndTheCommand) 
   EXPECT_FALSE(std::getline(lines, line));
 }
 
+// A command ended for want of progress leaves its date, the command and the timeout in
+// the log, after what it wrote on its standard error, whether it stopped reading or
+// never ended.
+TEST_F(PrinterTest, ACommandEndedForWantOfProgressIsLogged) {
+  const struct {
+    const char* command;
+    std::size_t jobBytes;
+  } hangs[] = {{"|echo 'waiting for the queue' >&2; sleep 1000", 1000},
+               {"|echo 'waiting for the queue' >&2; head -c 10 >/dev/null; sleep 1000", 1 << 20}};
+  for (const auto& hang : hangs) {
+    const auto log = file("printer.log");
+    std::filesystem::remove(log);
+    PrinterOptions options{std::chrono::milliseconds(300), PrinterCharset::Cp437, log};
+    {
+      HostPrinter printer(hang.command, options);
+      int code = 0;
+      for (std::size_t sent = 0; sent < hang.jobBytes && code == 0; sent += 80)
+        code = printer.send(std::string(78, 'P') + "\r\n");
+      if (code == 0) code = printer.endJob();
+      EXPECT_EQ(code, err::DeviceTimeout) << hang.command;
+    }
+    std::istringstream lines(contents(log));
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line)) << hang.command;
+    EXPECT_EQ(line.substr(19), std::string(" ") + hang.command);
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "waiting for the queue");
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "no progress for 0.3 s; ended");
+    EXPECT_FALSE(std::getline(lines, line)) << line;
+  }
+}
+
 TEST_F(PrinterTest, SettingNamesTheTarget) {
   ::setenv("VITRINE_PRINTER", "|lp -d shelf", 1);
   EXPECT_EQ(printerTarget(folder.path()), "|lp -d shelf");
@@ -369,6 +402,28 @@ TEST_F(PrinterTest, AFileWhoseFolderIsMissingIsAProblemAtOnce) {
   const std::string typo = file("no-such-folder").string() + "/printer.txt";
   EXPECT_EQ(printerTargetProblem(typo), "VITRINE_PRINTER names the printer file " + typo + ", whose folder " +
                                             file("no-such-folder").string() + " does not exist");
+}
+
+// A value with a blank whose first word is a command is a command whose "|" was
+// forgotten; file names, with blanks or not, stay files.
+TEST_F(PrinterTest, ACommandWithoutItsBarIsRefused) {
+  const auto bin = file("bin");
+  std::filesystem::create_directory(bin);
+  { std::ofstream(bin / "lp") << "#!/bin/sh\n"; }
+  std::filesystem::permissions(bin / "lp", std::filesystem::perms::owner_all);
+  { std::ofstream(bin / "notes") << "not a program\n"; }
+  const std::string path = std::getenv("PATH");
+  ::setenv("PATH", (bin.string() + ":" + path).c_str(), 1);
+  EXPECT_EQ(printerTargetProblem("lp -d PDF"),
+            "VITRINE_PRINTER='lp -d PDF' names a file, but lp is a command: to pipe each print job to it, "
+            "begin the value with \"|\": VITRINE_PRINTER='|lp -d PDF'");
+  EXPECT_NE(printerTargetProblem("sh -c cat"), "");
+  for (const std::string allowed :
+       {"out.prn", "lp", "notes of today.prn", "no-such-program -d PDF", "|lp -d PDF"})
+    EXPECT_EQ(printerTargetProblem(allowed), "") << allowed;
+  const std::string spaced = file("my printer.txt").string();
+  EXPECT_EQ(printerTargetProblem(spaced), "");
+  ::setenv("PATH", path.c_str(), 1);
 }
 
 }  // namespace
