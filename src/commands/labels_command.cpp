@@ -165,13 +165,14 @@ int runLabels(const LabelsRequest& request, const LabelsChoice& choice, const Co
     if (choice.search && choice.pieces)
       err << "vitrine: none of the pieces that --pieces names matches --search " << request.search << ".\n";
     else if (choice.search)
-      warnOfNoMatch(db, request.search, err);
+      warnOfNoMatch(db, request.search, err);  // which says that no document was written
     else
       err << "vitrine: " << db.base << " holds no piece.\n";
-    err << "vitrine: no labels were written"
-        << (pieceFileDamage(db).empty() ? "."
-                                        : "; vitrine check --repair " + db.base + " mends the database.")
-        << '\n';
+    const bool said = choice.search && !choice.pieces;
+    if (!pieceFileDamage(db).empty())
+      err << "vitrine: no labels were written; vitrine check --repair " << db.base << " mends the database.\n";
+    else if (!said)
+      err << "vitrine: no labels were written.\n";
     return exit_status::Reported;
   }
 
