@@ -365,7 +365,8 @@ TEST(Check, AStoredMoneyTextIsANote) {
             "typed again on the change screen it is stored as 5. Nothing to mend.\n"
             "Note: A:SHOP.DAT piece 2, Current Value: \"1,250.00\" is a money text that the screens count as 1 "
             "and the documents as 0; typed again on the change screen it is stored as 1250.00. Nothing to "
-            "mend.\n");
+            "mend.\n"
+            "A:SHOP is whole: 2 pieces, 0 codes, the index in name order\n");
 }
 
 }  // namespace
