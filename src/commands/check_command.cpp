@@ -30,7 +30,7 @@ FileImage mendedPieceFile(const StoredDatabase& db, const RepairPlan& plan) {
   FileImage image{db.piecePath(), db.pieces.bytes, std::nullopt};
   const std::uint64_t held = std::min<std::uint64_t>(plan.pieceFileSize, StoredFileReadLimit);
   image.bytes.resize(static_cast<std::size_t>(std::max<std::uint64_t>(held, PieceRecordLength)), 0);
-  std::copy(plan.countText.begin(), plan.countText.end(), image.bytes.begin() + CountOffset);
+  setCountBytes(image.bytes, plan.countText);
   image.bytes.resize(static_cast<std::size_t>(held));
   if (plan.pieceFileSize > image.bytes.size()) image.length = plan.pieceFileSize;
   return image;

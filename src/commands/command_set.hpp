@@ -28,7 +28,4 @@ CommandRun defineRemoveCommand(CLI::App& command);
 CommandRun defineListCommand(CLI::App& command);
 CommandRun defineLabelsCommand(CLI::App& command);
 
-/// An option's value in small letters, for the choices that take either case.
-std::string lowerCase(std::string text);
-
 }  // namespace vitrine

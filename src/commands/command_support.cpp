@@ -4,6 +4,7 @@
 
 #include "console/cp437.hpp"
 #include "console/errors.hpp"
+#include "console/text.hpp"
 #include "documents/document_maker.hpp"
 #include "host/posix_files.hpp"
 #include "storage/database_model.hpp"
@@ -34,10 +35,10 @@ int ShownTextBuffer::sync() {
   return target_ ? 0 : -1;
 }
 
-std::optional<int> handOverDocuments(const CommandEnvironment& env) {
+const DocumentDrawer* documentDrawer(const CommandEnvironment& env, int& status) {
   env.out.flush();
   env.err.flush();
-  return env.documents.handOver(env.err);
+  return env.documents.drawer(env.err, status);
 }
 
 std::string listedNames(const std::vector<std::string>& names) {
@@ -61,31 +62,33 @@ int failWith(std::ostream& err, const std::string& sentence) {
 std::string databaseArgument(const std::string& command, std::string_view arg) {
   if (arg.empty()) throw UsageError("the " + command + " command needs a database name, such as A:COINS.");
   if (arg.size() < 3 || arg[1] != ':') {
-    throw UsageError("\"" + std::string(arg) +
-                     "\" is not a database name. Give it as a drive A, B or C, a colon and the name, "
+    throw UsageError(quotedInput(arg) +
+                     " is not a database name. Give it as a drive A, B or C, a colon and the name, "
                      "such as A:COINS.");
   }
   const char drive = static_cast<char>(arg[0] >= 'a' && arg[0] <= 'z' ? arg[0] - 'a' + 'A' : arg[0]);
   if (drive < 'A' || drive > 'C')
-    throw UsageError("the drive must be A, B or C, not " + std::string(1, arg[0]) + ".");
+    throw UsageError("the drive must be A, B or C, not " + quotedInput(arg.substr(0, 1)) + ".");
   // The name as typing it at the name prompt gives it: PC letters, so that "é" names
   // the same file here as there.
-  std::string refused;
-  const std::optional<std::string> name = databaseNameFromUtf8(arg.substr(2), refused);
-  if (!name) {
-    throw UsageError("\"" + refused + "\" in \"" + std::string(arg.substr(2)) +
-                     "\" is no character of a PC file name.");
+  const std::string_view given = arg.substr(2);
+  const PcText pc = pcTextOf(given);
+  if (pc.notUtf8) throw UsageError("the database name " + quotedInput(given) + " " + notUtf8(given) + ".");
+  if (pc.refused) {
+    std::string refused;
+    appendUtf8(refused, *pc.refused);
+    throw UsageError(quotedInput(refused) + " in " + quotedInput(given) + " is no character of a PC file name.");
   }
-  const NameFault fault = databaseNameFault(*name);
+  const std::string& name = pc.bytes;
+  const NameFault fault = databaseNameFault(name);
   if (fault == NameFault::Empty)
     throw UsageError("the " + command + " command needs a database name after the drive, such as A:COINS.");
   if (fault == NameFault::Extension)
     throw UsageError("give the database name without an extension, such as A:COINS.");
   if (fault != NameFault::None)
-    throw UsageError("\"" + std::string(arg.substr(2)) +
-                     "\" is no database name: " + std::string(nameFaultReason(fault)) + ".");
-  if (name->size() > DatabaseNameLength) throw UsageError("a database name has at most 8 characters.");
-  return std::string(1, drive) + ":" + *name;
+    throw UsageError(quotedInput(given) + " is no database name: " + std::string(nameFaultReason(fault)) + ".");
+  if (name.size() > DatabaseNameLength) throw UsageError("a database name has at most 8 characters.");
+  return std::string(1, drive) + ":" + name;
 }
 
 std::string faultInWords(int code) {
@@ -141,7 +144,7 @@ std::string readFailure(int code, const std::string& drivePath, const std::files
   const bool named = PosixFileStore(dataFolder).hostFile(drivePath, host) == 0;
   std::error_code ec;
   if (code == err::FileNotFound && !std::filesystem::is_directory(dataFolder, ec)) {
-    const std::string folder = "the data folder \"" + dataFolder.string() + "\"";
+    const std::string folder = "the data folder " + quotedPath(dataFolder.string());
     return std::filesystem::exists(dataFolder, ec)
                ? folder + " is not a folder (set VITRINE_HOME to a folder)."
                : folder + " does not exist, so there is no database " + database + ".";

@@ -22,6 +22,7 @@ inline constexpr int Reported = 1;  // damage found, rows refused, or the progra
 inline constexpr int Failed = 2;    // a mistaken command line; a file unreadable or in use
 }  // namespace exit_status
 
+class DocumentDrawer;
 class DocumentMaker;
 
 /// Where a command works: the data folder, the three standard streams, and where the
@@ -67,10 +68,10 @@ struct UsageError : std::runtime_error {
 };
 
 /// For a command whose document needs the documents' libraries, once its arguments are
-/// known to be right: where another program makes the documents, runs it on the same
-/// command line, and so gives only the status of a failure, said on standard error.
-/// Nothing where this process makes them.
-std::optional<int> handOverDocuments(const CommandEnvironment& env);
+/// known to be right: the drawer of this process; or, where another program makes the
+/// documents, runs it on the same command line, and so gives none, with the status of
+/// its failure (said on standard error) in `status`.
+const DocumentDrawer* documentDrawer(const CommandEnvironment& env, int& status);
 
 /// "A, B and C".
 std::string listedNames(const std::vector<std::string>& names);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "commands/command_set.hpp"
+#include "console/text.hpp"
 
 namespace vitrine {
 
@@ -186,7 +187,7 @@ std::string parseSentence(const CLI::ParseError& error, const CLI::App* command)
       text.find("missing") != std::string::npos) {
     return "the option " + text.substr(0, colon) + " needs a value.";
   }
-  if (!text.empty()) text.front() = static_cast<char>(std::tolower(static_cast<unsigned char>(text.front())));
+  if (!text.empty()) text.replace(0, 1, lowerCase(text.substr(0, 1)));
   if (!text.empty() && text.back() != '.') text += '.';
   return text;
 }
@@ -241,7 +242,7 @@ int runCommandLine(std::span<const std::string> args, const CommandEnvironment& 
   }
 
   if (const std::vector<std::string> left = strays(app); !left.empty())
-    return usageMistake(env, app, "unknown argument \"" + left.front() + "\".");
+    return usageMistake(env, app, "unknown argument " + quotedInput(left.front()) + ".");
   if (version) return writeText(env, std::string("vitrine ") + VITRINE_VERSION + "\n");
   const Registered* chosen = chosenCommand(registered);
   if (!chosen) return usageMistake(env, app, "give a command, or no argument for the catalogue.");

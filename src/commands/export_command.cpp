@@ -8,6 +8,7 @@
 #include "commands/command_set.hpp"
 #include "commands/document_commands.hpp"
 #include "console/cp437.hpp"
+#include "console/text.hpp"
 #include "documents/document_maker.hpp"
 #include "documents/export_formats.hpp"
 #include "documents/report_contents.hpp"
@@ -37,9 +38,10 @@ struct PageDetails {
   Date made;
 };
 
-/// The export as bytes, or false with the reason when the spreadsheet cannot be made.
+/// The export as bytes, or false with the reason when the spreadsheet cannot be made;
+/// `drawer` draws the workbook (none for the texts).
 bool exportBytes(const ExportRequest& request, const ExportSelection& selection, const PageDetails& page,
-                 const DocumentMaker& documents, std::string& bytes, std::string& problem) {
+                 const DocumentDrawer* drawer, std::string& bytes, std::string& problem) {
   if (request.format == "html") {
     bytes = webPageText(selection, {page.database, request.title, request.owner, page.made});
   } else if (request.format == "json") {
@@ -47,17 +49,17 @@ bool exportBytes(const ExportRequest& request, const ExportSelection& selection,
   } else if (request.format == "csv") {
     bytes = csvText(selection, request.bom);
   } else {
-    return documents.spreadsheetBytes(sheetOf(selection), bytes, problem);
+    return drawer->spreadsheetBytes(sheetOf(selection), bytes, problem);
   }
   return true;
 }
 
 /// Writes the export where the request says; 0, or the failure reported.
 int deliver(const ExportRequest& request, const ExportSelection& selection, const PageDetails& page,
-            const CommandEnvironment& env) {
+            const DocumentDrawer* drawer, const CommandEnvironment& env) {
   std::string problem;
   std::string bytes;
-  if (!exportBytes(request, selection, page, env.documents, bytes, problem))
+  if (!exportBytes(request, selection, page, drawer, bytes, problem))
     return failWith(env.err, problem + ".");
   if (request.output.empty()) {
     env.out << bytes;
@@ -74,7 +76,8 @@ int runExport(const ExportRequest& request, const CommandEnvironment& env) {
   const std::string name = databaseArgument("export", request.database);
   if (request.format != "csv" && request.format != "json" && request.format != "xlsx" &&
       request.format != "html")
-    throw UsageError("the export command writes csv, json, xlsx or html, not \"" + request.format + "\".");
+    throw UsageError("the export command writes csv, json, xlsx or html, not " + quotedInput(request.format) +
+                     ".");
   if (request.bom && request.format != "csv") throw UsageError("--bom is for CSV only.");
   const bool page = request.format == "html";
   if (!page && !request.title.empty()) throw UsageError("--title is for the web page (--format html) only.");
@@ -96,8 +99,12 @@ int runExport(const ExportRequest& request, const CommandEnvironment& env) {
   }
   if (request.format == "xlsx" && request.output.empty() && env.outIsTerminal)
     throw UsageError("a spreadsheet is no text for the terminal; give -o FILE.");
+  // The workbook needs the drawer; the texts do not.
+  const DocumentDrawer* drawer = nullptr;
   if (request.format == "xlsx") {
-    if (const auto status = handOverDocuments(env)) return *status;
+    int status = 0;
+    drawer = documentDrawer(env, status);
+    if (!drawer) return status;
   }
 
   if (!request.output.empty() && namesDatabaseFile(env.dataFolder, request.output))
@@ -107,9 +114,6 @@ int runExport(const ExportRequest& request, const CommandEnvironment& env) {
   std::string failedPath;
   if (int code = readStoredDatabase(files, name, db, failedPath))
     return failWith(env.err, readFailure(code, failedPath, env.dataFolder, name));
-  if (request.sorted && !db.index.exists)
-    env.err << "vitrine: " << db.indexPath() << " does not exist yet, so no piece is in name order.\n";
-
   ExportSelection selection =
       selectPieces(db, request.sorted ? ExportOrder::NameIndex : ExportOrder::Records);
   if (search) {
@@ -123,7 +127,7 @@ int runExport(const ExportRequest& request, const CommandEnvironment& env) {
     }
   }
   details.database = cp437ToUtf8(db.base);
-  if (const int status = deliver(request, selection, details, env)) return status;
+  if (const int status = deliver(request, selection, details, drawer, env)) return status;
   for (const std::string& problem : selection.problems) env.err << "vitrine: " << problem << '\n';
   return selection.problems.empty() ? exit_status::Done : exit_status::Reported;
 }

@@ -7,10 +7,12 @@
 
 #include "commands/command_set.hpp"
 #include "console/cp437.hpp"
+#include "console/text.hpp"
 #include "documents/export_formats.hpp"
 #include "host/posix_files.hpp"
 #include "storage/database_model.hpp"
 #include "storage/piece_find.hpp"
+#include "storage/piece_search.hpp"
 
 namespace vitrine {
 
@@ -35,27 +37,21 @@ constexpr Column Columns[] = {{field::Name, "Name", false},
                               {field::Value, "Current Value", true}};
 constexpr const char* NumberHeading = "File#";
 
-/// The characters of a UTF-8 text; each PC character takes one column.
-std::size_t columnsOf(std::string_view utf8) {
-  return static_cast<std::size_t>(std::count_if(
-      utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 std::string padded(const std::string& text, std::size_t width, bool right) {
-  const std::string fill(width - std::min(width, columnsOf(text)), ' ');
+  const std::string fill(width - std::min(width, characterCount(text)), ' ');
   return right ? fill + text : text + fill;
 }
 
 /// One line for each piece: File#, then the columns, two blanks apart, aligned.
 std::string pieceTable(const std::vector<ExportedPiece>& pieces) {
   std::vector<std::vector<std::string>> rows;
-  std::vector<std::size_t> widths{columnsOf(NumberHeading)};
-  for (const Column& column : Columns) widths.push_back(columnsOf(column.heading));
+  std::vector<std::size_t> widths{characterCount(NumberHeading)};
+  for (const Column& column : Columns) widths.push_back(characterCount(column.heading));
   for (const ExportedPiece& piece : pieces) {
     std::vector<std::string>& row = rows.emplace_back();
     row.push_back(std::to_string(piece.record));
     for (const Column& column : Columns) row.push_back(cleanField(piece.bytes, column.field));
-    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], columnsOf(row[c]));
+    for (std::size_t c = 0; c < row.size(); ++c) widths[c] = std::max(widths[c], characterCount(row[c]));
   }
   auto line = [&widths](const std::vector<std::string>& cells) {
     std::string text = padded(cells[0], widths[0], true);
@@ -73,7 +69,7 @@ std::string pieceTable(const std::vector<ExportedPiece>& pieces) {
 
 /// The sentence for a text that no piece holds.
 std::string nothingFound(const FindRequest& request, const std::string& name, int fieldNumber) {
-  std::string sentence = "no piece of " + name + " holds \"" + request.text + "\"";
+  std::string sentence = "no piece of " + name + " holds " + quotedInput(request.text);
   if (fieldNumber != AnyField)
     sentence += " in its " + FixedFieldLabels[static_cast<std::size_t>(fieldNumber - 1)];
   return sentence + ".";
@@ -86,12 +82,14 @@ int runFind(const FindRequest& request, const CommandEnvironment& env) {
     fieldNumber = fieldNumberOfShortName(request.field);
     if (fieldNumber == AnyField) {
       throw UsageError(
-          "--field takes name, description, maker, code, scale, value, cost or purchased, not \"" +
-          request.field + "\".");
+          "--field takes name, description, maker, code, scale, value, cost or purchased, not " +
+          quotedInput(request.field) + ".");
     }
   }
   const std::string format = lowerCase(request.format);
-  const FoldedField text = foldFieldText(request.text);
+  const PcText text = foldFieldText(request.text);
+  if (text.notUtf8)
+    throw UsageError("the text " + quotedInput(request.text) + " " + notUtf8(request.text) + ".");
 
   PosixFileStore files(env.dataFolder);
   StoredDatabase db;
@@ -103,7 +101,7 @@ int runFind(const FindRequest& request, const CommandEnvironment& env) {
   ExportSelection found = selectPieces(db, ExportOrder::Records);
   found.problems.clear();
   std::erase_if(found.pieces, [&](const ExportedPiece& piece) {
-    return text.refused || !pieceHoldsText(piece.bytes, text.bytes, fieldNumber);
+    return !text.whole() || !pieceHoldsText(piece.bytes, text.bytes, fieldNumber);
   });
   if (format == "json") {
     env.out << jsonText(found);
@@ -120,8 +118,8 @@ int runFind(const FindRequest& request, const CommandEnvironment& env) {
   }
   if (!found.pieces.empty()) return exit_status::Done;
   if (text.refused) {
-    env.err << "vitrine: \"" << request.text
-            << "\" holds a character that no field can hold, so no piece holds it.\n";
+    env.err << "vitrine: " << quotedInput(request.text)
+            << " holds a character that no field can hold, so no piece holds it.\n";
   } else {
     env.err << "vitrine: " << nothingFound(request, name, fieldNumber) << '\n';
   }

@@ -17,14 +17,8 @@ class HandedOverDocuments final : public DocumentMaker {
   HandedOverDocuments(std::vector<std::string> argv, std::vector<std::filesystem::path> places)
       : argv_(std::move(argv)), places_(std::move(places)) {}
 
-  std::optional<int> handOver(std::ostream& err) const override;
-
-  // Never reached: every command that makes such a document hands over first.
-  std::optional<std::string> reportPdf(const ReportContents&, Paper, const Date&, const InsurerLines&,
-                                       std::string& problem) const override;
-  std::optional<std::string> labelsPdf(const LabelDocument&, std::vector<LabelCut>&,
-                                       std::string& problem) const override;
-  bool spreadsheetBytes(const Sheet&, std::string& bytes, std::string& problem) const override;
+  /// Runs the documents program; none, with the status of its failure.
+  const DocumentDrawer* drawer(std::ostream& err, int& status) const override;
 
  private:
   std::vector<std::string> argv_;

@@ -14,12 +14,13 @@
 #include "commands/command_set.hpp"
 #include "commands/database_lock.hpp"
 #include "commands/import_command.hpp"
-#include "commands/piece_import.hpp"
 #include "console/cp437.hpp"
 #include "console/errors.hpp"
+#include "documents/spreadsheet_rows.hpp"
 #include "host/posix_files.hpp"
 #include "storage/database_model.hpp"
 #include "storage/database_writes.hpp"
+#include "storage/import_plan.hpp"
 
 namespace vitrine {
 

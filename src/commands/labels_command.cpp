@@ -12,6 +12,7 @@
 #include "commands/command_set.hpp"
 #include "commands/document_commands.hpp"
 #include "console/cp437.hpp"
+#include "console/text.hpp"
 #include "documents/document_maker.hpp"
 #include "documents/label_sheets.hpp"
 #include "host/clock.hpp"
@@ -47,7 +48,7 @@ struct LabelsChoice {
 std::set<int> pieceList(const std::string& text) {
   constexpr std::size_t LongestNumber = 5;
   const std::string form =
-      "--pieces takes File# numbers and ranges, such as 3,7,12-20, not \"" + text + "\".";
+      "--pieces takes File# numbers and ranges, such as 3,7,12-20, not " + quotedInput(text) + ".";
   const auto number = [&](std::string_view digits) {
     int value = 0;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
@@ -178,7 +179,10 @@ int runLabels(const LabelsRequest& request, const LabelsChoice& choice, const Co
 
   std::vector<LabelCut> cuts;
   std::string problem;
-  const auto pdf = env.documents.labelsPdf(document, cuts, problem);
+  int failed = 0;
+  const DocumentDrawer* drawer = documentDrawer(env, failed);
+  if (!drawer) return failed;
+  const auto pdf = drawer->labelsPdf(document, cuts, problem);
   if (!pdf) return failWith(err, "the labels could not be made: " + problem + ".");
   if (const int status = writeLabels(*pdf, request.output, env)) return status;
   if (!request.link.empty() && !carriesLinkCode(choice.sheet)) {
@@ -254,7 +258,8 @@ CommandRun defineLabelsCommand(CLI::App& command) {
   return [request](const CommandEnvironment& env) {
     const std::optional<LabelsChoice> choice = checkedChoice(*request, env);
     if (!choice) return exit_status::Failed;
-    if (const auto status = handOverDocuments(env)) return *status;
+    int status = 0;
+    if (!documentDrawer(env, status)) return status;
     return runLabels(*request, *choice, env);
   };
 }

@@ -11,6 +11,7 @@
 #include "commands/database_lock.hpp"
 #include "commands/remove_command.hpp"
 #include "console/cp437.hpp"
+#include "console/text.hpp"
 #include "host/posix_files.hpp"
 #include "storage/database_model.hpp"
 #include "storage/database_writes.hpp"
@@ -27,7 +28,7 @@ std::vector<int> pieceNumbers(const std::vector<std::string>& args) {
   for (const std::string& arg : args) {
     if (arg.empty() || arg.size() > LongestNumber ||
         !std::all_of(arg.begin(), arg.end(), [](char c) { return c >= '0' && c <= '9'; }))
-      throw UsageError("\"" + arg + "\" is not a piece number; give the File# of each piece, such as 7.");
+      throw UsageError(quotedInput(arg) + " is not a piece number; give the File# of each piece, such as 7.");
     numbers.push_back(std::stoi(arg));
   }
   return numbers;

@@ -8,6 +8,7 @@
 #include "commands/command_set.hpp"
 #include "commands/document_commands.hpp"
 #include "console/cp437.hpp"
+#include "console/text.hpp"
 #include "documents/document_maker.hpp"
 #include "host/clock.hpp"
 #include "host/posix_files.hpp"
@@ -34,12 +35,9 @@ void warnOfOmissions(const ReportContents& report, std::ostream& err) {
         << (report.unindexed == 1 ? "is" : "are")
         << " not in the report; sorting the database (S on the main menu) adds them.\n";
   }
-  if (report.strayEntries > 0) {
-    err << "vitrine: " << report.strayEntries << " name index "
-        << (report.strayEntries == 1 ? "entry names" : "entries name") << " no piece of the piece file and "
-        << (report.strayEntries == 1 ? "was" : "were") << " passed over; vitrine check " << report.database
-        << " tells more.\n";
-  }
+  for (const std::string& problem : report.indexProblems) err << "vitrine: " << problem << '\n';
+  if (!report.indexProblems.empty())
+    err << "vitrine: vitrine check " << report.database << " tells more.\n";
 }
 
 int fail(std::ostream& err, const std::string& sentence) { return failWith(err, sentence); }
@@ -63,25 +61,25 @@ std::string pieceNumbers(const std::vector<ReportPiece>& pieces) {
 }  // namespace
 
 void warnOfNoMatch(const StoredDatabase& db, const std::string& option, std::ostream& err) {
-  err << "vitrine: --search " << option << " finds no piece of " << db.base
+  err << "vitrine: --search " << quotedInput(option) << " finds no piece of " << db.base
       << ", so no document was written.\n";
   const auto equals = option.find('=');
   const std::string text = option.substr(equals + 1);
-  const FoldedField folded = foldFieldText(text);
+  const PcText folded = foldFieldText(text);
   const std::string capitals = cp437ToUtf8(folded.bytes);
-  if (!folded.refused && capitals != text) {
+  if (folded.whole() && capitals != text) {
     std::string problem;
     const auto request = searchRequestFromOption(option.substr(0, equals) + "=" + capitals, problem);
     const std::vector<ReportPiece> inCapitals =
         request ? gatherReport(db, ReportKind::Listing, *request).pieces : std::vector<ReportPiece>{};
     if (!inCapitals.empty()) {
-      err << "vitrine: the screens store texts in capitals: --search \"" << option.substr(0, equals) << "="
-          << capitals << "\" picks " << pieceNumbers(inCapitals) << ".\n";
+      err << "vitrine: the screens store texts in capitals: --search "
+          << quotedInput(option.substr(0, equals) + "=" + capitals) << " picks " << pieceNumbers(inCapitals) << ".\n";
       return;
     }
   }
-  err << "vitrine: the search compares the whole field; vitrine find " << db.base << " \"" << text
-      << "\" looks in any part of every field.\n";
+  err << "vitrine: the search compares the whole field; vitrine find " << db.base << " " << quotedInput(text)
+      << " looks in any part of every field.\n";
 }
 
 int runReport(const ReportOptions& options, FileStore& files, const CommandEnvironment& env) {
@@ -118,7 +116,10 @@ int runReport(const ReportOptions& options, FileStore& files, const CommandEnvir
     return exit_status::Reported;
   }
   std::string problem;
-  const auto pdf = env.documents.reportPdf(report, options.paper, options.prepared, options.insurer, problem);
+  int status = 0;
+  const DocumentDrawer* drawer = documentDrawer(env, status);
+  if (!drawer) return status;
+  const auto pdf = drawer->reportPdf(report, options.paper, options.prepared, options.insurer, problem);
   if (!pdf) return fail(err, "the document could not be made: " + problem + ".");
   if (options.outputFile.empty()) {
     env.out.write(pdf->data(), static_cast<std::streamsize>(pdf->size()));
@@ -129,12 +130,10 @@ int runReport(const ReportOptions& options, FileStore& files, const CommandEnvir
   }
   warnOfOmissions(report, err);
   // A damaged database still has its report, from its whole records, and says so.
-  return reportDamage(err, db, "the document") ? exit_status::Reported : exit_status::Done;
-}
-
-std::string lowerCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return text;
+  const bool damaged = reportDamage(err, db, "the document");
+  // The file is written either way; the status says that it lacks a piece asked for.
+  const bool leftOut = report.unindexed > 0 || !report.indexProblems.empty();
+  return damaged || leftOut ? exit_status::Reported : exit_status::Done;
 }
 
 CommandRun defineReportCommand(CLI::App& command) {
@@ -171,7 +170,8 @@ CommandRun defineReportCommand(CLI::App& command) {
   return [request](const CommandEnvironment& env) {
     ReportOptions options;
     options.database = databaseArgument("report", request->database);
-    if (const auto status = handOverDocuments(env)) return *status;
+    int status = 0;
+    if (!documentDrawer(env, status)) return status;
     options.kind = request->listing ? ReportKind::Listing : ReportKind::Insurance;
     if (!request->search.empty()) options.search = request->search;
     options.paper = lowerCase(request->paper) == "letter" ? Paper::Letter : Paper::A4;

@@ -5,6 +5,7 @@
 
 #include "commands/command_set.hpp"
 #include "commands/document_commands.hpp"
+#include "console/text.hpp"
 #include "host/posix_files.hpp"
 #include "storage/stored_database.hpp"
 

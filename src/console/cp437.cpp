@@ -5,6 +5,8 @@
 #include <iterator>
 #include <utility>
 
+#include "console/text.hpp"
+
 namespace vitrine {
 
 namespace {
@@ -34,18 +36,8 @@ constexpr std::array<char16_t, 256> Glyphs{
 char32_t cp437Glyph(std::uint8_t code) { return Glyphs[code]; }
 
 std::string cp437Utf8(std::uint8_t code) {
-  const char32_t cp = Glyphs[code];
   std::string out;
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
+  appendUtf8(out, Glyphs[code]);
   return out;
 }
 
@@ -56,50 +48,18 @@ std::string cp437ToUtf8(std::string_view bytes) {
   return out;
 }
 
-namespace {
-
-/// The length of the UTF-8 sequence that begins `text`, or 0 when none does.
-std::size_t utf8SequenceLength(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const std::uint8_t lead = byte(0);
-  std::size_t length = 0;
-  std::uint8_t low = 0x80, high = 0xBF;  // the range of the byte after the lead
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  } else {
-    return 0;
-  }
-  if (text.size() < length || byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  return length;
-}
-
-}  // namespace
-
 std::string pcBytesShown(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  while (!text.empty()) {
-    const auto code = static_cast<std::uint8_t>(text.front());
-    std::size_t taken = 1;
-    if (code < 0x80) {
-      out += text.front();
-    } else if (const std::size_t length = utf8SequenceLength(text); length > 0) {
-      out.append(text.substr(0, length));
-      taken = length;
+  for (std::size_t at = 0; at < text.size();) {
+    std::size_t length = 1;
+    if (decodeUtf8At(text, at, length)) {
+      out.append(text.substr(at, length));
     } else {
-      out += cp437Utf8(code);
+      length = 1;
+      out += cp437Utf8(static_cast<std::uint8_t>(text[at]));
     }
-    text.remove_prefix(taken);
+    at += length;
   }
   return out;
 }
@@ -127,36 +87,6 @@ constexpr std::array<std::pair<std::uint8_t, std::uint8_t>, 8> PcCapitals{{
 
 constexpr std::uint8_t LastPcFieldCode = 254;
 
-/// One UTF-8 character from the front of `text`, which it leaves after it; U+FFFD for
-/// a byte sequence that is not UTF-8.
-char32_t takeUtf8(std::string_view& text) {
-  constexpr char32_t Invalid = 0xFFFD;
-  const auto lead = static_cast<std::uint8_t>(text.front());
-  text.remove_prefix(1);
-  int more = 0;
-  char32_t cp = 0;
-  if (lead < 0x80) return lead;
-  if ((lead & 0xE0) == 0xC0) {
-    more = 1;
-    cp = lead & 0x1F;
-  } else if ((lead & 0xF0) == 0xE0) {
-    more = 2;
-    cp = lead & 0x0F;
-  } else if ((lead & 0xF8) == 0xF0) {
-    more = 3;
-    cp = lead & 0x07;
-  } else
-    return Invalid;
-  for (int i = 0; i < more; ++i) {
-    if (text.empty() || (static_cast<std::uint8_t>(text.front()) & 0xC0) != 0x80) return Invalid;
-    cp = (cp << 6) | (static_cast<std::uint8_t>(text.front()) & 0x3F);
-    text.remove_prefix(1);
-  }
-  constexpr char32_t Shortest[] = {0, 0x80, 0x800, 0x10000};
-  if (cp < Shortest[more] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return Invalid;
-  return cp;
-}
-
 }  // namespace
 
 std::optional<std::uint8_t> foldFieldCharacter(std::uint8_t code) {
@@ -168,25 +98,33 @@ std::optional<std::uint8_t> foldFieldCharacter(std::uint8_t code) {
   return code;
 }
 
-FoldedField foldFieldText(std::string_view utf8) {
-  FoldedField out;
+namespace {
+
+/// The PC bytes of a UTF-8 text, each character as `keep` keeps its PC code.
+template <typename Keep>
+PcText pcText(std::string_view utf8, Keep keep) {
+  PcText out;
   out.bytes.reserve(utf8.size());
-  while (!utf8.empty()) {
-    const char32_t cp = takeUtf8(utf8);
-    const auto code = cp < 128 ? std::optional(static_cast<std::uint8_t>(cp)) : pcCodeOf(cp);
-    const auto kept = code ? foldFieldCharacter(*code) : std::nullopt;
+  for (std::size_t at = 0; at < utf8.size();) {
+    std::size_t length = 1;
+    const std::optional<char32_t> c = decodeUtf8At(utf8, at, length);
+    if (!c) {
+      out.notUtf8 = true;
+      return out;
+    }
+    const auto code = *c < 128 ? std::optional(static_cast<std::uint8_t>(*c)) : pcCodeOf(*c);
+    const auto kept = code ? keep(*code) : std::nullopt;
     if (!kept) {
-      if (!out.refused) out.refused = cp;
-      if (std::find(out.refusals.begin(), out.refusals.end(), cp) == out.refusals.end())
-        out.refusals.push_back(cp);
+      if (!out.refused) out.refused = *c;
+      if (std::find(out.refusals.begin(), out.refusals.end(), *c) == out.refusals.end())
+        out.refusals.push_back(*c);
     } else if (!out.refused) {
       out.bytes += static_cast<char>(*kept);
     }
+    at += length;
   }
   return out;
 }
-
-namespace {
 
 /// The characters written as a plain form, with that form.
 constexpr std::pair<char32_t, std::string_view> PlainFormTable[] = {
@@ -200,20 +138,28 @@ constexpr std::pair<char32_t, std::string_view> PlainFormTable[] = {
 
 }  // namespace
 
+PcText foldFieldText(std::string_view utf8) { return pcText(utf8, foldFieldCharacter); }
+
+PcText pcTextOf(std::string_view utf8) {
+  return pcText(
+      utf8, [](std::uint8_t code) { return code < 32 || code == 127 ? std::nullopt : std::optional(code); });
+}
+
 PlainForms withPlainForms(std::string_view utf8) {
   PlainForms out;
   out.utf8.reserve(utf8.size());
-  while (!utf8.empty()) {
-    const std::string_view before = utf8;
-    const char32_t cp = takeUtf8(utf8);
+  for (std::size_t at = 0; at < utf8.size();) {
+    std::size_t length = 1;
+    const std::optional<char32_t> c = decodeUtf8At(utf8, at, length);
     const auto plain = std::find_if(std::begin(PlainFormTable), std::end(PlainFormTable),
-                                    [cp](const auto& entry) { return entry.first == cp; });
+                                    [&](const auto& entry) { return c && entry.first == *c; });
     if (plain == std::end(PlainFormTable)) {
-      out.utf8 += before.substr(0, before.size() - utf8.size());
+      out.utf8 += utf8.substr(at, length);
     } else {
       out.utf8 += plain->second;
       out.count += 1;
     }
+    at += length;
   }
   return out;
 }

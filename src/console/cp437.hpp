@@ -29,17 +29,26 @@ std::optional<std::uint8_t> pcCodeOf(char32_t character);
 /// the fold and 255 are refused (none).
 std::optional<std::uint8_t> foldFieldCharacter(std::uint8_t code);
 
-/// A field's text given in UTF-8 (an imported value), folded character by character
-/// as the masked field input folds typed keys. `bytes` holds the PC bytes to store;
-/// `refused` the first character that no field can hold (outside the PC set, a control
-/// code, or U+FFFD for bytes that are not UTF-8), in which case `bytes` is incomplete,
-/// and `refusals` every such character once, in the order they first stand.
-struct FoldedField {
+/// A text given in UTF-8 as PC bytes. `bytes` holds the bytes to store; when the text
+/// holds a character that cannot be kept, `refused` is the first and `refusals` each
+/// such character once, in the order they first stand, and when it holds bytes that are
+/// not UTF-8, `notUtf8` is set (the reading stops there); `bytes` is then incomplete.
+struct PcText {
   std::string bytes;
   std::optional<char32_t> refused;
   std::vector<char32_t> refusals;
+  bool notUtf8 = false;
+  bool whole() const { return !refused && !notUtf8; }
 };
-FoldedField foldFieldText(std::string_view utf8);
+
+/// A field's text given in UTF-8 (an imported value or a search text), folded
+/// character by character as the masked field input folds typed keys; a character
+/// outside the PC set or a control code is refused.
+PcText foldFieldText(std::string_view utf8);
+
+/// A text given in UTF-8 as the PC bytes it names, as typed (no fold); a character
+/// outside the PC set or a control code is refused.
+PcText pcTextOf(std::string_view utf8);
 
 /// A UTF-8 text with the characters that no field holds but that stand for one it does
 /// written as that one: the typographic quotes, dashes and ellipsis that word processors

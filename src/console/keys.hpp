@@ -30,6 +30,29 @@ inline constexpr std::uint8_t CtrlEnd = 117;
 inline constexpr std::uint8_t CtrlHome = 119;
 }  // namespace scan
 
+/// The character codes of the keys that the screens give a meaning.
+namespace code {
+inline constexpr std::uint8_t CtrlB = 2;
+inline constexpr std::uint8_t CtrlC = 3;  // also Ctrl-Break
+inline constexpr std::uint8_t CtrlE = 5;
+inline constexpr std::uint8_t CtrlF = 6;
+inline constexpr std::uint8_t Backspace = 8;
+inline constexpr std::uint8_t Tab = 9;
+inline constexpr std::uint8_t CtrlJ = 10;
+inline constexpr std::uint8_t CtrlK = 11;
+inline constexpr std::uint8_t CtrlL = 12;
+inline constexpr std::uint8_t Enter = 13;
+inline constexpr std::uint8_t CtrlN = 14;
+inline constexpr std::uint8_t CtrlR = 18;
+inline constexpr std::uint8_t CtrlU = 21;
+inline constexpr std::uint8_t Esc = 27;
+inline constexpr std::uint8_t Right = 28;
+inline constexpr std::uint8_t Left = 29;
+/// Ctrl-Backspace: deletes at the cursor of the line prompt and starts a field of the
+/// masked input again.
+inline constexpr std::uint8_t CtrlBackspace = 127;
+}  // namespace code
+
 constexpr Key charKey(std::uint8_t code) { return Key{code, 0}; }
 constexpr Key specialKey(std::uint8_t scanCode) { return Key{0, scanCode}; }
 

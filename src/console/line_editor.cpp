@@ -15,24 +15,6 @@ constexpr std::size_t MaxLineLength = 255;
 /// Exit status of a program ended by Ctrl-C or Ctrl-Break at the line prompt.
 constexpr int BreakStatus = 130;
 
-namespace code {
-constexpr std::uint8_t CtrlB = 2;
-constexpr std::uint8_t CtrlC = 3;
-constexpr std::uint8_t CtrlE = 5;
-constexpr std::uint8_t CtrlF = 6;
-constexpr std::uint8_t Backspace = 8;
-constexpr std::uint8_t Tab = 9;
-constexpr std::uint8_t CtrlJ = 10;
-constexpr std::uint8_t CtrlK = 11;
-constexpr std::uint8_t CtrlL = 12;
-constexpr std::uint8_t Enter = 13;
-constexpr std::uint8_t CtrlN = 14;
-constexpr std::uint8_t CtrlR = 18;
-constexpr std::uint8_t Esc = 27;
-constexpr std::uint8_t Right = 28;
-constexpr std::uint8_t Left = 29;
-constexpr std::uint8_t CtrlBackspace = 127;
-}  // namespace code
 
 /// What the editor does with one key.
 enum class Action {

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace vitrine {
 namespace {
@@ -292,47 +293,72 @@ int basePrefix(Reader& in) {
   return 8;
 }
 
-NumberValue readBased(Reader& in, bool negative) {
-  const int base = basePrefix(in);
-  long double magnitude = 0;
-  for (int v = digitValue(in.peek(), base); v >= 0; v = digitValue(in.peek(), base)) {
-    magnitude = magnitude * base + v;
-    in.advance();
-  }
-  return inRange(magnitude, negative);
-}
+/// A number as the conversion reads it from the front of a text: the one grammar of
+/// the text-to-number conversion, which the value, the full reading and the exact
+/// number all take.
+struct ScannedNumber {
+  bool negative = false;
+  int base = 10;
+  std::string digits;            // base 10: the significant digits, leading zeros dropped
+  long exponent = 0;             // base 10: value = digits * 10^exponent
+  std::vector<int> basedDigits;  // base 8 or 16: the digits' values in order
+  bool anyDigit = false;         // a digit was read
+  bool wholeText = false;        // nothing but skipped characters follows the number
+};
 
-NumberValue readDecimal(Reader& in, bool negative) {
-  std::string digits;  // significant digits, leading zeros dropped
-  long exponent = 0;   // value = digits * 10^exponent
+ScannedNumber scanNumber(std::string_view text) {
+  Reader in(text);
+  ScannedNumber n;
+  if (in.accept('-')) {
+    n.negative = true;
+  } else {
+    in.accept('+');
+  }
+  if (in.accept('&')) {
+    n.base = basePrefix(in);
+    for (int v = digitValue(in.peek(), n.base); v >= 0; v = digitValue(in.peek(), n.base)) {
+      n.basedDigits.push_back(v);
+      n.anyDigit = true;
+      in.advance();
+    }
+    n.wholeText = in.atEnd();
+    return n;
+  }
   bool point = false;
-  for (;;) {
+  for (;; in.advance()) {
     const char c = in.peek();
     if (isDigit(c)) {
-      if (!(digits.empty() && c == '0')) digits += c;
-      if (point) --exponent;
+      n.anyDigit = true;
+      if (!(n.digits.empty() && c == '0')) n.digits += c;
+      if (point) --n.exponent;
     } else if (c == '.' && !point) {
       point = true;
     } else {
       break;
     }
-    in.advance();
   }
   if (in.acceptEither('E') || in.acceptEither('D')) {
     const bool minus = in.accept('-');
     if (!minus) in.accept('+');
     long power = 0;
-    while (isDigit(in.peek())) {
-      power = std::min(power * 10 + (in.peek() - '0'), 1'000'000L);
-      in.advance();
-    }
-    exponent += minus ? -power : power;
+    for (; isDigit(in.peek()); in.advance()) power = std::min(power * 10 + (in.peek() - '0'), 1'000'000L);
+    n.exponent += minus ? -power : power;
   }
-  if (digits.empty()) return {};
-  const long leading = exponent + static_cast<long>(digits.size()) - 1;
+  n.wholeText = in.atEnd();
+  return n;
+}
+
+NumberValue valueOf(const ScannedNumber& n) {
+  if (n.base != 10) {
+    long double magnitude = 0;
+    for (const int v : n.basedDigits) magnitude = magnitude * n.base + v;
+    return inRange(magnitude, n.negative);
+  }
+  if (n.digits.empty()) return {};
+  const long leading = n.exponent + static_cast<long>(n.digits.size()) - 1;
   if (leading > 39) return {0, true};
   if (leading < -50) return {};
-  const std::string text = digits + "e" + std::to_string(exponent);
+  const std::string text = n.digits + "e" + std::to_string(n.exponent);
   float value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   (void)end;
@@ -340,8 +366,10 @@ NumberValue readDecimal(Reader& in, bool negative) {
     if (leading > 0) return {0, true};
     return {};
   }
-  return {negative ? -value : value, false};
+  return {n.negative ? -value : value, false};
 }
+
+bool readsFully(const ScannedNumber& n) { return n.anyDigit && n.wholeText && !valueOf(n).overflow; }
 
 }  // namespace
 
@@ -400,88 +428,32 @@ std::string formatNumber(std::string_view format, float value) {
   return fitToField(std::move(plain), picture.width);
 }
 
-NumberValue textToNumber(std::string_view text) {
-  Reader in(text);
-  bool negative = false;
-  if (in.accept('-')) {
-    negative = true;
-  } else {
-    in.accept('+');
-  }
-  if (in.accept('&')) return readBased(in, negative);
-  return readDecimal(in, negative);
-}
+NumberValue textToNumber(std::string_view text) { return valueOf(scanNumber(text)); }
 
-bool readsFullyAsNumber(std::string_view text) {
-  Reader in(text);
-  if (!in.accept('-')) in.accept('+');
-  bool digits = false;
-  if (in.accept('&')) {
-    const int base = basePrefix(in);
-    for (; digitValue(in.peek(), base) >= 0; in.advance()) digits = true;
-  } else {
-    bool point = false;
-    for (;; in.advance()) {
-      const char c = in.peek();
-      if (isDigit(c)) {
-        digits = true;
-      } else if (c == '.' && !point) {
-        point = true;
-      } else {
-        break;
-      }
-    }
-    if (digits && (in.acceptEither('E') || in.acceptEither('D'))) {
-      if (!in.accept('-')) in.accept('+');
-      while (isDigit(in.peek())) in.advance();
-    }
-  }
-  return digits && in.atEnd() && !textToNumber(text).overflow;
-}
+bool readsFullyAsNumber(std::string_view text) { return readsFully(scanNumber(text)); }
 
 std::optional<ExactNumber> exactNumber(std::string_view text) {
-  if (!readsFullyAsNumber(text)) return std::nullopt;
-  Reader in(text);
+  const ScannedNumber scanned = scanNumber(text);
+  if (!readsFully(scanned)) return std::nullopt;
   ExactNumber number;
-  number.negative = in.accept('-');
-  if (!number.negative) in.accept('+');
-  if (in.accept('&')) {
-    const int base = basePrefix(in);
+  number.negative = scanned.negative;
+  if (scanned.base != 10) {
     // The whole number in decimal digits, least significant first while it is built.
     std::string reversed;
-    for (int v = digitValue(in.peek(), base); v >= 0; v = digitValue(in.peek(), base)) {
+    for (const int v : scanned.basedDigits) {
       int carry = v;
       for (char& digit : reversed) {
-        const int product = (digit - '0') * base + carry;
+        const int product = (digit - '0') * scanned.base + carry;
         digit = static_cast<char>('0' + product % 10);
         carry = product / 10;
       }
       for (; carry > 0; carry /= 10) reversed += static_cast<char>('0' + carry % 10);
-      in.advance();
     }
     number.digits.assign(reversed.rbegin(), reversed.rend());
     return number;
   }
-  bool point = false;
-  for (;; in.advance()) {
-    const char c = in.peek();
-    if (isDigit(c)) {
-      if (!(number.digits.empty() && c == '0')) number.digits += c;
-      if (point) --number.exponent;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (in.acceptEither('E') || in.acceptEither('D')) {
-    const bool minus = in.accept('-');
-    if (!minus) in.accept('+');
-    long power = 0;
-    for (; isDigit(in.peek()); in.advance()) power = std::min(power * 10 + (in.peek() - '0'), 1'000'000L);
-    number.exponent += minus ? -power : power;
-  }
-  if (number.digits.empty()) number.exponent = 0;
+  number.digits = scanned.digits;
+  number.exponent = number.digits.empty() ? 0 : scanned.exponent;
   return number;
 }
 

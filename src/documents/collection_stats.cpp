@@ -8,6 +8,7 @@
 #include <ostream>
 
 #include "console/cp437.hpp"
+#include "console/text.hpp"
 #include "documents/report_contents.hpp"
 #include "storage/piece_search.hpp"
 #include "storage/storage.hpp"
@@ -82,11 +83,6 @@ std::vector<GroupFigures> inYearOrder(std::map<std::string, GroupFigures> groups
   return list;
 }
 
-std::size_t displayWidth(const std::string& utf8) {
-  return static_cast<std::size_t>(std::count_if(
-      utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 std::string percentCell(const GroupFigures& group) {
   const std::string percent = group.appreciationPercent();
   return percent.empty() ? "-" : percent + " %";
@@ -102,12 +98,12 @@ TextRow textRow(const std::string& name, const GroupFigures& group) {
 }
 
 std::string padLeft(const std::string& text, std::size_t width) {
-  const std::size_t w = displayWidth(text);
+  const std::size_t w = characterCount(text);
   return std::string(w < width ? width - w : 0, ' ') + text;
 }
 
 std::string padRight(const std::string& text, std::size_t width) {
-  const std::size_t w = displayWidth(text);
+  const std::size_t w = characterCount(text);
   return text + std::string(w < width ? width - w : 0, ' ');
 }
 
@@ -223,7 +219,7 @@ std::string statsText(const CollectionStats& stats) {
   for (const auto& table : tables) {
     for (const TextRow& row : table) {
       const std::string* cells[] = {&row.name, &row.pieces, &row.cost, &row.value, &row.percent};
-      for (std::size_t i = 0; i < w.size(); ++i) w[i] = std::max(w[i], displayWidth(*cells[i]));
+      for (std::size_t i = 0; i < w.size(); ++i) w[i] = std::max(w[i], characterCount(*cells[i]));
     }
   }
   std::string text;

@@ -92,16 +92,5 @@ bool CsvScanner::fail(const std::string& what) {
   problem_ = "line " + std::to_string(line_) + ": " + what + ".";
   return false;
 }
-CsvText readCsv(std::string_view text) {
-  CsvText csv;
-  CsvScanner scanner(text);
-  CsvRecord record;
-  while (scanner.next(record)) csv.records.push_back(std::move(record));
-  if (scanner.problem()) {
-    csv.problem = scanner.problem();
-    csv.records.clear();
-  }
-  return csv;
-}
 
 }  // namespace vitrine

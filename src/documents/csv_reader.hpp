@@ -14,12 +14,6 @@ struct CsvRecord {
   std::vector<std::string> fields;
 };
 
-struct CsvText {
-  std::vector<CsvRecord> records;  // empty lines are left out
-  /// Set when the text is no CSV: the line and what is wrong there.
-  std::optional<std::string> problem;
-};
-
 /// Reads the records of a text one at a time, fields separated by `delimiter`; a UTF-8
 /// byte-order mark at the start is passed over. Empty lines are left out.
 class CsvScanner {
@@ -47,8 +41,5 @@ class CsvScanner {
   bool quotedLast_ = false;
   std::string problem_;
 };
-
-/// Reads the records of `text`, with commas between the fields.
-CsvText readCsv(std::string_view text);
 
 }  // namespace vitrine

@@ -17,14 +17,10 @@
 
 namespace vitrine {
 
-class DocumentMaker {
+/// What draws the documents, in a process that links their libraries.
+class DocumentDrawer {
  public:
-  virtual ~DocumentMaker() = default;
-
-  /// Where another program makes the documents: runs it in place of this one on the
-  /// same command line, and so returns only when it cannot, with the exit status after
-  /// saying why on `err`. Nothing where this process makes them.
-  virtual std::optional<int> handOver(std::ostream& err) const = 0;
+  virtual ~DocumentDrawer() = default;
 
   /// The PDF document's bytes, or nothing with the reason in `problem`.
   virtual std::optional<std::string> reportPdf(const ReportContents& report, Paper paper,
@@ -38,6 +34,17 @@ class DocumentMaker {
 
   /// The bytes of the workbook of `sheet`; false with the reason in `problem`.
   virtual bool spreadsheetBytes(const Sheet& sheet, std::string& bytes, std::string& problem) const = 0;
+};
+
+class DocumentMaker {
+ public:
+  virtual ~DocumentMaker() = default;
+
+  /// The drawer of this process, where it makes the documents. Where another program
+  /// makes them there is none: that program is run in place of this one on the same
+  /// command line, so this returns only when it cannot, with nothing, after saying why
+  /// on `err` and setting `status` to the exit status.
+  virtual const DocumentDrawer* drawer(std::ostream& err, int& status) const = 0;
 };
 
 }  // namespace vitrine

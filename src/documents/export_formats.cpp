@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "console/numbers.hpp"
+#include "console/text.hpp"
 #include "documents/exact_amount.hpp"
 #include "storage/database_model.hpp"
 #include "storage/storage.hpp"
@@ -48,11 +49,6 @@ int checkCount(const StoredDatabase& db, std::vector<std::string>& problems) {
   return readablePieces(db);
 }
 
-std::size_t characters(std::string_view utf8) {
-  return static_cast<std::size_t>(std::count_if(
-      utf8.begin(), utf8.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
-}
-
 bool beginsFormula(std::string_view text) {
   const auto first = text.find_first_not_of('\'');
   if (first == std::string_view::npos) return false;
@@ -79,18 +75,18 @@ ExportSelection selectPieces(const StoredDatabase& db, ExportOrder order) {
     for (int n = 1; n <= readable; ++n) selection.pieces.push_back({n, storedPiece(db, n)});
     return selection;
   }
-  const std::uint64_t whole = db.pieces.size / PieceRecordLength;
-  for (const IndexListEntry& entry : readIndexList(db).entries) {
-    const std::string where = db.indexPath() + " entry " + std::to_string(entry.record);
-    if (!entry.piece || *entry.piece < 1) {
-      selection.problems.push_back(where + " names no piece; it is not written.");
-    } else if (static_cast<std::uint64_t>(*entry.piece) > whole) {
-      selection.problems.push_back(where + " points to piece " + std::to_string(*entry.piece) +
-                                   ", beyond the " + records(whole) + " of " + db.piecePath() +
-                                   "; it is not written.");
-    } else {
-      selection.pieces.push_back({*entry.piece, storedPiece(db, *entry.piece)});
-    }
+  const IndexedPieces indexed = indexedPieces(db);
+  for (const int n : indexed.pieces) selection.pieces.push_back({n, storedPiece(db, n)});
+  for (const std::string& problem : indexed.leftOut) selection.problems.push_back(problem);
+  if (!db.index.exists && readable > 0) {
+    selection.problems.push_back(db.indexPath() + " does not exist yet, so no piece is in name order.");
+  } else if (!indexed.unindexed.empty()) {
+    const bool one = indexed.unindexed.size() == 1;
+    selection.problems.push_back(pieceNumbersText(indexed.unindexed) + " of " + db.piecePath() +
+                                 (one ? " has" : " have") + " no entry in the name index and " +
+                                 (one ? "is" : "are") +
+                                 " not written in name order; sorting the database (S on the main menu) "
+                                 "adds " + (one ? "it." : "them."));
   }
   return selection;
 }
@@ -142,7 +138,7 @@ Sheet sheetOf(const ExportSelection& selection) {
   Sheet sheet;
   sheet.header.assign(FixedFieldLabels.begin(), FixedFieldLabels.end());
   for (const std::string& label : sheet.header)
-    sheet.widths.push_back(static_cast<double>(characters(label)));
+    sheet.widths.push_back(static_cast<double>(characterCount(label)));
   for (const ExportedPiece& piece : selection.pieces) {
     std::vector<SheetCell>& row = sheet.rows.emplace_back();
     for (int f = 1; f <= FieldCount; ++f) {
@@ -151,7 +147,7 @@ Sheet sheetOf(const ExportSelection& selection) {
       if (isAmountField(f) && readsFullyAsNumber(cell.text))
         cell.number = ExactAmount::ofText(pieceFieldText(piece.bytes, f)).nearestDouble();
       double& width = sheet.widths[static_cast<std::size_t>(f - 1)];
-      width = std::max(width, cell.number ? AmountWidth : static_cast<double>(characters(cell.text)));
+      width = std::max(width, cell.number ? AmountWidth : static_cast<double>(characterCount(cell.text)));
       row.push_back(std::move(cell));
     }
   }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "console/text.hpp"
 #include "storage/stored_database.hpp"
 
 namespace vitrine {
@@ -19,12 +20,6 @@ constexpr double LongestLength = 1000;
 constexpr int MostLabelsInALine = 100;
 /// How far a label may pass the edge by the rounding of millimetres given to 0.01.
 constexpr double EdgeTolerance = 0.005;
-
-std::string lowered(std::string_view text) {
-  std::string low(text);
-  for (char& c : low) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return low;
-}
 
 /// The comma-separated parts of a text.
 std::vector<std::string_view> parts(std::string_view text, char separator) {
@@ -61,10 +56,10 @@ std::optional<LabelSheet> customSheet(std::string_view text) {
   if (fields.size() != 7) return std::nullopt;
   LabelSheet sheet;
   sheet.name = "custom";
-  const std::string paper = lowered(fields[0]);
+  const std::string paper = lowerCase(fields[0]);
   if (paper != "a4" && paper != "letter") return std::nullopt;
   sheet.paper = paper == "a4" ? Paper::A4 : Paper::Letter;
-  const std::string sizeText = lowered(fields[1]), gridText = lowered(fields[2]);
+  const std::string sizeText = lowerCase(fields[1]), gridText = lowerCase(fields[2]);
   const std::vector<std::string_view> size = parts(sizeText, 'x');
   const std::vector<std::string_view> grid = parts(gridText, 'x');
   if (size.size() != 2 || grid.size() != 2) return std::nullopt;
@@ -133,14 +128,14 @@ PaperSize paperSizeInMm(Paper paper) {
 }
 
 std::optional<LabelSheet> labelSheetOf(std::string_view option, std::string& problem) {
-  const std::string low = lowered(option);
+  const std::string low = lowerCase(option);
   for (const LabelSheet& sheet : namedLabelSheets())
-    if (lowered(sheet.name) == low) return sheet;
+    if (lowerCase(sheet.name) == low) return sheet;
   constexpr std::string_view Custom = "custom:";
   const std::optional<LabelSheet> custom =
       low.starts_with(Custom) ? customSheet(option.substr(Custom.size())) : std::nullopt;
   if (!custom) {
-    problem = std::string(SheetForms) + ", not \"" + std::string(option) + "\".";
+    problem = std::string(SheetForms) + ", not " + quotedInput(option) + ".";
     return std::nullopt;
   }
   if (const std::string why = misfit(*custom); !why.empty()) {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <map>
-#include <set>
 
 #include "console/cp437.hpp"
 #include "console/numbers.hpp"
+#include "console/text.hpp"
 #include "storage/storage.hpp"
 
 namespace vitrine {
@@ -20,36 +20,6 @@ bool isBlank(std::string_view text) {
 std::string trimmedUtf8(std::string_view bytes) {
   const auto last = bytes.find_last_not_of(std::string_view(" \0", 2));
   return cp437ToUtf8(bytes.substr(0, last == std::string_view::npos ? 0 : last + 1));
-}
-
-/// The next code point of a UTF-8 text, or nothing for a malformed sequence.
-std::optional<char32_t> nextCodePoint(std::string_view text, std::size_t& at) {
-  const auto lead = static_cast<unsigned char>(text[at++]);
-  if (lead < 0x80) return lead;
-  int more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : -1;
-  if (more < 0 || lead > 0xF4) return std::nullopt;
-  char32_t cp = lead & (0x3F >> more);
-  for (; more > 0; --more) {
-    if (at >= text.size()) return std::nullopt;
-    const auto next = static_cast<unsigned char>(text[at++]);
-    if ((next & 0xC0) != 0x80) return std::nullopt;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  return cp;
-}
-
-/// A search text given in UTF-8 in the PC character set, compared as typed (no fold);
-/// nothing when a character has no place there or is a control code.
-std::optional<std::string> toPcLetters(std::string_view text) {
-  std::string bytes;
-  for (std::size_t at = 0; at < text.size();) {
-    const auto cp = nextCodePoint(text, at);
-    if (!cp || *cp < 32 || *cp == 127) return std::nullopt;
-    const auto code = *cp < 128 ? std::optional(static_cast<std::uint8_t>(*cp)) : pcCodeOf(*cp);
-    if (!code) return std::nullopt;
-    bytes += static_cast<char>(*code);
-  }
-  return bytes;
 }
 
 }  // namespace
@@ -110,9 +80,7 @@ std::vector<MakerShare> valueByMaker(const std::vector<ReportPiece>& pieces) {
 
 std::optional<SearchRequest> searchRequestFromOption(std::string_view option, std::string& problem) {
   const auto equals = option.find('=');
-  std::string name(option.substr(0, equals));
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+  const std::string name = lowerCase(option.substr(0, equals));
   const bool year = name == "year";
   const int fieldNumber = fieldNumberOfShortName(name);
   if (equals == std::string_view::npos || (!year && fieldNumber == 0)) {
@@ -120,14 +88,19 @@ std::optional<SearchRequest> searchRequestFromOption(std::string_view option, st
               "purchased or year (such as maker=FORD).";
     return std::nullopt;
   }
-  const auto text = toPcLetters(option.substr(equals + 1));
-  if (!text) {
-    problem = "the search text \"" + std::string(option.substr(equals + 1)) +
-              "\" holds a character that no field can hold, so no piece can match it.";
+  const std::string_view given = option.substr(equals + 1);
+  const PcText text = pcTextOf(given);
+  if (text.notUtf8) {
+    problem = "the search text " + quotedInput(given) + " " + notUtf8(given) + ".";
     return std::nullopt;
   }
-  if (year) return searchRequestFor(5, *text, FixedFieldLabels);
-  return wholeFieldRequest(fieldNumber, *text, FixedFieldLabels);
+  if (text.refused) {
+    problem = "the search text " + quotedInput(given) +
+              " holds a character that no field can hold, so no piece can match it.";
+    return std::nullopt;
+  }
+  if (year) return searchRequestFor(5, text.bytes, FixedFieldLabels);
+  return wholeFieldRequest(fieldNumber, text.bytes, FixedFieldLabels);
 }
 
 std::string longDateText(const Date& date) {
@@ -148,19 +121,14 @@ ReportContents gatherReport(const StoredDatabase& db, ReportKind kind, const Sea
   const int count = readablePieces(db);
   report.pieceCount = count;
   if (count <= 0) return report;
-  const auto recordsInFile = static_cast<int>((db.pieces.size + PieceRecordLength - 1) / PieceRecordLength);
-  std::set<int> reached;
-  for (const IndexListEntry& entry : readIndexList(db).entries) {
-    if (!entry.piece || *entry.piece < 1 || *entry.piece > recordsInFile) {
-      report.strayEntries += 1;
-      continue;
-    }
-    const PieceBuffer record = storedPiece(db, *entry.piece);
-    reached.insert(*entry.piece);
-    if (!pieceMatches(report.request, record)) continue;
-    report.pieces.push_back(reportPiece(record, *entry.piece));
+  const IndexedPieces indexed = indexedPieces(db);
+  for (const int n : indexed.pieces) {
+    const PieceBuffer record = storedPiece(db, n);
+    if (pieceMatches(report.request, record)) report.pieces.push_back(reportPiece(record, n));
   }
-  for (int n = 1; n <= count; ++n) report.unindexed += reached.count(n) == 0 ? 1 : 0;
+  // The pieces left out are those the report asks for.
+  for (const int n : indexed.unindexed) report.unindexed += pieceMatches(report.request, storedPiece(db, n)) ? 1 : 0;
+  report.indexProblems = indexed.leftOut;
 
   ReportTotals& totals = report.totals;
   for (const ReportPiece& piece : report.pieces) {

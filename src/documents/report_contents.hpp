@@ -64,10 +64,10 @@ struct ReportContents {
   std::vector<MakerShare> byMaker;
   /// The piece count of the piece file.
   int pieceCount = 0;
-  /// Pieces of the piece file that the name index does not reach.
+  /// Pieces of the piece file asked for that the name index does not reach.
   int unindexed = 0;
-  /// Index entries that name no record of the piece file.
-  int strayEntries = 0;
+  /// What the name index leaves out, one sentence each (storage's indexedPieces).
+  std::vector<std::string> indexProblems;
 };
 
 /// The request for FIELD=TEXT (the text in UTF-8): FIELD a field's short name, whose

@@ -5,22 +5,17 @@
 
 #include "console/cp437.hpp"
 #include "console/numbers.hpp"
+#include "console/text.hpp"
 #include "documents/csv_reader.hpp"
 #include "documents/export_formats.hpp"
+#include "storage/piece_search.hpp"
 
 namespace vitrine {
 
 namespace {
 
-constexpr std::size_t QuotedCharacters = 40;
 const std::string EncodingHint =
     "if the file comes from an older Windows program, --encoding cp1252 reads it";
-
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-  return out;
-}
 
 std::string trimmed(std::string_view text) {
   const auto first = text.find_first_not_of(' ');
@@ -38,44 +33,6 @@ std::string codePoint(char32_t c) {
   char text[16];
   std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
   return text;
-}
-
-void appendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
-/// The length of the UTF-8 sequence at `at`, or 0 when the bytes there are not UTF-8.
-std::size_t utf8Length(std::string_view text, std::size_t at, char32_t& cp) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (lead < 0x80) {
-    cp = lead;
-    return 1;
-  }
-  const std::size_t more = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC2 ? 1 : 0;
-  if (more == 0 || lead > 0xF4 || at + more >= text.size()) return 0;
-  cp = lead & (0x3F >> more);
-  for (std::size_t i = 1; i <= more; ++i) {
-    const auto next = static_cast<unsigned char>(text[at + i]);
-    if ((next & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  const char32_t least = more == 1 ? 0x80 : more == 2 ? 0x800 : 0x10000;
-  if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return more + 1;
 }
 
 int lineAt(std::string_view text, std::size_t at) {
@@ -181,16 +138,18 @@ std::optional<std::uint8_t> pcCodeOfGlyph(char32_t cp) {
 struct FieldBytes {
   std::string bytes;
   std::optional<char32_t> refused;
+  bool notUtf8 = false;
 };
 
 FieldBytes exactBytes(std::string_view utf8) {
   FieldBytes out;
   for (std::size_t at = 0; at < utf8.size();) {
-    char32_t cp = 0xFFFD;
-    const std::size_t length = utf8Length(utf8, at, cp);
-    const auto code = length ? pcCodeOfGlyph(cp) : std::nullopt;
+    std::size_t length = 1;
+    const std::optional<char32_t> c = decodeUtf8At(utf8, at, length);
+    const auto code = c ? pcCodeOfGlyph(*c) : std::nullopt;
     if (!code) {
-      out.refused = length ? cp : 0xFFFD;
+      out.refused = c.value_or(0xFFFD);
+      out.notUtf8 = !c;
       return out;
     }
     out.bytes += static_cast<char>(*code);
@@ -212,9 +171,9 @@ std::string withoutTrailingZeros(std::string text) {
 
 /// The field whose label or short name a header label is, in any case; 0 for none.
 int fieldOfOwnLabel(std::string_view label) {
-  const std::string wanted = lowered(trimmed(label));
+  const std::string wanted = lowerCase(trimmed(label));
   for (int f = 1; f <= FieldCount; ++f)
-    if (wanted == lowered(FixedFieldLabels[static_cast<std::size_t>(f - 1)])) return f;
+    if (wanted == lowerCase(FixedFieldLabels[static_cast<std::size_t>(f - 1)])) return f;
   return fieldNumberOfShortName(wanted);
 }
 
@@ -429,7 +388,7 @@ class RowReader {
 
   void takeChoice(const ColumnChoice& choice) {
     const auto at = std::find_if(labels_.begin(), labels_.end(), [&](const std::string& label) {
-      return lowered(label) == lowered(trimmed(choice.label));
+      return lowerCase(label) == lowerCase(trimmed(choice.label));
     });
     const auto f = static_cast<std::size_t>(choice.field - 1);
     const std::string said = "--column " + quotedInput(choice.label + "=" + std::string(FieldShortNames[f]));
@@ -499,15 +458,22 @@ class RowReader {
     return false;
   }
 
-  bool refuseCharacters(const std::string& where, const FoldedField& folded) {
-    const char32_t first = *folded.refused;
-    if (first == 0xFFFD) return refuse(where + "bytes that are not UTF-8.");
+  /// Refuses a text that is not UTF-8, or that holds characters no field can hold.
+  bool refuseText(const std::string& where, std::string_view text, bool notUtf8Text,
+                  const std::vector<char32_t>& refusals) {
+    if (notUtf8Text) return refuse(where + quotedInput(text) + " " + notUtf8(text) + ".");
+    return refuseCharacters(where, refusals);
+  }
+
+  /// Names every character of a field that no field can hold, and what to write for it.
+  bool refuseCharacters(const std::string& where, const std::vector<char32_t>& refusals) {
+    const char32_t first = refusals.front();
     if (first < 0x20 || first == 0x7F)
       return refuse(where + "a control character (" + codePoint(first) + ") that no field can hold.");
     std::string named, instead;
-    const std::size_t n = folded.refusals.size();
+    const std::size_t n = refusals.size();
     for (std::size_t i = 0; i < n; ++i) {
-      const char32_t c = folded.refusals[i];
+      const char32_t c = refusals[i];
       std::string shown;
       appendUtf8(shown, c);
       named += (i == 0 ? "" : i + 1 == n ? " and " : ", ") + quotedInput(shown) + " (" + codePoint(c) + ")";
@@ -580,7 +546,7 @@ class RowReader {
     std::string text = unguardFormula(cell);
     if (options_.exact) {
       const FieldBytes exact = exactBytes(text);
-      if (exact.refused) return refuseCharacter(where + ": ", *exact.refused);
+      if (exact.refused) return refuseText(where + ": ", text, exact.notUtf8, {*exact.refused});
       bytes = exact.bytes;
       if (bytes.size() > width)
         return refuse(where + ": " + std::to_string(bytes.size()) + " characters, but the field holds " +
@@ -593,8 +559,8 @@ class RowReader {
       text = plain.utf8;
     }
     if (isAmountField(f) && !isBlankField(text) && !readAmount(text, where, notes)) return false;
-    const FoldedField folded = foldFieldText(text);
-    if (folded.refused) return refuseCharacters(where + ": ", folded);
+    const PcText folded = foldFieldText(text);
+    if (!folded.whole()) return refuseText(where + ": ", text, folded.notUtf8, folded.refusals);
     bytes = folded.bytes;
     const std::size_t typed = bytes.size();
     // A spreadsheet writes more decimals than were typed ("16777216.00"); those zeros go.
@@ -630,13 +596,6 @@ class RowReader {
     return true;
   }
 
-  bool refuseCharacter(const std::string& where, char32_t refused) {
-    FoldedField one;
-    one.refused = refused;
-    one.refusals = {refused};
-    return refuseCharacters(where, one);
-  }
-
   const SpreadsheetOptions& options_;
   DecimalMark mark_;
   SpreadsheetRows& out_;
@@ -651,7 +610,7 @@ class RowReader {
 }  // namespace
 
 std::optional<TextEncoding> encodingNamed(std::string_view name) {
-  const std::string n = lowered(name);
+  const std::string n = lowerCase(name);
   if (n == "utf-8" || n == "utf8") return TextEncoding::Utf8;
   if (n == "cp1252" || n == "windows-1252") return TextEncoding::Cp1252;
   if (n == "cp437") return TextEncoding::Cp437;
@@ -670,44 +629,15 @@ DecodedText decodeCsvBytes(std::string_view bytes, TextEncoding encoding) {
     encoding = TextEncoding::Utf8;
   }
   if (encoding != TextEncoding::Utf8) return fromCodePage(bytes, encoding);
-  for (std::size_t at = 0; at < bytes.size();) {
-    char32_t cp = 0;
-    const std::size_t length = utf8Length(bytes, at, cp);
-    if (length == 0)
-      return {{},
-              "line " + std::to_string(lineAt(bytes, at)) + ": the byte " +
-                  hexByte(static_cast<unsigned char>(bytes[at])) + " is not UTF-8; " + EncodingHint + "."};
-    at += length;
-  }
+  if (const auto at = firstNonUtf8(bytes))
+    return {{},
+            "line " + std::to_string(lineAt(bytes, *at)) + " " + notUtf8(bytes) + "; " + EncodingHint + "."};
   return {std::string(bytes), std::nullopt};
-}
-
-std::string quotedInput(std::string_view utf8) {
-  std::string out = "\"";
-  std::size_t shown = 0;
-  for (std::size_t at = 0; at < utf8.size();) {
-    if (shown == QuotedCharacters) {
-      out += "...";
-      break;
-    }
-    char32_t cp = 0;
-    const std::size_t length = utf8Length(utf8, at, cp);
-    if (length == 0 || cp < 0x20 || cp == 0x7F || (cp >= 0x80 && cp < 0xA0)) {
-      for (std::size_t i = 0; i < std::max<std::size_t>(length, 1); ++i)
-        out += hexByte(static_cast<unsigned char>(utf8[at + i]));
-      at += std::max<std::size_t>(length, 1);
-    } else {
-      out += utf8.substr(at, length);
-      at += length;
-    }
-    ++shown;
-  }
-  return out + "\"";
 }
 
 int fieldOfColumnLabel(std::string_view label) {
   if (const int f = fieldOfOwnLabel(label)) return f;
-  const std::string wanted = lowered(trimmed(label));
+  const std::string wanted = lowerCase(trimmed(label));
   for (const KnownColumnLabel& other : OtherColumnLabels)
     if (wanted == other.label) return other.field;
   return 0;
@@ -764,7 +694,7 @@ SpreadsheetRows readSpreadsheetRows(std::string_view bytes, const SpreadsheetOpt
   std::string text = decoded.utf8;
   // Excel's first line "sep=;" names the delimiter; the line is left out of the records.
   char delimiter = 0;
-  if (text.size() >= 5 && lowered(text.substr(0, 4)) == "sep=" &&
+  if (text.size() >= 5 && lowerCase(text.substr(0, 4)) == "sep=" &&
       (text.size() == 5 || text[5] == '\r' || text[5] == '\n')) {
     delimiter = text[4];
     text.replace(0, 5, "");

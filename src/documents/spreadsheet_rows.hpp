@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "console/money_text.hpp"
+#include "console/text.hpp"
 #include "storage/database.hpp"
+#include "storage/import_plan.hpp"
 
 namespace vitrine {
 
@@ -28,10 +30,6 @@ DecodedText decodeCsvBytes(std::string_view bytes, TextEncoding encoding);
 
 /// The encoding that --encoding names (utf-8, cp1252, cp437, in any case), if any.
 std::optional<TextEncoding> encodingNamed(std::string_view name);
-
-/// A text of the input as a message quotes it: in double quotes, at most 40 characters
-/// (then "..."), control characters and bytes that are not UTF-8 written as \x1b.
-std::string quotedInput(std::string_view utf8);
 
 /// The labels that name a field's column besides the field's own label and short name,
 /// as spreadsheets and collectors' own sheets have them; case and surrounding blanks are
@@ -109,15 +107,12 @@ struct ReadingExample {
   std::string example;  // line 2: "€12.50" as 12.50
 };
 
-struct SpreadsheetRow {
-  int line = 0;
-  std::array<std::string, FieldCount> fields{};  // PC bytes, at most the field's width
-};
+/// A row of the file: its line and its eight fields as PC bytes, as an import takes it.
+using SpreadsheetRow = PieceRow;
 
-struct SpreadsheetRows {
-  std::vector<SpreadsheetRow> rows;
-  /// One sentence for each thing that keeps the file out, with its line.
-  std::vector<std::string> problems;
+/// The rows, the problems and where reading stopped beyond the room (as the import's
+/// plan takes them), and what else is worth saying.
+struct SpreadsheetRows : ImportRows {
   /// One sentence for each thing taken as it is but worth knowing.
   std::vector<std::string> warnings;
   std::vector<std::string> skippedColumns;  // quoted as messages quote input
@@ -126,8 +121,6 @@ struct SpreadsheetRows {
   ReadingExample dates;                     // purchase dates written as mm/yy
   ReadingExample emptyRows;                 // rows without any field, left out
   std::vector<std::string> shortened;       // line 3, Name: "THE QUEEN MARY LARGE"
-  /// The line of the first row beyond `rowRoom`, where reading stopped.
-  std::optional<int> beyondRoomLine;
 };
 
 /// Reads the rows of a CSV file given as its bytes; its first record names the columns.

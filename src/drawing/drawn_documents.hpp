@@ -9,9 +9,9 @@
 
 namespace vitrine {
 
-class DrawnDocuments final : public DocumentMaker {
+class DrawnDocuments final : public DocumentMaker, public DocumentDrawer {
  public:
-  std::optional<int> handOver(std::ostream&) const override { return std::nullopt; }
+  const DocumentDrawer* drawer(std::ostream&, int&) const override { return this; }
 
   std::optional<std::string> reportPdf(const ReportContents& report, Paper paper, const Date& prepared,
                                        const InsurerLines& insurer, std::string& problem) const override {

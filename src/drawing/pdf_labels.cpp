@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "console/text.hpp"
 #include "drawing/pdf_pages.hpp"
 
 namespace vitrine {
@@ -94,11 +95,14 @@ std::string lineText(const std::vector<SetWord>& words) {
   return text;
 }
 
-/// The start of each character of a UTF-8 text, and its end.
+/// The start of each character of a UTF-8 text, and its end, as the one reader of text
+/// steps through it.
 std::vector<std::size_t> characterStarts(const std::string& text) {
   std::vector<std::size_t> starts;
-  for (std::size_t i = 0; i < text.size(); ++i)
-    if ((static_cast<unsigned char>(text[i]) & 0xC0) != 0x80) starts.push_back(i);
+  for (std::size_t i = 0, length = 1; i < text.size(); i += length) {
+    starts.push_back(i);
+    (void)decodeUtf8At(text, i, length);
+  }
   starts.push_back(text.size());
   return starts;
 }

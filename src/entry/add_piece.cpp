@@ -48,7 +48,7 @@ bool writeNewPiece(Program& p) {
   p.con.printAt(12, 25, {"WRITING FILE TO DISK"}, loc::AddWriting);
   openPieceFile(p);
   if (pieceFileDamaged(p)) {
-    showDamagedPieceFile(p, true);
+    showDamagedPieceFile(p, RefusedWork::Add, true);
     return false;
   }
   if (databaseFull(p)) {
@@ -114,7 +114,7 @@ bool enterPieceField(Program& p, int n) {
 void addNewPiece(Program& p) {
   for (;;) {
     if (pieceFileDamaged(p)) {
-      showDamagedPieceFile(p, false);
+      showDamagedPieceFile(p, RefusedWork::Add);
       return;
     }
     if (databaseFull(p)) {

@@ -83,7 +83,7 @@ ChangeEnd changeExistingPiece(Program& p) {
     // A damaged file offers no piece to change: a count beyond the records would let
     // the change write records that no add wrote.
     if (pieceFileDamaged(p)) {
-      showDamagedPieceFile(p, false);
+      showDamagedPieceFile(p, RefusedWork::Change);
       return ChangeEnd::ToMainMenu;
     }
     const std::string answer = askPieceNumber(p);

@@ -5,7 +5,8 @@
 
 namespace vitrine {
 
-/// The masked field input: "+" marks, case folding, DEL restart, backspace.
+/// The masked field input: "+" marks, case folding, Ctrl-Backspace (Ctrl-U on a
+/// terminal) to start the field again, Backspace.
 std::string readField(Program& p, int row, int column, int width);
 
 /// Field n of the piece form stands on row FormFirstRow + n from FormValueColumn on,

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "console/cp437.hpp"
+#include "console/keys.hpp"
 #include "entry/entry.hpp"
 #include "entry/locations.hpp"
 
@@ -12,9 +13,6 @@ namespace vitrine {
 
 namespace {
 
-constexpr std::uint8_t Backspace = 8;
-constexpr std::uint8_t Enter = 13;
-constexpr std::uint8_t RestartKey = 127;
 constexpr char Mark = '+';
 
 /// One call's state: where the field stands and what has been accepted so far.
@@ -71,15 +69,15 @@ std::string readField(Program& p, int row, int column, int width) {
   field.start();
   for (;;) {
     p.menuKey = p.con.readKey();
-    const auto code = static_cast<std::uint8_t>(p.menuKey[0]);
-    if (code == RestartKey) {
+    const auto typed = static_cast<std::uint8_t>(p.menuKey[0]);
+    if (typed == code::CtrlBackspace) {
       field.start();
-    } else if (code == Backspace) {
+    } else if (typed == code::Backspace) {
       field.eraseLast();
-    } else if (code == Enter) {
+    } else if (typed == code::Enter) {
       return field.text();
     } else {
-      field.offer(code);
+      field.offer(typed);
     }
   }
 }

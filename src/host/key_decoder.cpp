@@ -12,15 +12,10 @@ namespace vitrine {
 
 namespace {
 
-constexpr std::uint8_t Backspace = 8;
-constexpr std::uint8_t Enter = 13;
-constexpr std::uint8_t CtrlU = 21;
-/// Ctrl-U stands for Ctrl-Backspace, the start-over code, which terminals cannot send.
-constexpr std::uint8_t StartOver = 127;
-
 std::optional<Key> characterKey(std::uint32_t c) {
-  if (c == 127) return charKey(Backspace);  // the byte most terminals send for Backspace
-  if (c == CtrlU) return charKey(StartOver);
+  if (c == 127) return charKey(code::Backspace);  // the byte most terminals send for Backspace
+  // Ctrl-U stands for Ctrl-Backspace, which terminals cannot send.
+  if (c == code::CtrlU) return charKey(code::CtrlBackspace);
   if (c < 128) return charKey(static_cast<std::uint8_t>(c));
   if (const auto code = pcCodeOf(static_cast<char32_t>(c))) return charKey(*code);
   return std::nullopt;
@@ -54,8 +49,8 @@ std::optional<std::uint8_t> namedScanCode(int k) {
 }
 
 std::optional<Key> functionKey(int k, const ExtendedKeys& extended) {
-  if (k == KEY_BACKSPACE) return charKey(Backspace);
-  if (k == KEY_ENTER) return charKey(Enter);
+  if (k == KEY_BACKSPACE) return charKey(code::Backspace);
+  if (k == KEY_ENTER) return charKey(code::Enter);
   if (k == extended.ctrlEnd) return specialKey(scan::CtrlEnd);
   if (k == extended.ctrlHome) return specialKey(scan::CtrlHome);
   if (k == extended.ctrlLeft) return specialKey(scan::CtrlLeft);

@@ -515,15 +515,6 @@ int PosixFileStore::hostFile(std::string_view path, fs::path& out) const {
   return 0;
 }
 
-int PosixFileStore::flushFile(const fs::path& host) const {
-  const int fd = ::open(host.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return errorCodeForErrno(errno);
-  const int code = ::fsync(fd) == 0 ? 0 : errorCodeForErrno(errno);
-  ::close(fd);
-  const int folderCode = syncFolder(host.parent_path());
-  return code ? code : folderCode;
-}
-
 int PosixFileStore::openWith(std::string_view path, bool writable, std::unique_ptr<RecordFile>& file) {
   fs::path host;
   if (int rc = hostFile(path, host)) return rc;

@@ -70,8 +70,6 @@ class PosixFileStore : public FileStore {
   /// whatever the case of its letters (the one in capitals first, else the first in
   /// byte order), else the name in capitals; 64 as for hostPath.
   int hostFile(std::string_view path, std::filesystem::path& out) const;
-  /// Flushes a host file and its folder to the disk; 0 or an error code.
-  int flushFile(const std::filesystem::path& host) const;
 
  private:
   int openWith(std::string_view path, bool writable, std::unique_ptr<RecordFile>& file);

@@ -16,6 +16,7 @@
 #include <ctime>
 
 #include "console/cp437.hpp"
+#include "console/text.hpp"
 #include "console/errors.hpp"
 #include "host/signals.hpp"
 
@@ -27,8 +28,7 @@ std::string printerTarget(const std::filesystem::path& dataFolder) {
 }
 
 std::optional<PrinterCharset> parsePrinterCharset(std::string_view text) {
-  std::string lower;
-  for (char c : text) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = lowerCase(text);
   if (lower == "cp437") return PrinterCharset::Cp437;
   if (lower == "utf-8" || lower == "utf8") return PrinterCharset::Utf8;
   return std::nullopt;

@@ -5,23 +5,21 @@
 #include <limits>
 #include <string>
 
+#include "console/errors.hpp"
 #include "console/numbers.hpp"
 #include "reports/locations.hpp"
+#include "storage/name_index.hpp"
 #include "storage/storage.hpp"
 
 namespace vitrine {
 
 std::optional<int> indexedRecord(Program& p, int position) {
-  // Index positions are 16-bit record numbers; a walk never goes past the last one.
-  if (position > std::numeric_limits<std::int16_t>::max()) return std::nullopt;
+  if (position > LastIndexPosition) return std::nullopt;
   readIndexEntry(p, position);
-  const std::string number = indexEntryNumber(p.db.indexBuffer);
-  if (!number.empty() && number.front() == '*') return std::nullopt;
-  const auto record = p.con.toInteger(number, loc::IndexRecordNumber);
-  // A name is no end: a piece may be named ZZZZZZ or ZZZZZZTOP. The end entry ends
-  // the list by its number.
-  if (!record || *record == 0) return std::nullopt;
-  return *record;
+  const IndexStep step = indexStep(position, indexEntryNumber(p.db.indexBuffer));
+  if (step.kind == IndexStep::Kind::Overflow) p.con.raise(err::Overflow, loc::IndexRecordNumber);
+  if (step.kind != IndexStep::Kind::Piece) return std::nullopt;
+  return step.piece;
 }
 
 float amountOf(Program& p, int fieldNumber, float previous, int location) {

@@ -1,11 +1,8 @@
 // The sort: rebuilds the name index from the piece file, in memory, by name.
 #include "sort/sort.hpp"
 
-#include <algorithm>
-#include <utility>
 #include <vector>
 
-#include "console/numbers.hpp"
 #include "sort/locations.hpp"
 #include "storage/storage.hpp"
 
@@ -14,16 +11,12 @@ namespace vitrine {
 namespace {
 
 /// The names and record numbers of every piece, 1 to the piece count, in record
-/// order. Position 0 is not used.
+/// order, each name read from its record.
 std::vector<SortEntry> loadEntries(Program& p) {
-  std::vector<SortEntry> table(1);
-  // Room for the pieces, the end entry and the empty entry.
-  table.reserve(static_cast<std::size_t>(std::max<int>(p.db.pieceCount, 0)) + 3);
-  for (int r = 1; r <= p.db.pieceCount; ++r) {
+  return sortTable(p.db.pieceCount, [&p](int r) {
     readPieceRecord(p, r);
-    table.push_back({pieceField(p.db.pieceBuffer, field::Name), numberText(static_cast<float>(r))});
-  }
-  return table;
+    return pieceField(p.db.pieceBuffer, field::Name);
+  });
 }
 
 void showNoData(Program& p) {
@@ -47,7 +40,7 @@ void sortMainFiles(Program& p) {
   // A damaged file is left as it is, and so is its index: a count beyond the records
   // would name records that hold no piece.
   if (pieceFileDamaged(p)) {
-    showDamagedPieceFile(p, false);
+    showDamagedPieceFile(p, RefusedWork::Sort);
     return;
   }
   if (p.db.pieceCount <= 0) {

@@ -1,5 +1,5 @@
 #pragma once
-#include "storage/index_image.hpp"
+#include "storage/name_index.hpp"
 #include "storage/program.hpp"
 
 namespace vitrine {

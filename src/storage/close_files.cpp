@@ -1,4 +1,6 @@
 // Closing all database files at once: the only way a file is closed.
+#include "storage/close_files.hpp"
+
 #include "storage/locations.hpp"
 #include "storage/storage.hpp"
 

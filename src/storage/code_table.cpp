@@ -1,4 +1,6 @@
 // The code table: 40 slots of up to 8 characters, kept in the code file one slot a record.
+#include "storage/code_table.hpp"
+
 #include <array>
 
 #include "storage/locations.hpp"

@@ -42,8 +42,6 @@ inline constexpr int Name = 1, Description = 2, Maker = 3, Code = 4, Scale = 5, 
 /// wherever it names a field (an import's header, a search, a find).
 inline constexpr std::array<std::string_view, FieldCount> FieldShortNames{
     "name", "description", "maker", "code", "scale", "value", "cost", "purchased"};
-/// The field number (1-8) of a short name in any case; 0 when it names no field.
-int fieldNumberOfShortName(std::string_view name);
 
 inline const std::array<std::string, FieldCount> FixedFieldLabels{
     "Name",  "Description",   "Manufactured by", "Code",

@@ -11,10 +11,6 @@ namespace vitrine {
 
 namespace {
 
-std::span<std::uint8_t> countField(PieceBuffer& buffer) {
-  return std::span(buffer).subspan(CountOffset, CountWidth);
-}
-
 /// A code as compared: followed by blanks and cut to 8 characters.
 std::string paddedCode(const std::string& code) {
   return (code + std::string(CodeRecordLength, ' ')).substr(0, CodeRecordLength);
@@ -126,6 +122,51 @@ int readablePieces(const StoredDatabase& db) {
       std::min<std::uint64_t>(static_cast<std::uint64_t>(*count), db.pieces.size / PieceRecordLength));
 }
 
+IndexedPieces indexedPieces(const StoredDatabase& db) {
+  IndexedPieces out;
+  const int readable = readablePieces(db);
+  const IndexList list = readIndexList(db);
+  std::vector<bool> reached(static_cast<std::size_t>(readable) + 1, false);
+  for (const IndexListEntry& entry : list.entries) {
+    const int piece = *entry.piece;
+    if (piece >= 1 && piece <= readable) {
+      out.pieces.push_back(piece);
+      reached[static_cast<std::size_t>(piece)] = true;
+      continue;
+    }
+    const std::string range =
+        readable < 1 ? "the piece file holds no piece a reader takes" : "outside pieces 1 to " + std::to_string(readable);
+    out.leftOut.push_back(db.indexPath() + " entry " + std::to_string(entry.record) + " points to piece " +
+                          std::to_string(piece) + ", " + range + "; it is passed over.");
+  }
+  if (list.endsInOverflow) {
+    const std::string number(reinterpret_cast<const char*>(list.end.data()) + IndexNameWidth, IndexNumberWidth);
+    out.leftOut.push_back(db.indexPath() + " entry " + std::to_string(list.endRecord) + " has the number " +
+                          quotedBytes(number) + ", which names no piece; the listings end there.");
+  }
+  for (int n = 1; n <= readable; ++n)
+    if (!reached[static_cast<std::size_t>(n)]) out.unindexed.push_back(n);
+  return out;
+}
+
+std::string pieceNumbersText(const std::vector<int>& numbers) {
+  std::string text = numbers.size() == 1 ? "piece " : "pieces ";
+  std::vector<std::string> runs;
+  for (std::size_t i = 0; i < numbers.size();) {
+    std::size_t j = i;
+    while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+    if (j - i >= 2) {
+      runs.push_back(std::to_string(numbers[i]) + " to " + std::to_string(numbers[j]));
+    } else {
+      for (std::size_t k = i; k <= j; ++k) runs.push_back(std::to_string(numbers[k]));
+    }
+    i = j + 1;
+  }
+  for (std::size_t i = 0; i < runs.size(); ++i)
+    text += (i == 0 ? "" : i + 1 == runs.size() ? " and " : ", ") + runs[i];
+  return text;
+}
+
 bool takeCode(CodeSlotTable& table, const std::string& code) {
   const std::string wanted = paddedCode(code);
   for (std::string& slot : table) {
@@ -169,9 +210,11 @@ std::vector<std::uint8_t> codeFileImage(const CodeSlotTable& table, std::span<co
   return bytes;
 }
 
-void setCountText(PieceBuffer& first, int count) {
-  records::setField(countField(first), countFieldText(count));
+void setCountBytes(std::span<std::uint8_t> pieceFile, std::string_view countText) {
+  records::setField(pieceFile.subspan(CountOffset, CountWidth), countText);
 }
+
+void setCountText(PieceBuffer& first, int count) { setCountBytes(first, countFieldText(count)); }
 
 void countFirstPiece(PieceBuffer& record, int n) {
   if (n == 1) setCountText(record, 1);
@@ -208,8 +251,7 @@ std::vector<std::uint8_t> appendedPieces(std::vector<std::uint8_t> pieces,
     const auto at = static_cast<std::size_t>(n - 1) * PieceRecordLength;
     if (pieces.size() < at + PieceRecordLength) pieces.resize(at + PieceRecordLength, 0);
     std::copy(record.begin(), record.end(), pieces.begin() + static_cast<std::ptrdiff_t>(at));
-    const std::string text = countFieldText(n);
-    std::copy(text.begin(), text.end(), pieces.begin() + CountOffset);
+    setCountBytes(pieces, countFieldText(n));
   }
   return pieces;
 }

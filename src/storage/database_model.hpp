@@ -26,8 +26,11 @@ std::optional<std::int16_t> readPieceCount(std::string_view countText);
 /// The count that the counter bytes hold when it is from 0 to 999 in the program's
 /// form; nothing otherwise.
 std::optional<int> soundCount(std::string_view countText);
-/// The counter bytes of a record 1.
+/// The counter bytes of a record 1: the one reading of them.
 std::string countTextOf(const PieceBuffer& first);
+/// Stores counter bytes in record 1 of a piece file's bytes (which hold a whole
+/// record 1): the one writing of them, which setCountText also takes.
+void setCountBytes(std::span<std::uint8_t> pieceFile, std::string_view countText);
 /// Whether `more` pieces still fit after `count` under the limit of 999.
 bool roomForPieces(int count, int more = 1);
 
@@ -50,6 +53,19 @@ std::vector<std::string> damageBeforeAdding(const StoredDatabase& db);
 /// The pieces that a reader takes from the file: records 1 to the count, but no record
 /// that the file does not hold whole (none for a count below 0 or beyond any number).
 int readablePieces(const StoredDatabase& db);
+/// The pieces that a document in name order takes: the name index read by the one rule
+/// of the screens (readIndexList), each entry's piece when it is one of the readable
+/// pieces. `leftOut` says, one sentence each, where the index ends early (a number that
+/// overflows) and which entries lead to no piece a reader takes; `unindexed` are the
+/// readable pieces that no entry leads to.
+struct IndexedPieces {
+  std::vector<int> pieces;
+  std::vector<int> unindexed;
+  std::vector<std::string> leftOut;
+};
+IndexedPieces indexedPieces(const StoredDatabase& db);
+/// "piece 3", "pieces 2 and 7", "pieces 4 to 6"; runs of three and more as ranges.
+std::string pieceNumbersText(const std::vector<int>& sortedNumbers);
 /// Stored bytes shown in quotes: printable ASCII as it is, anything else as \xNN.
 std::string quotedBytes(std::string_view bytes);
 
@@ -80,7 +96,8 @@ void setCountText(PieceBuffer& first, int count);
 /// the piece and its count and no kill leaves it uncounted; other records are left.
 void countFirstPiece(PieceBuffer& record, int n);
 /// The piece file `pieces` (none or a whole record 1 on) with `added` written after its
-/// `count` pieces as the add writes them: each record, then the count in record 1.
+/// `count` pieces as the add writes them: each record, then the count in record 1 (the
+/// first piece of a file holds its count of 1 already, so it is one write).
 std::vector<std::uint8_t> appendedPieces(std::vector<std::uint8_t> pieces,
                                          const std::vector<std::array<std::string, FieldCount>>& added,
                                          int count);

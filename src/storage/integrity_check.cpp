@@ -7,7 +7,7 @@
 #include "console/money_text.hpp"
 #include "console/numbers.hpp"
 #include "storage/database_model.hpp"
-#include "storage/index_image.hpp"
+#include "storage/name_index.hpp"
 #include "storage/storage.hpp"
 
 namespace vitrine {
@@ -54,10 +54,6 @@ void checkCodeFile(const StoredDatabase& db, std::vector<std::string>& lines) {
 bool checkEntryNumber(const StoredDatabase& db, const IndexListEntry& entry, int count,
                       std::vector<std::string>& lines) {
   const std::string where = db.indexPath() + " entry " + std::to_string(entry.record);
-  if (!entry.piece) {
-    lines.push_back(where + " has the number " + quoted(entry.number) + ", which names no piece.");
-    return false;
-  }
   const int piece = *entry.piece;
   if (piece < 1 || piece > count) {
     const std::string range = count < 1 ? ", but " + db.piecePath() + " holds no pieces."
@@ -106,7 +102,10 @@ void checkIndexFile(const StoredDatabase& db, std::vector<std::string>& lines) {
   const bool freshMarker =
       list.endRecord == 2 && endName == FreshMarkerName && endNumber == FreshMarkerNumber;
   // The end entry stands behind the last piece, whatever the pieces' names.
-  if (!endEntry && !freshMarker) {
+  if (list.endsInOverflow) {
+    lines.push_back(path + " entry " + std::to_string(list.endRecord) + " has the number " + quoted(endNumber) +
+                    ", which names no piece; the listings end there.");
+  } else if (!endEntry && !freshMarker) {
     lines.push_back(path + " ends at entry " + std::to_string(list.endRecord) + " without its end entry.");
   }
 

@@ -1,11 +1,12 @@
 // The name index file: 30-byte records of a 26-byte name and a 4-byte record number.
+#include "storage/name_index.hpp"
+
 #include <algorithm>
 #include <memory>
 #include <span>
 #include <utility>
 
 #include "console/numbers.hpp"
-
 #include "storage/database_writes.hpp"
 #include "storage/locations.hpp"
 #include "storage/record_io.hpp"
@@ -29,6 +30,19 @@ std::string indexEntryNumber(const IndexBuffer& buffer) {
   return records::fieldText(std::span(buffer).subspan(IndexNameWidth, IndexNumberWidth));
 }
 
+IndexStep indexStep(int position, std::string_view number) {
+  // A walk of the index never goes past the last position a record number reaches.
+  if (position > LastIndexPosition) return {};
+  if (!number.empty() && number.front() == '*') return {};
+  const NumberValue value = textToNumber(number);
+  const auto record = value.overflow ? std::nullopt : roundToInteger(value.value);
+  if (!record) return {IndexStep::Kind::Overflow, 0};
+  // A name is no end: a piece may be named ZZZZZZ or ZZZZZZTOP. The end entry ends
+  // the list by its number.
+  if (*record == 0) return {};
+  return {IndexStep::Kind::Piece, *record};
+}
+
 void openIndexFile(Program& p) {
   if (records::open(p, p.db.files.index, p.db.indexFilePath, loc::OpenIndexFile)) p.db.indexBuffer.fill(0);
   records::requireOpen(p, indexFile(p), loc::LayOutIndexRecord);
@@ -41,7 +55,7 @@ void openIndexFile(Program& p) {
 
 namespace {
 
-const SortEntry EndEntry{"ZZZZZZ", "****"};
+const SortEntry EndEntry{std::string(EndEntryText), EndEntryNumber};
 const SortEntry EmptyEntry{"", ""};
 
 /// The end entry is the one entry of six characters: every piece name has 26.
@@ -85,16 +99,21 @@ std::vector<IndexBuffer> indexRecords(const std::vector<SortEntry>& table) {
   return records;
 }
 
-std::vector<IndexBuffer> sortedIndexRecords(std::span<const std::uint8_t> pieces, int count) {
+std::vector<SortEntry> sortTable(int count, const std::function<std::string(int)>& nameOf) {
   std::vector<SortEntry> table(1);
   table.reserve(static_cast<std::size_t>(std::max(count, 0)) + 3);
-  for (int r = 1; r <= count; ++r) {
+  for (int r = 1; r <= count; ++r) table.push_back({nameOf(r), numberText(static_cast<float>(r))});
+  return table;
+}
+
+std::vector<IndexBuffer> sortedIndexRecords(std::span<const std::uint8_t> pieces, int count) {
+  std::vector<SortEntry> table = sortTable(count, [&](int r) {
     std::string name(IndexNameWidth, '\0');
     const std::size_t at = static_cast<std::size_t>(r - 1) * PieceRecordLength;
     for (std::size_t i = 0; i < name.size() && at + i < pieces.size(); ++i)
       name[i] = static_cast<char>(pieces[at + i]);
-    table.push_back({name, numberText(static_cast<float>(r))});
-  }
+    return name;
+  });
   sortIndexEntries(table);
   return indexRecords(table);
 }

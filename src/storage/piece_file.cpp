@@ -1,4 +1,6 @@
 // The piece file: 128-byte records, record 1 also holding the piece count as text.
+#include "storage/piece_file.hpp"
+
 #include <algorithm>
 #include <optional>
 #include <span>
@@ -16,10 +18,6 @@ namespace {
 std::span<std::uint8_t> fieldOf(PieceBuffer& buffer, int number) {
   return std::span(buffer).subspan(static_cast<std::size_t>(FieldOffsets[number - 1]),
                                    static_cast<std::size_t>(FieldWidths[number - 1]));
-}
-
-std::span<std::uint8_t> countField(PieceBuffer& buffer) {
-  return std::span(buffer).subspan(CountOffset, CountWidth);
 }
 
 RecordFile* pieceFile(Program& p) { return p.db.files.piece.get(); }
@@ -41,10 +39,13 @@ bool pieceFileDamaged(Program& p) {
   return damaged;
 }
 
-void showDamagedPieceFile(Program& p, bool pieceTyped) {
+void showDamagedPieceFile(Program& p, RefusedWork refused, bool pieceTyped) {
   closeAllFiles(p);
   p.con.clearScreen();
-  p.con.printAt(12, 19, {"THE PIECE FILE IS DAMAGED: NO PIECE CAN BE ADDED:"}, loc::DamagedMessage);
+  const char* line = refused == RefusedWork::Add      ? "THE PIECE FILE IS DAMAGED: NO PIECE CAN BE ADDED:"
+                     : refused == RefusedWork::Change ? "THE PIECE FILE IS DAMAGED: NO PIECE CAN BE CHANGED:"
+                                                      : "THE PIECE FILE IS DAMAGED: THE FILES CAN NOT BE SORTED:";
+  p.con.printAt(12, 19, {line}, loc::DamagedMessage);
   if (pieceTyped) p.con.printAt(14, 19, {"THIS PIECE WAS NOT WRITTEN TO DISK:"}, loc::DamagedMessage);
   p.con.printAt(16, 19, {"TO MEND IT RUN: vitrine check --repair ", p.db.driveSpec, p.db.databaseName},
                 loc::DamagedMessage);
@@ -75,7 +76,7 @@ void refreshPieceCount(Program& p) {
     records::write(p, pieceFile(p), 1, p.db.pieceBuffer, loc::WriteFirstPieceRecord);
   }
   records::read(p, pieceFile(p), 1, p.db.pieceBuffer, loc::ReadCountRecord);
-  const std::string count = records::fieldText(countField(p.db.pieceBuffer));
+  const std::string count = countTextOf(p.db.pieceBuffer);
   if (const auto value = p.con.toInteger(count, loc::ReadPieceCount)) p.db.pieceCount = *value;
 }
 

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "storage/database_model.hpp"
-#include "storage/index_image.hpp"
+#include "storage/name_index.hpp"
 
 namespace vitrine {
 
@@ -30,10 +30,7 @@ std::set<int> chosenPieces(const StoredDatabase& db, std::span<const int> number
   return chosen;
 }
 
-void setCount(std::vector<std::uint8_t>& pieces, int count) {
-  const std::string text = countFieldText(count);
-  std::copy(text.begin(), text.end(), pieces.begin() + CountOffset);
-}
+void setCount(std::vector<std::uint8_t>& pieces, int count) { setCountBytes(pieces, countFieldText(count)); }
 
 }  // namespace
 

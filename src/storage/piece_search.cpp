@@ -1,5 +1,6 @@
 #include "storage/piece_search.hpp"
 
+#include "console/text.hpp"
 #include "storage/storage.hpp"
 
 namespace vitrine {
@@ -23,16 +24,9 @@ int widthOf(int fieldNumber) { return FieldWidths[static_cast<std::size_t>(field
 }  // namespace
 
 int fieldNumberOfShortName(std::string_view name) {
-  for (std::size_t i = 0; i < FieldShortNames.size(); ++i) {
-    const std::string_view known = FieldShortNames[i];
-    if (known.size() != name.size()) continue;
-    bool same = true;
-    for (std::size_t k = 0; k < known.size() && same; ++k) {
-      const char c = name[k];
-      same = (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == known[k];
-    }
-    if (same) return static_cast<int>(i) + 1;
-  }
+  const std::string wanted = lowerCase(name);
+  for (std::size_t i = 0; i < FieldShortNames.size(); ++i)
+    if (FieldShortNames[i] == wanted) return static_cast<int>(i) + 1;
   return 0;
 }
 

@@ -20,6 +20,10 @@ struct SearchRequest {
   std::string searchText;
 };
 
+/// The field number (1-8) of a short name (FieldShortNames) in any case; 0 when it
+/// names no field.
+int fieldNumberOfShortName(std::string_view name);
+
 /// The search menu's choices 1 to 5 pick a field; choice 6 lists all pieces.
 inline constexpr int AllPiecesChoice = 6;
 /// The field number that choice 1 to 5 searches.

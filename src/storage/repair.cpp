@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "storage/database_model.hpp"
-#include "storage/index_image.hpp"
+#include "storage/name_index.hpp"
 #include "storage/integrity_check.hpp"
 
 namespace vitrine {
@@ -100,7 +100,7 @@ RepairPlan planRepair(const StoredDatabase& db) {
   std::vector<std::uint8_t> pieces = db.pieces.bytes;
   pieces.resize(static_cast<std::size_t>(std::min<std::uint64_t>(plan.pieceFileSize, StoredFileReadLimit)),
                 0);
-  std::copy(plan.countText.begin(), plan.countText.end(), pieces.begin() + CountOffset);
+  setCountBytes(pieces, plan.countText);
   std::vector<std::uint8_t> image = indexFileImage(sortedIndexRecords(pieces, plan.count), db.index.bytes);
   if (!db.index.exists || image != db.index.bytes) {
     plan.lines.push_back("Rebuilt the name index " + db.indexPath() + " with " + std::to_string(plan.count) +

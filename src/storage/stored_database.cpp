@@ -8,6 +8,7 @@
 #include "console/numbers.hpp"
 #include "storage/database_model.hpp"
 #include "storage/database_writes.hpp"
+#include "storage/name_index.hpp"
 
 namespace vitrine {
 
@@ -42,13 +43,6 @@ std::array<std::uint8_t, N> recordAt(const StoredFile& file, std::uint64_t offse
 
 std::string bytesText(const std::uint8_t* from, int width) {
   return std::string(reinterpret_cast<const char*>(from), static_cast<std::size_t>(width));
-}
-
-/// A stored number text as the program turns it into an integer; empty on overflow.
-std::optional<std::int16_t> storedInteger(std::string_view text) {
-  const NumberValue number = textToNumber(text);
-  if (number.overflow) return std::nullopt;
-  return roundToInteger(number.value);
 }
 
 }  // namespace
@@ -107,8 +101,7 @@ int readStoredDatabase(FileStore& files, std::string_view base, StoredDatabase& 
 }
 
 std::string storedCountText(const StoredDatabase& db) {
-  const PieceBuffer first = storedPiece(db, 1);
-  return bytesText(first.data() + CountOffset, CountWidth);
+  return countTextOf(storedPiece(db, 1));
 }
 
 std::optional<std::int16_t> storedPieceCount(const StoredDatabase& db) {
@@ -133,13 +126,14 @@ IndexList readIndexList(const StoredDatabase& db) {
     const IndexBuffer record = storedIndexRecord(db, k);
     IndexListEntry entry{k, bytesText(record.data(), IndexNameWidth),
                          bytesText(record.data() + IndexNameWidth, IndexNumberWidth), std::nullopt};
-    entry.piece = storedInteger(entry.number);
-    const bool ends = entry.number.front() == '*' || (entry.piece && *entry.piece == 0);
-    if (ends) {
+    const IndexStep step = indexStep(k, entry.number);
+    if (step.kind != IndexStep::Kind::Piece) {
       list.endRecord = k;
       list.end = record;
+      list.endsInOverflow = step.kind == IndexStep::Kind::Overflow;
       return list;
     }
+    entry.piece = static_cast<std::int16_t>(step.piece);
     list.entries.push_back(std::move(entry));
   }
 }

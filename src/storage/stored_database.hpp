@@ -62,15 +62,17 @@ struct IndexListEntry {
   int record = 0;                     // index record number, from 2
   std::string name;                   // the 26 name bytes
   std::string number;                 // the 4 number bytes
-  std::optional<std::int16_t> piece;  // the number's value; empty when it overflows
+  std::optional<std::int16_t> piece;  // the number's value
 };
 
-/// The index from record 2 up to the record that ends it, as the readers stop: a number
-/// field that begins with "*" or a number whose value is 0. `end` is that record.
+/// The index from record 2 up to the record that ends it, by the one rule of indexStep
+/// that the screens follow: a number field that begins with "*", a number whose value
+/// is 0, or one that overflows (`endsInOverflow`). `end` is that record.
 struct IndexList {
   std::vector<IndexListEntry> entries;
   int endRecord = 2;
   IndexBuffer end{};
+  bool endsInOverflow = false;
 };
 IndexList readIndexList(const StoredDatabase& db);
 

@@ -153,7 +153,7 @@ TEST(Check, ReportsEachKindOfDamageOnItsOwnLine) {
          insertIndexRecord(f, 5, indexBytes("CAT", "9E99"));
          return f;
        },
-       {"A:COINS.KEY entry 5 has the number \"9E99\", which names no piece."}},
+       {"A:COINS.KEY entry 5 has the number \"9E99\", which names no piece; the listings end there."}},
       {"index entry number without its leading blank",
        [] {
          auto f = threePieces();

@@ -59,7 +59,10 @@ TEST(DamagedDatabase, TheAddTheChangeAndTheSortShowTheDamageScreenAndWriteNothin
     // The add (1), the change (4) and the sort (S), each answered with a key; then the end.
     rig.terminal.type("ACOINS\r1x4xSxQ");
     EXPECT_EQ(runProgram(rig.program), RunEnd::Quit) << rig.terminal.screens.back();
-    EXPECT_EQ(rig.terminal.screensWith("THE PIECE FILE IS DAMAGED: NO PIECE CAN BE ADDED:"), 3);
+    // Each names what it refuses, on the same row, with the same repair line.
+    for (const char* refused : {"NO PIECE CAN BE ADDED:", "NO PIECE CAN BE CHANGED:", "THE FILES CAN NOT BE SORTED:"})
+      EXPECT_EQ(rig.terminal.screensWith(std::string(18, ' ') + "THE PIECE FILE IS DAMAGED: " + refused), 1)
+          << refused;
     EXPECT_EQ(rig.terminal.screensWith("TO MEND IT RUN: vitrine check --repair A:COINS"), 3);
     expectUnchanged(rig.folder, c.files);
   }

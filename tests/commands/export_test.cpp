@@ -83,8 +83,12 @@ TEST(Export, SortedStopsWhereTheListingsStop) {
                   indexBytes("CAR", " 3");
     writeDatabase(folder, "A:COINS", files);
     const Outcome result = run(folder, {"export", "A:COINS", "--sorted"});
-    EXPECT_EQ(result.status, 0);
+    // The piece behind the end is left out, and said to be.
+    EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, Header + "BOAT,,,,,,,\r\nANCHOR,,,,,,,\r\n");
+    EXPECT_EQ(result.err,
+              "vitrine: piece 3 of A:COINS.DAT has no entry in the name index and is not written in name order; "
+              "sorting the database (S on the main menu) adds it.\n");
   }
 }
 
@@ -105,7 +109,7 @@ TEST(Export, SortedWithoutAnIndexGivesOnlyTheHeaderAndSaysWhy) {
   files.index.clear();
   writeDatabase(folder, "A:COINS", files);
   const Outcome result = run(folder, {"export", "--sorted", "A:COINS"});
-  EXPECT_EQ(result.status, 0);
+  EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.out, Header);
   EXPECT_EQ(result.err, "vitrine: A:COINS.KEY does not exist yet, so no piece is in name order.\n");
 }
@@ -191,8 +195,9 @@ TEST(Export, ADamagedPieceFileIsReportedAndOnlyItsRecordsWritten) {
            indexBytes("ZZZZZZ", "****"),
        {"export", "--sorted", "A:COINS"},
        "ONE,,,,,,,\r\nTWO,,,,,,,\r\n",
-       "vitrine: A:COINS.KEY entry 3 points to piece 6, beyond the 3 records of A:COINS.DAT; it is not "
-       "written.\n"},
+       "vitrine: A:COINS.KEY entry 3 points to piece 6, outside pieces 1 to 3; it is passed over.\n"
+       "vitrine: piece 3 of A:COINS.DAT has no entry in the name index and is not written in name order; "
+       "sorting the database (S on the main menu) adds it.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -252,7 +257,7 @@ TEST(Export, RefusesArgumentsThatNameNoDatabase) {
       {{"export", "COINS"},
        "\"COINS\" is not a database name. Give it as a drive A, B or C, a colon and the name, "
        "such as A:COINS."},
-      {{"export", "D:COINS"}, "the drive must be A, B or C, not D."},
+      {{"export", "D:COINS"}, "the drive must be A, B or C, not \"D\"."},
       {{"export", "A:COINS.DAT"}, "give the database name without an extension, such as A:COINS."},
       {{"export", "A:COLLECTION"}, "a database name has at most 8 characters."},
       {{"export", "A:../COINS"}, "give the database name without an extension, such as A:COINS."},

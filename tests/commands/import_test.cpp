@@ -220,8 +220,8 @@ TEST(Import, ABadRowNamesItsLineAndChangesNothing) {
       {Header + good + "X,\"OPEN,,,\r\n", "line 3: a quoted field that is never closed."},
       {Header + good + "X,A\"B,,,\r\n", "line 3: a quote inside a field that does not begin with one."},
       {Header + "BAD \xff,,,,,,,\r\n",
-       "line 2: the byte \\xff is not UTF-8; if the file comes from an older Windows program, --encoding "
-       "cp1252 reads it."},
+       "line 2 holds bytes that are not UTF-8 (\\xff); if the file comes from an older Windows program, "
+       "--encoding cp1252 reads it."},
       {"Name,Price\r\nX,1\r\n", "line 1: the column \"Price\" names no field; --column \"Price=description\" "
                                 "reads it as the Description, "
                                 "--skip-unknown-columns leaves it out."},

@@ -293,7 +293,7 @@ TEST_F(Labels, ASearchThatPicksNothingWritesNoFileAndEndsWithStatus1) {
   const Outcome none = labels({"--search", "maker=Dinky Toys"});
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err,
-            "vitrine: --search maker=Dinky Toys finds no piece of A:COINS, so no document was written.\n"
+            "vitrine: --search \"maker=Dinky Toys\" finds no piece of A:COINS, so no document was written.\n"
             "vitrine: the screens store texts in capitals: --search \"maker=DINKY TOYS\" picks piece 1.\n");
   EXPECT_FALSE(std::filesystem::exists(pdf));
   write({});

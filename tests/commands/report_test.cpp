@@ -427,7 +427,7 @@ TEST_F(Report, ASearchThatPicksNothingWritesNoDocument) {
   nothing.search = "maker=NOBODY";
   doc = run(nothing);
   EXPECT_EQ(doc.status, 1);
-  EXPECT_EQ(doc.err, "vitrine: --search maker=NOBODY finds no piece of A:COINS, so no document was written.\n"
+  EXPECT_EQ(doc.err, "vitrine: --search \"maker=NOBODY\" finds no piece of A:COINS, so no document was written.\n"
                      "vitrine: the search compares the whole field; vitrine find A:COINS \"NOBODY\" looks in "
                      "any part of every field.\n");
   EXPECT_EQ(readFile(doc.file), earlier);
@@ -447,16 +447,16 @@ TEST_F(Report, ASearchThatPicksNothingSaysSoAndWhatCapitalsWouldPick) {
     std::string err;
   } cases[] = {
       {"maker=Dinky Toys",
-       "vitrine: --search maker=Dinky Toys finds no piece of A:COINS, so no document was written.\n"
+       "vitrine: --search \"maker=Dinky Toys\" finds no piece of A:COINS, so no document was written.\n"
        "vitrine: the screens store texts in capitals: --search \"maker=DINKY TOYS\" picks pieces 1 and 3.\n"},
-      {"name=van", "vitrine: --search name=van finds no piece of A:COINS, so no document was written.\n"
+      {"name=van", "vitrine: --search \"name=van\" finds no piece of A:COINS, so no document was written.\n"
                    "vitrine: the screens store texts in capitals: --search \"name=VAN\" picks piece 2.\n"},
       {"maker=DINKY",
-       "vitrine: --search maker=DINKY finds no piece of A:COINS, so no document was written.\n"
+       "vitrine: --search \"maker=DINKY\" finds no piece of A:COINS, so no document was written.\n"
        "vitrine: the search compares the whole field; vitrine find A:COINS \"DINKY\" looks in any part of "
        "every field.\n"},
       {"maker=dinky",
-       "vitrine: --search maker=dinky finds no piece of A:COINS, so no document was written.\n"
+       "vitrine: --search \"maker=dinky\" finds no piece of A:COINS, so no document was written.\n"
        "vitrine: the search compares the whole field; vitrine find A:COINS \"dinky\" looks in any part of "
        "every field.\n"},
       {"maker=DINKY TOYS", ""},
@@ -628,7 +628,8 @@ TEST_F(Report, GoesToStandardOutputAndSaysWhatTheIndexLeavesOut) {
   std::ostringstream out, err;
   ReportOptions options;
   options.database = "A:COINS";
-  EXPECT_EQ(runReport(options, store, CommandEnvironment{folder.path(), in, out, err, DrawnDocuments{}}), 0);
+  // The document is written without the piece, and the status says it lacks one.
+  EXPECT_EQ(runReport(options, store, CommandEnvironment{folder.path(), in, out, err, DrawnDocuments{}}), 1);
   EXPECT_TRUE(out.str().starts_with("%PDF-"));
   EXPECT_EQ(
       err.str(),
@@ -672,7 +673,7 @@ TEST_F(Report, TheCommandLineTakesItsOptions) {
       {{"report", "A:COINS", "--listing", "--insurance"}, "vitrine: --insurance excludes --listing.\n"},
       {{"report", "A:COINS", "--paper", "a5"}, "vitrine: --paper: a5 not in {a4,letter}.\n"},
       {{"report"}, "vitrine: the report command needs a database name, such as A:COINS.\n"},
-      {{"report", "D:COINS"}, "vitrine: the drive must be A, B or C, not D.\n"},
+      {{"report", "D:COINS"}, "vitrine: the drive must be A, B or C, not \"D\".\n"},
   };
   for (const auto& m : mistakes) {
     SCOPED_TRACE(m.sentence);

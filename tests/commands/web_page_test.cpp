@@ -153,7 +153,7 @@ TEST(WebPage, ASearchThatPicksNothingWritesNoFile) {
       runCommand(folder, {"export", "--format", "html", "--search", "maker=ford", "-o", file, "A:CARS"});
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err,
-            "vitrine: --search maker=ford finds no piece of A:CARS, so no document was written.\n"
+            "vitrine: --search \"maker=ford\" finds no piece of A:CARS, so no document was written.\n"
             "vitrine: the screens store texts in capitals: --search \"maker=FORD\" picks pieces 2 and 3.\n");
   EXPECT_FALSE(std::filesystem::exists(file));
 }

@@ -13,6 +13,7 @@ struct TextCase {
   std::string utf8;
   std::string bytes;
   std::optional<char32_t> refused;
+  bool notUtf8 = false;
 };
 
 class FoldFieldTextTest : public ::testing::TestWithParam<TextCase> {};
@@ -20,6 +21,7 @@ class FoldFieldTextTest : public ::testing::TestWithParam<TextCase> {};
 TEST_P(FoldFieldTextTest, FoldsAsTheFieldInputDoes) {
   const auto folded = foldFieldText(GetParam().utf8);
   EXPECT_EQ(folded.refused, GetParam().refused);
+  EXPECT_EQ(folded.notUtf8, GetParam().notUtf8);
   EXPECT_EQ(folded.bytes, GetParam().bytes);
 }
 
@@ -33,9 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"no_break_space_refused", "A\u00a0B", "A", U'\u00a0'},
                       TextCase{"control_code_refused", "A\tB", "A", U'\t'},
                       TextCase{"house_glyph_refused", "\u2302", "", U'\u2302'},
-                      TextCase{"latin1_byte_is_not_utf8", "Caf\xe9", "CAF", U'\uFFFD'},
-                      TextCase{"overlong_form_is_not_utf8", "\xc1\x81", "", U'\uFFFD'},
-                      TextCase{"cut_sequence_is_not_utf8", "A\xc3", "A", U'\uFFFD'}),
+                      TextCase{"latin1_byte_is_not_utf8", "Caf\xe9", "CAF", std::nullopt, true},
+                      TextCase{"overlong_form_is_not_utf8", "\xc1\x81", "", std::nullopt, true},
+                      TextCase{"cut_sequence_is_not_utf8", "A\xc3", "A", std::nullopt, true}),
     [](const ::testing::TestParamInfo<TextCase>& c) { return std::string(c.param.what); });
 
 TEST(Cp437, EveryStoredByteGoesBackToTheTextItCameFrom) {
@@ -79,7 +81,7 @@ TEST(Cp437, TypographicCharactersAndLoneCapitalsAreWrittenInTheirPlainForms) {
 }
 
 TEST(Cp437, EveryRefusedCharacterIsNamedOnce) {
-  const FoldedField folded = foldFieldText("\u20ac1 \u2122 \u20ac \u2713");
+  const PcText folded = foldFieldText("\u20ac1 \u2122 \u20ac \u2713");
   EXPECT_EQ(folded.refused, U'\u20ac');
   EXPECT_EQ(folded.refusals, (std::vector<char32_t>{U'\u20ac', U'\u2122', U'\u2713'}));
 }

@@ -8,9 +8,9 @@
 # without. $1: the vitrine program.
 set -uo pipefail
 VITRINE=${1:?usage: import_fault_test.sh path/to/vitrine}
-command -v strace >/dev/null || { echo "write faults: skipped (no strace)"; exit 0; }
+command -v strace >/dev/null || { echo "write faults: skipped (no strace)"; exit 77; }
 strace -qq -o /dev/null -e trace=write -e inject=write:error=EIO:when=1 true 2>/dev/null ||
-  { echo "write faults: skipped (strace cannot inject here)"; exit 0; }
+  { echo "write faults: skipped (strace cannot inject here)"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

@@ -11,7 +11,7 @@ make_database A TEST 3
 drive="$VITRINE_HOME/A"
 if ! unshare -m sh -c 'mount --bind -o ro "$0" "$0"' "$drive" 2>/dev/null; then
   echo "read-only drive: skipped, no private mounts here"
-  exit 0
+  exit 77
 fi
 before=$(cd "$drive" && sha256sum TEST.DAT TEST.INF TEST.KEY)
 

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <string>
 
-#include "commands/piece_import.hpp"
+#include "documents/spreadsheet_rows.hpp"
 #include "fuzz_check.hpp"
+#include "storage/import_plan.hpp"
 
 namespace {
 

@@ -214,7 +214,7 @@ TEST(Sort, ADamagedPieceFileShowsTheDamageScreenAndLeavesTheIndex) {
     rig.folder.write("A:TEST.KEY", oldIndex);
     rig.terminal.type("x");
     sortMainFiles(rig.p());
-    EXPECT_EQ(rig.row(12), std::string(18, ' ') + "THE PIECE FILE IS DAMAGED: NO PIECE CAN BE ADDED:");
+    EXPECT_EQ(rig.row(12), std::string(18, ' ') + "THE PIECE FILE IS DAMAGED: THE FILES CAN NOT BE SORTED:");
     EXPECT_EQ(rig.row(16), std::string(18, ' ') + "TO MEND IT RUN: vitrine check --repair A:TEST");
     EXPECT_EQ(rig.p().menuKey, "x");
     EXPECT_TRUE(rig.terminal.exhausted());

@@ -1,4 +1,4 @@
-#include "commands/piece_import.hpp"
+#include "storage/import_plan.hpp"
 
 #include <algorithm>
 #include <array>
@@ -6,9 +6,9 @@
 
 #include "console/cp437.hpp"
 #include "console/numbers.hpp"
-#include "documents/export_formats.hpp"
+#include "console/text.hpp"
 #include "storage/database_model.hpp"
-#include "storage/index_image.hpp"
+#include "storage/name_index.hpp"
 
 namespace vitrine {
 
@@ -41,7 +41,7 @@ std::string storedFields(const PieceBuffer& record) {
 }
 
 /// A row that repeats a stored piece or an earlier row, with the number of that piece.
-std::vector<std::string> duplicateRows(const std::vector<SpreadsheetRow>& rows, const StoredDatabase& db,
+std::vector<std::string> duplicateRows(const std::vector<PieceRow>& rows, const StoredDatabase& db,
                                        int count) {
   std::vector<std::string> problems;
   std::map<std::string, int> known;  // the fields, and the piece that holds them
@@ -65,12 +65,12 @@ std::vector<std::string> duplicateRows(const std::vector<SpreadsheetRow>& rows, 
 
 }  // namespace
 
-ImportPlan planImport(const SpreadsheetRows& read, const StoredDatabase& db, const ImportOptions& options) {
+ImportPlan planImport(const ImportRows& read, const StoredDatabase& db, const ImportOptions& options) {
   ImportPlan plan;
   plan.problems = read.problems;
   const bool fresh = !db.pieces.exists || db.pieces.size == 0;
   const int count = fresh ? 0 : storedPieceCount(db).value_or(0);
-  const std::vector<SpreadsheetRow>& rows = read.rows;
+  const std::vector<PieceRow>& rows = read.rows;
   const int total = count + static_cast<int>(rows.size());
   if (!roomForPieces(count, static_cast<int>(rows.size())) || read.beyondRoomLine) {
     const std::size_t first = static_cast<std::size_t>(std::max(0, MostPieces - count));
@@ -84,11 +84,11 @@ ImportPlan planImport(const SpreadsheetRows& read, const StoredDatabase& db, con
 
   CodeSlotTable codes = storedCodeTable(db);
   const CodeSlotTable before = codes;
-  for (const SpreadsheetRow& row : rows) {
+  for (const PieceRow& row : rows) {
     if (!takeCode(codes, row.fields[field::Code - 1])) {
-      plan.problems.push_back("line " + std::to_string(row.line) + ", Code: \"" +
-                              cp437ToUtf8(row.fields[field::Code - 1]) +
-                              "\" is a new code, but the code table already holds 40 other codes.");
+      plan.problems.push_back("line " + std::to_string(row.line) + ", Code: " +
+                              quotedInput(cp437ToUtf8(row.fields[field::Code - 1])) +
+                              " is a new code, but the code table already holds 40 other codes.");
     }
   }
   if (!options.allowDuplicates)
@@ -100,7 +100,7 @@ ImportPlan planImport(const SpreadsheetRows& read, const StoredDatabase& db, con
   for (std::size_t n = 0; n < codes.size(); ++n)
     if (codes[n] != before[n]) plan.newCodes.push_back(cp437ToUtf8(trimmed(codes[n])));
   std::vector<std::array<std::string, FieldCount>> added;
-  for (const SpreadsheetRow& row : rows) added.push_back(row.fields);
+  for (const PieceRow& row : rows) added.push_back(row.fields);
   const std::vector<std::uint8_t> pieces =
       appendedPieces(fresh ? std::vector<std::uint8_t>() : db.pieces.bytes, added, count);
   plan.pieces = asText(pieces);
