@@ -72,7 +72,7 @@ std::optional<std::string> readInput(const ImportRequest& request, const Command
 }
 
 /// The database as it lies on the disk; a missing piece file is a new database.
-int readCurrent(FileStore& files, const std::string& name, const CommandEnvironment& env,
+int readCurrent(FileStore& files, const std::string& name, const CommandEnvironment& env, bool dryRun,
                 StoredDatabase& db) {
   std::string failedPath;
   const int code = readStoredDatabase(files, name, db, failedPath);
@@ -84,7 +84,8 @@ int readCurrent(FileStore& files, const std::string& name, const CommandEnvironm
   if (code) return failWith(env.err, readFailure(code, failedPath, env.dataFolder, name));
   if (const std::vector<std::string> damage = damageBeforeAdding(db); !damage.empty()) {
     for (const std::string& line : damage) env.err << "vitrine: " << line << '\n';
-    return failWith(env.err, "nothing was imported; vitrine check --repair " + name + " mends the database.");
+    return failWith(env.err, std::string(dryRun ? "nothing would be imported" : "nothing was imported") +
+                                 "; vitrine check --repair " + name + " mends the database.");
   }
   return 0;
 }
@@ -174,7 +175,7 @@ int runImport(const ImportRequest& request, FileStore& files, const CommandEnvir
   // under it, so that a database open elsewhere is said to be in use. The count read
   // before only bounds how much of the input is read.
   StoredDatabase db;
-  if (int status = readCurrent(files, name, env, db)) return status;
+  if (int status = readCurrent(files, name, env, request.dryRun, db)) return status;
   reading.rowRoom = MostPieces - storedPieceCount(db).value_or(0);
   RowRoomWatch watch(reading);
   std::string text;
@@ -191,7 +192,7 @@ int runImport(const ImportRequest& request, FileStore& files, const CommandEnvir
       return failWith(env.err, why + ".");
     std::unique_ptr<DatabaseLock> lock;
     if (int status = lockForCommand(files, name, isNew, lock, env.err)) return status;
-    if (int status = readCurrent(files, name, env, db)) return status;
+    if (int status = readCurrent(files, name, env, false, db)) return status;
     plan = planImport(rows, db, options);
     if (plan.problems.empty())
       if (int status = writeImport(files, lock.get(), plan, db, env, copies)) return status;

@@ -507,6 +507,10 @@ TEST(Import, ADamagedDatabaseOrAnUnreadableFileIsRefused) {
             "vitrine: A:COINS.DAT is 640 bytes long, but a count of 4 needs 512.\n"
             "vitrine: nothing was imported; vitrine check --repair A:COINS mends the database.\n");
   EXPECT_EQ(folder.read("A:COINS.DAT"), damaged.pieces);
+  const Outcome dry = import(folder, "A:COINS", Header + "X,,,,,,,\r\n", {"--dry-run"});
+  EXPECT_EQ(dry.status, 2);
+  EXPECT_NE(dry.err.find("vitrine: nothing would be imported; vitrine check --repair"), std::string::npos)
+      << dry.err;
 
   const Outcome missing = run(folder, {"import", "B:NEW", (folder.path() / "nosuch.csv").string()});
   EXPECT_EQ(missing.status, 2);
