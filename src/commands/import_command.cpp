@@ -66,13 +66,13 @@ std::optional<std::string> readInput(const ImportRequest& request, const Command
   }
   if (read == InputRead::TooLong)
     return source + " holds more than 16 MiB, far more than the 999 pieces a database can count; " +
-           "nothing of it was imported.";
+           (request.dryRun ? "nothing of it would be imported." : "nothing of it was imported.");
   if (read == InputRead::Failed) return "cannot read " + source + ".";
   return std::nullopt;
 }
 
 /// The database as it lies on the disk; a missing piece file is a new database.
-int readCurrent(FileStore& files, const std::string& name, const CommandEnvironment& env,
+int readCurrent(FileStore& files, const std::string& name, const CommandEnvironment& env, bool dryRun,
                 StoredDatabase& db) {
   std::string failedPath;
   const int code = readStoredDatabase(files, name, db, failedPath);
@@ -84,28 +84,14 @@ int readCurrent(FileStore& files, const std::string& name, const CommandEnvironm
   if (code) return failWith(env.err, readFailure(code, failedPath, env.dataFolder, name));
   if (const std::vector<std::string> damage = damageBeforeAdding(db); !damage.empty()) {
     for (const std::string& line : damage) env.err << "vitrine: " << line << '\n';
-    return failWith(env.err, "nothing was imported; vitrine check --repair " + name + " mends the database.");
+    return failWith(env.err, std::string(dryRun ? "nothing would be imported" : "nothing was imported") +
+                                 "; vitrine check --repair " + name + " mends the database.");
   }
   return 0;
 }
 
 std::string plural(int n, const std::string& one, const std::string& many) {
   return std::to_string(n) + " " + (n == 1 ? one : many);
-}
-
-/// What the import left out or read in another form than it stood, for the summary.
-std::string readingNotes(const SpreadsheetRows& rows) {
-  std::string text;
-  if (rows.moneyTexts > 0)
-    text +=
-        "; " + plural(rows.moneyTexts, "amount", "amounts") + " read from money texts ($1,250.00 as 1250.00)";
-  if (rows.emptyRows > 0) text += "; " + plural(rows.emptyRows, "empty row", "empty rows") + " left out";
-  if (!rows.skippedColumns.empty()) {
-    text += rows.skippedColumns.size() == 1 ? "; column skipped:" : "; columns skipped:";
-    for (std::size_t i = 0; i < rows.skippedColumns.size(); ++i)
-      text += (i ? ", " : " ") + rows.skippedColumns[i];
-  }
-  return text;
 }
 
 std::string summary(const std::string& name, const ImportPlan& plan, const SpreadsheetRows& rows,
@@ -143,6 +129,34 @@ int writeImport(FileStore& files, DatabaseLock* lock, const ImportPlan& plan, co
   return reportWrite(write, db, env, "nothing was imported");
 }
 
+/// The options of how the rows are read; the sentence that refuses one, or empty.
+std::string readingChoices(const ImportRequest& request, SpreadsheetOptions& reading) {
+  if (request.decimalMark == "point") {
+    reading.decimalMark = DecimalMark::Point;
+  } else if (request.decimalMark == "comma") {
+    reading.decimalMark = DecimalMark::Comma;
+  } else if (!request.decimalMark.empty()) {
+    return "--decimal-mark takes point or comma, not " + quotedInput(request.decimalMark) + ".";
+  }
+  if (request.dateOrder == "dmy") {
+    reading.dateOrder = DateOrder::DayMonthYear;
+  } else if (request.dateOrder == "mdy") {
+    reading.dateOrder = DateOrder::MonthDayYear;
+  } else if (!request.dateOrder.empty()) {
+    return "--date-order takes dmy or mdy, not " + quotedInput(request.dateOrder) + ".";
+  }
+  reading.shorten = request.shorten;
+  for (const std::string& column : request.columns) {
+    const auto choice = columnChoiceOf(column);
+    if (!choice)
+      return "--column takes LABEL=FIELD, FIELD one of name, description, maker, code, scale, value, cost "
+             "and purchased, not " +
+             quotedInput(column) + ".";
+    reading.columns.push_back(*choice);
+  }
+  return "";
+}
+
 }  // namespace
 
 int runImport(const ImportRequest& request, FileStore& files, const CommandEnvironment& env) {
@@ -151,14 +165,18 @@ int runImport(const ImportRequest& request, FileStore& files, const CommandEnvir
   if (!encoding)
     return failWith(env.err,
                     "--encoding takes utf-8, cp1252 or cp437, not " + quotedInput(request.encoding) + ".");
+  SpreadsheetOptions reading;
+  reading.encoding = *encoding;
+  reading.exact = request.exact;
+  reading.skipUnknownColumns = request.skipUnknownColumns;
+  if (const std::string why = readingChoices(request, reading); !why.empty()) return failWith(env.err, why);
   // A dry run judges the rows against the database as it is. An import reads its
   // input first, then takes the lock and judges the rows against the database as read
   // under it, so that a database open elsewhere is said to be in use. The count read
   // before only bounds how much of the input is read.
   StoredDatabase db;
-  if (int status = readCurrent(files, name, env, db)) return status;
-  const SpreadsheetOptions reading{*encoding, request.exact, request.skipUnknownColumns,
-                                   MostPieces - storedPieceCount(db).value_or(0)};
+  if (int status = readCurrent(files, name, env, request.dryRun, db)) return status;
+  reading.rowRoom = MostPieces - storedPieceCount(db).value_or(0);
   RowRoomWatch watch(reading);
   std::string text;
   if (const auto problem = readInput(request, env, watch, text)) return failWith(env.err, *problem);
@@ -174,7 +192,7 @@ int runImport(const ImportRequest& request, FileStore& files, const CommandEnvir
       return failWith(env.err, why + ".");
     std::unique_ptr<DatabaseLock> lock;
     if (int status = lockForCommand(files, name, isNew, lock, env.err)) return status;
-    if (int status = readCurrent(files, name, env, db)) return status;
+    if (int status = readCurrent(files, name, env, false, db)) return status;
     plan = planImport(rows, db, options);
     if (plan.problems.empty())
       if (int status = writeImport(files, lock.get(), plan, db, env, copies)) return status;
@@ -185,7 +203,8 @@ int runImport(const ImportRequest& request, FileStore& files, const CommandEnvir
     if (plan.problems.size() > listed)
       env.err << "vitrine: and "
               << plural(static_cast<int>(plan.problems.size() - listed), "problem", "problems") << " more.\n";
-    env.err << "vitrine: nothing was imported.\n";
+    env.err << (request.dryRun ? "vitrine: nothing would be imported.\n"
+                               : "vitrine: nothing was imported.\n");
     return exit_status::Reported;
   }
   for (const std::string& warning : rows.warnings) env.err << "vitrine: " << warning << '\n';
@@ -216,12 +235,32 @@ CommandRun defineImportCommand(CLI::App& command) {
                   "is read as it is)")
       ->type_name("NAME");
   command.add_flag("--exact", request->exact,
-                   "take every row and field as export wrote it: no fold to capitals, amounts kept as "
-                   "text, empty and repeated rows kept");
+                   "take every row and field as export wrote it, byte for byte: no fold to capitals, "
+                   "amounts and dates kept as text, empty and repeated rows kept");
   command.add_flag("--skip-unknown-columns", request->skipUnknownColumns,
                    "leave out the columns that name no field, and say which");
   command.add_flag("--allow-duplicates", request->allowDuplicates,
                    "add rows whose eight fields equal a stored piece's or an earlier row's");
+  command
+      .add_option("--column", request->columns,
+                  "the column of that label holds the field of that short name (name, description, maker, "
+                  "code, scale, value, cost, purchased); may be given again")
+      ->type_name("LABEL=FIELD")
+      ->expected(1)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  command
+      .add_option("--decimal-mark", request->decimalMark,
+                  "point: a dot is the decimal point and commas group thousands, also in a semicolon "
+                  "file; comma: a comma may be the decimal mark, in any file")
+      ->type_name("point|comma");
+  command
+      .add_option("--date-order", request->dateOrder,
+                  "how a Purchased date whose day and month could be swapped is read: day first (dmy) or "
+                  "month first (mdy)")
+      ->type_name("dmy|mdy");
+  command.add_flag("--shorten", request->shorten,
+                   "keep as much of a name, description, maker, code or scale as fits, cut at a blank "
+                   "near the end, rather than refusing the file");
   return [request](const CommandEnvironment& env) {
     PosixFileStore files(env.dataFolder);
     return runImport(*request, files, env);

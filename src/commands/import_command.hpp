@@ -2,6 +2,7 @@
 // vitrine import A:NAME FILE, run on a file store of the caller's choice.
 
 #include <string>
+#include <vector>
 
 #include "commands/command_support.hpp"
 #include "console/ports.hpp"
@@ -16,6 +17,10 @@ struct ImportRequest {
   bool exact = false;
   bool skipUnknownColumns = false;
   bool allowDuplicates = false;
+  std::string decimalMark{};  // point or comma; empty: by the file's delimiter
+  std::string dateOrder{};    // dmy or mdy; empty: unsaid
+  bool shorten = false;
+  std::vector<std::string> columns{};  // LABEL=FIELD
 };
 
 /// Adds the rows of the request's file to the database as new pieces, all of them or

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <utility>
 
 #include "console/text.hpp"
@@ -156,23 +157,53 @@ PcText pcText(std::string_view utf8, Keep keep) {
     const auto code = *c < 128 ? std::optional(static_cast<std::uint8_t>(*c)) : pcCodeOf(*c);
     const auto kept = code ? keep(*code) : std::nullopt;
     if (!kept) {
-      out.refused = *c;
-      return out;
+      if (!out.refused) out.refused = *c;
+      if (std::find(out.refusals.begin(), out.refusals.end(), *c) == out.refusals.end())
+        out.refusals.push_back(*c);
+    } else if (!out.refused) {
+      out.bytes += static_cast<char>(*kept);
     }
-    out.bytes += static_cast<char>(*kept);
     at += length;
   }
   return out;
 }
+
+/// The characters written as a plain form, with that form.
+constexpr std::pair<char32_t, std::string_view> PlainFormTable[] = {
+    {0x201C, "\""},     {0x201D, "\""},     {0x2018, "'"},      {0x2019, "'"},      {0x2013, "-"},
+    {0x2014, "-"},      {0x2026, "..."},    {0x00A0, " "},      {0x202F, " "},      {0x00CB, "\u00eb"},
+    {0x00CF, "\u00ef"}, {0x0178, "\u00ff"}, {0x00C2, "\u00e2"}, {0x00CA, "\u00ea"}, {0x00CE, "\u00ee"},
+    {0x00D4, "\u00f4"}, {0x00DB, "\u00fb"}, {0x00C0, "\u00e0"}, {0x00C8, "\u00e8"}, {0x00CC, "\u00ec"},
+    {0x00D2, "\u00f2"}, {0x00D9, "\u00f9"}, {0x00C1, "\u00e1"}, {0x00CD, "\u00ed"}, {0x00D3, "\u00f3"},
+    {0x00DA, "\u00fa"},
+};
 
 }  // namespace
 
 PcText foldFieldText(std::string_view utf8) { return pcText(utf8, foldFieldCharacter); }
 
 PcText pcTextOf(std::string_view utf8) {
-  return pcText(utf8, [](std::uint8_t code) {
-    return code < 32 || code == 127 ? std::nullopt : std::optional(code);
-  });
+  return pcText(
+      utf8, [](std::uint8_t code) { return code < 32 || code == 127 ? std::nullopt : std::optional(code); });
+}
+
+PlainForms withPlainForms(std::string_view utf8) {
+  PlainForms out;
+  out.utf8.reserve(utf8.size());
+  for (std::size_t at = 0; at < utf8.size();) {
+    std::size_t length = 1;
+    const std::optional<char32_t> c = decodeUtf8At(utf8, at, length);
+    const auto plain = std::find_if(std::begin(PlainFormTable), std::end(PlainFormTable),
+                                    [&](const auto& entry) { return c && entry.first == *c; });
+    if (plain == std::end(PlainFormTable)) {
+      out.utf8 += utf8.substr(at, length);
+    } else {
+      out.utf8 += plain->second;
+      out.count += 1;
+    }
+    at += length;
+  }
+  return out;
 }
 
 }  // namespace vitrine

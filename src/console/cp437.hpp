@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace vitrine {
 
@@ -31,11 +32,13 @@ std::optional<std::uint8_t> pcCodeOf(char32_t character);
 std::optional<std::uint8_t> foldFieldCharacter(std::uint8_t code);
 
 /// A text given in UTF-8 as PC bytes. `bytes` holds the bytes to store; when the text
-/// holds a character that cannot be kept, `refused` is it, and when it holds bytes that
-/// are not UTF-8, `notUtf8` is set; `bytes` is then incomplete.
+/// holds a character that cannot be kept, `refused` is the first and `refusals` each
+/// such character once, in the order they first stand, and when it holds bytes that are
+/// not UTF-8, `notUtf8` is set (the reading stops there); `bytes` is then incomplete.
 struct PcText {
   std::string bytes;
   std::optional<char32_t> refused;
+  std::vector<char32_t> refusals;
   bool notUtf8 = false;
   bool whole() const { return !refused && !notUtf8; }
 };
@@ -48,5 +51,16 @@ PcText foldFieldText(std::string_view utf8);
 /// A text given in UTF-8 as the PC bytes it names, as typed (no fold); a character
 /// outside the PC set or a control code is refused.
 PcText pcTextOf(std::string_view utf8);
+
+/// A UTF-8 text with the characters that no field holds but that stand for one it does
+/// written as that one: the typographic quotes, dashes and ellipsis that word processors
+/// type (“ ” as ", ‘ ’ as ', – — as -, … as ...), the no-break spaces as blanks, and
+/// the capitals whose small letter alone the PC set has (Ë as ë). `count` is how many
+/// characters were written so.
+struct PlainForms {
+  std::string utf8;
+  int count = 0;
+};
+PlainForms withPlainForms(std::string_view utf8);
 
 }  // namespace vitrine

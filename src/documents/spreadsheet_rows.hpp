@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/money_text.hpp"
 #include "console/text.hpp"
 #include "storage/database.hpp"
 #include "storage/import_plan.hpp"
@@ -30,15 +31,58 @@ DecodedText decodeCsvBytes(std::string_view bytes, TextEncoding encoding);
 /// The encoding that --encoding names (utf-8, cp1252, cp437, in any case), if any.
 std::optional<TextEncoding> encodingNamed(std::string_view name);
 
-/// The field (1 to 8) that a header label names: a field's label or short name in any
-/// case, or one of the names spreadsheets give the columns ("Purchased", "Bought",
-/// "Manufacturer", "Current value", "Initial cost"); 0 for none.
+/// The labels that name a field's column besides the field's own label and short name,
+/// as spreadsheets and collectors' own sheets have them; case and surrounding blanks are
+/// ignored. A label that names a field that another column names already counts as
+/// unknown.
+struct KnownColumnLabel {
+  std::string_view label;
+  int field;
+};
+inline constexpr KnownColumnLabel OtherColumnLabels[] = {
+    {"model", field::Name},
+    {"model name", field::Name},
+    {"item", field::Name},
+    {"title", field::Name},
+    {"notes", field::Description},
+    {"details", field::Description},
+    {"condition", field::Description},
+    {"manufacturer", field::Maker},
+    {"brand", field::Maker},
+    {"make", field::Maker},
+    {"category", field::Code},
+    {"type", field::Code},
+    {"group", field::Code},
+    {"size", field::Scale},
+    {"worth", field::Value},
+    {"estimated value", field::Value},
+    {"price paid", field::Cost},
+    {"paid", field::Cost},
+    {"purchase price", field::Cost},
+    {"bought", field::Purchased},
+    {"date bought", field::Purchased},
+    {"bought on", field::Purchased},
+    {"acquired", field::Purchased},
+    {"date acquired", field::Purchased},
+    {"purchase date", field::Purchased},
+};
+
+/// The field (1 to 8) that a header label names: the field's label or short name, or one
+/// of the other labels above, in any case; 0 for none.
 int fieldOfColumnLabel(std::string_view label);
 
-/// An amount as a spreadsheet writes money: a currency sign ($, £, €, ¥) before or after
-/// the number, commas that group thousands ("$1,250.00", "12,500"); the number as the
-/// field stores it ("1250.00", "12500"). Empty when the text is no such money text.
-std::optional<std::string> plainMoneyText(std::string_view text);
+/// What --column LABEL=FIELD says: the column so labelled holds the field of that short
+/// name (name, description, maker, code, scale, value, cost, purchased).
+struct ColumnChoice {
+  std::string label;
+  int field = 0;
+};
+/// The choice that a --column argument gives; none when it is not LABEL=FIELD with one of
+/// the eight short names.
+std::optional<ColumnChoice> columnChoiceOf(std::string_view argument);
+
+/// How a date with its day is read where day and month could be swapped.
+enum class DateOrder { Unsaid, DayMonthYear, MonthDayYear };
 
 struct SpreadsheetOptions {
   TextEncoding encoding = TextEncoding::Utf8;
@@ -48,6 +92,19 @@ struct SpreadsheetOptions {
   bool skipUnknownColumns = false;
   /// Reading stops once this many rows are read and one more is found.
   int rowRoom = MostPieces;
+  /// How the amounts' commas and dots are read; unsaid, with a decimal comma in a
+  /// semicolon file (as decimal-comma spreadsheets write them) and a point in others.
+  std::optional<DecimalMark> decimalMark;
+  DateOrder dateOrder = DateOrder::Unsaid;
+  /// A text field longer than its room keeps as much as fits, rather than refusing.
+  bool shorten = false;
+  std::vector<ColumnChoice> columns;
+};
+
+/// How many fields were read in another form than they stood, with the first of them.
+struct ReadingExample {
+  int count = 0;
+  std::string example;  // line 2: "€12.50" as 12.50
 };
 
 /// A row of the file: its line and its eight fields as PC bytes, as an import takes it.
@@ -59,12 +116,20 @@ struct SpreadsheetRows : ImportRows {
   /// One sentence for each thing taken as it is but worth knowing.
   std::vector<std::string> warnings;
   std::vector<std::string> skippedColumns;  // quoted as messages quote input
-  int moneyTexts = 0;                       // amounts read from money texts
-  int emptyRows = 0;                        // rows without any field, left out
+  ReadingExample moneyTexts;                // amounts read from money texts
+  ReadingExample plainForms;                // fields with typographic characters
+  ReadingExample dates;                     // purchase dates written as mm/yy
+  ReadingExample emptyRows;                 // rows without any field, left out
+  std::vector<std::string> shortened;       // line 3, Name: "THE QUEEN MARY LARGE"
 };
 
 /// Reads the rows of a CSV file given as its bytes; its first record names the columns.
 SpreadsheetRows readSpreadsheetRows(std::string_view bytes, const SpreadsheetOptions& options);
+
+/// What the reading left out or read in another form than it stood, for the summary of
+/// an import: "; 1 amount read from money texts (line 2: "€12.50" as 12.50)", each part
+/// begun with "; ".
+std::string readingNotes(const SpreadsheetRows& rows);
 
 /// Follows the bytes of a CSV file as they are read, so that the reading can stop once
 /// the file holds more rows than there is room for: it counts the lines that hold

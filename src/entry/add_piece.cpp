@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "console/cp437.hpp"
+#include "console/money_text.hpp"
 #include "entry/entry.hpp"
 #include "entry/entry_steps.hpp"
 #include "entry/locations.hpp"
@@ -76,6 +78,24 @@ void sortAfterQuit(Program& p) {
   sortMainFiles(p);
 }
 
+namespace {
+
+/// An amount typed as a money text ("$1,250.00") in the plain form that the totals read
+/// ("1250.00"), shown in its field with "+" marks to the field's width; any other text
+/// as typed.
+std::string typedAmount(Program& p, int n, const std::string& typed) {
+  const AmountReading reading = readAmountText(cp437ToUtf8(typed), DecimalMark::Point);
+  if (reading.kind != AmountReading::Kind::Money) return typed;
+  const int row = FormFirstRow + n;
+  const int length = static_cast<int>(reading.plain.size());
+  p.con.printAt(row, FormValueColumn, {reading.plain + repeat(FieldWidths[n - 1] - length, '+'), stay},
+                loc::AddAmountShown);
+  p.con.setCursorShown(row, FormValueColumn + length, loc::AddAmountCursor);
+  return reading.plain;
+}
+
+}  // namespace
+
 bool enterPieceField(Program& p, int n) {
   for (;;) {
     std::string text = readField(p, FormFirstRow + n, FormValueColumn, FieldWidths[n - 1]);
@@ -83,6 +103,7 @@ bool enterPieceField(Program& p, int n) {
       sortAfterQuit(p);
       return false;
     }
+    if (n == field::Value || n == field::Cost) text = typedAmount(p, n, text);
     p.db.workingPiece[n - 1] = text;
     // A new code with no free slot left is refused: the field is asked again.
     if (n == field::Code && !acceptCode(p, text)) continue;

@@ -29,6 +29,8 @@ inline constexpr int AddWriting = 3203;
 inline constexpr int AddAnother = 3204;
 inline constexpr int AddFullMessage = 3205;
 inline constexpr int AddFullPress = 3206;
+inline constexpr int AddAmountShown = 3207;
+inline constexpr int AddAmountCursor = 3208;
 
 // Change existing piece and the line chooser
 inline constexpr int ChangeRange = 3300;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "console/money_text.hpp"
 #include "console/numbers.hpp"
 #include "storage/database_model.hpp"
 #include "storage/name_index.hpp"
@@ -129,10 +130,25 @@ std::vector<std::string> amountNotes(const StoredDatabase& db) {
   for (int n = 1; n <= std::min(count, whole); ++n) {
     const PieceBuffer record = storedPiece(db, n);
     for (const int f : {field::Value, field::Cost}) {
-      if (!textToNumber(pieceFieldText(record, f)).overflow) continue;
-      notes.push_back("Note: " + db.piecePath() + " piece " + std::to_string(n) + ", " +
-                      FixedFieldLabels[static_cast<std::size_t>(f - 1)] + ": \"" + cleanField(record, f) +
-                      "\" is beyond the largest amount the program can count; the listings show it with the "
+      const NumberValue number = textToNumber(pieceFieldText(record, f));
+      const std::string where = "Note: " + db.piecePath() + " piece " + std::to_string(n) + ", " +
+                                FixedFieldLabels[static_cast<std::size_t>(f - 1)] + ": \"" +
+                                cleanField(record, f) + "\" is ";
+      if (const AmountReading money = readAmountText(cleanField(record, f), DecimalMark::Point);
+          money.kind == AmountReading::Kind::Money) {
+        const std::string numberShown = numberText(number.value);
+        const std::string counted = number.value == 0 ? "every total counts as 0"
+                                                      : "the screens count as " +
+                                                            numberShown.substr(numberShown[0] == ' ') +
+                                                            " and the documents as 0";
+        notes.push_back(where + "a money text that " + counted +
+                        "; typed again on the change screen it is stored as " + money.plain +
+                        ". Nothing to mend.");
+        continue;
+      }
+      if (!number.overflow) continue;
+      notes.push_back(where +
+                      "beyond the largest amount the program can count; the listings show it with the "
                       "overflow mark and count it as 0. Nothing to mend.");
     }
   }

@@ -349,5 +349,25 @@ TEST(Check, AnAmountBeyondSinglePrecisionIsANoteThatTheRepairLeaves) {
   EXPECT_EQ(folder.read("A:BIG.DAT"), files.pieces);
 }
 
+TEST(Check, AStoredMoneyTextIsANote) {
+  TempDataFolder folder;
+  // The PC pound sign, code 156.
+  writeDatabase(folder, "A:SHOP",
+                programDatabase({{"VASE", "", "", "", "", "$39.99", "\x9c"
+                                                                  "5"},
+                                 {"LINER", "", "", "", "", "1,250.00", "12,50"}}));
+  const Outcome checked = check(folder, "A:SHOP");
+  EXPECT_EQ(checked.status, 0);
+  EXPECT_EQ(checked.out,
+            "Note: A:SHOP.DAT piece 1, Current Value: \"$39.99\" is a money text that every total counts as 0; "
+            "typed again on the change screen it is stored as 39.99. Nothing to mend.\n"
+            "Note: A:SHOP.DAT piece 1, Initial Cost: \"\u00a35\" is a money text that every total counts as 0; "
+            "typed again on the change screen it is stored as 5. Nothing to mend.\n"
+            "Note: A:SHOP.DAT piece 2, Current Value: \"1,250.00\" is a money text that the screens count as 1 "
+            "and the documents as 0; typed again on the change screen it is stored as 1250.00. Nothing to "
+            "mend.\n"
+            "A:SHOP is whole: 2 pieces, 0 codes, the index in name order\n");
+}
+
 }  // namespace
 }  // namespace vitrine

@@ -202,12 +202,13 @@ TEST(Import, ABadRowNamesItsLineAndChangesNothing) {
     std::string problem;
   } cases[] = {
       {Header + good + "ABCDEFGHIJKLMNOPQRSTUVWXYZ0,,,,,,,\r\n",
-       "line 3, Name: 27 characters, but the field holds 26."},
+       "line 3, Name: 27 characters, but the field holds 26; --shorten keeps as much as fits."},
       {Header + good + "EURO \xe2\x82\xac,,,,,,,\r\n",
-       "line 3, Name: the character \"\xe2\x82\xac\" (U+20AC) is not one a field can hold."},
+       "line 3, Name: the character \"\xe2\x82\xac\" (U+20AC) is not one a field can hold; write EUR for "
+       "\"\xe2\x82\xac\"."},
       {Header + good + "X,,,,,\"12,50\",,\r\n",
        "line 3, Current Value: \"12,50\" holds a comma that groups no thousands; write the amount with a dot "
-       "for the decimals, as 12.50."},
+       "for the decimals, as 12.50, or give --decimal-mark comma to read the comma as the decimal mark."},
       {Header + good + "X,,,,,,5 USD,\r\n",
        "line 3, Initial Cost: \"5 USD\" does not read fully as a number; the screens would count it as 5 "
        "and the documents as 0. Write the number alone, as 12.50."},
@@ -221,9 +222,9 @@ TEST(Import, ABadRowNamesItsLineAndChangesNothing) {
       {Header + "BAD \xff,,,,,,,\r\n",
        "line 2 holds bytes that are not UTF-8 (\\xff); if the file comes from an older Windows program, "
        "--encoding cp1252 reads it."},
-      {"Name,Price\r\nX,1\r\n",
-       "line 1: the column \"Price\" names no field (name, description, maker, code, scale, value, cost, "
-       "purchased, or the labels export writes); --skip-unknown-columns leaves such columns out."},
+      {"Name,Price\r\nX,1\r\n", "line 1: the column \"Price\" names no field; --column \"Price=description\" "
+                                "reads it as the Description, "
+                                "--skip-unknown-columns leaves it out."},
       {"Name,NAME\r\nX,Y\r\n", "line 1: the column \"NAME\" comes twice."},
       {"", "line 1: the file is empty; its first line must name the columns, as export writes them."},
   };
@@ -238,7 +239,8 @@ TEST(Import, ABadRowNamesItsLineAndChangesNothing) {
                  dryRun ? std::vector<std::string>{"--dry-run"} : std::vector<std::string>{});
       EXPECT_EQ(result.status, 1);
       EXPECT_EQ(result.out, "");
-      EXPECT_EQ(result.err, "vitrine: " + c.problem + "\nvitrine: nothing was imported.\n");
+      EXPECT_EQ(result.err, "vitrine: " + c.problem + "\nvitrine: nothing " +
+                                (dryRun ? "would be imported" : "was imported") + ".\n");
     }
     expectSameFiles(filesOf(folder, "A:COINS"), before);
     // A database that does not exist is not made for a refused file.
@@ -284,17 +286,18 @@ TEST(Import, WhatSpreadsheetsWrite) {
       {utf16, {}, "Z\xC3\x9CRICH,,BR\xC3\x9C,,,,,\r\n", "added 1 piece, record 1."},
       {"Name,Value,Cost\r\nA,\"$1,250.00\",\u00a312.50\r\nB,\"12,500\",3 \xE2\x82\xAC\r\n", {},
        "A,,,,,1250.00,12.50,\r\nB,,,,,12500,3,\r\n",
-       "added 2 pieces, records 1 to 2; 4 amounts read from money texts ($1,250.00 as 1250.00)."},
+       "added 2 pieces, records 1 to 2; 4 amounts read from money texts (the first: line 2, Current Value: "
+       "\"$1,250.00\" as 1250.00)."},
       {"Name,Value\r\nA,16777216.00\r\nB,123456789.50\r\n", {}, "",
        "line 3, Current Value: 12 characters, but the field holds 10."},
       {"Name,Value\r\nA,16777216.00\r\n", {}, "A,,,,,16777216,,\r\n", "added 1 piece, record 1."},
       {"Name,Value\r\nA,1\r\n,\r\n,\r\nB,2\r\n", {}, "A,,,,,1,,\r\nB,,,,,2,,\r\n",
-       "added 2 pieces, records 1 to 2; 2 empty rows left out."},
-      {"Name,Price,Notes\r\nA,1,x\r\n", {"--skip-unknown-columns"}, "A,,,,,,,\r\n",
-       "added 1 piece, record 1; columns skipped: \"Price\", \"Notes\"."},
+       "added 2 pieces, records 1 to 2; 2 empty rows left out (the first: line 3)."},
+      {"Name,Price,Remarks\r\nA,1,x\r\n", {"--skip-unknown-columns"}, "A,,,,,,,\r\n",
+       "added 1 piece, record 1; columns skipped: \"Price\", \"Remarks\"."},
       {"Name,\x1b[31mRED\r\nA,1\r\n", {}, "",
-       "line 1: the column \"\\x1b[31mRED\" names no field (name, description, maker, code, scale, value, "
-       "cost, purchased, or the labels export writes); --skip-unknown-columns leaves such columns out."},
+       "line 1: the column \"\\x1b[31mRED\" names no field; --column \"\\x1b[31mRED=description\" reads it as "
+       "the Description, --skip-unknown-columns leaves it out."},
       {"Name,Value\r\nA," + std::string(60, '9') + "\r\n", {}, "",
        "line 2, Current Value: 60 characters, but the field holds 10."},
       {"Name,Value\r\nA,X" + std::string(50, 'Y') + "\r\n", {}, "",
@@ -346,14 +349,14 @@ TEST(Import, ARowThatRepeatsAStoredPieceNamesIt) {
 
 TEST(Import, APurchasedThatIsNotMmYyIsTakenWithAWarning) {
   TempDataFolder folder;
-  const Outcome result = import(folder, "A:NEW", "Name,Purchased\r\nA,1978\r\nB,3/78\r\nC,07/86\r\n");
+  const Outcome result = import(folder, "A:NEW", "Name,Purchased\r\nA,SPR78\r\nB,78/3\r\nC,07/86\r\n");
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(
       result.err,
-      "vitrine: line 2, Purchased (mm/yy): \"1978\" is not mm/yy; it is kept as it is, and the year search "
-      "reads its last two characters, \"8 \".\n"
-      "vitrine: line 3, Purchased (mm/yy): \"3/78\" is not mm/yy; it is kept as it is, and the year search "
-      "reads its last two characters, \"8 \".\n");
+      "vitrine: line 2, Purchased (mm/yy): \"SPR78\" is not mm/yy; it is kept as it is, and the year search "
+      "reads its last two characters, \"78\".\n"
+      "vitrine: line 3, Purchased (mm/yy): \"78/3\" is not mm/yy; it is kept as it is, and the year search "
+      "reads its last two characters, \"3 \".\n");
 }
 
 TEST(Import, InputIsBoundedAndNamedInWords) {
@@ -368,15 +371,16 @@ TEST(Import, InputIsBoundedAndNamedInWords) {
       {std::string(17u << 20, '\0'),
        "standard input holds more than 16 MiB, far more than the 999 pieces a database can count; nothing of "
        "it was imported."},
-      {"Name\r\n" + std::string(4000, 'y') + "\n", "line 2, Name: 4000 characters, but the field holds 26."},
+      {"Name\r\n" + std::string(4000, 'y') + "\n",
+       "line 2, Name: 4000 characters, but the field holds 26; --shorten keeps as much as fits."},
       // What yes writes: reading stops after a thousand rows.
       {[] {
          std::string lines;
          for (int n = 0; n < 5'000'000; ++n) lines += "y\n";
          return lines;
        }(),
-       "line 1: the column \"y\" names no field (name, description, maker, code, scale, value, cost, "
-       "purchased, or the labels export writes); --skip-unknown-columns leaves such columns out."},
+       "line 1: the column \"y\" names no field; --column \"y=name\" reads it as the Name, "
+       "--skip-unknown-columns leaves it out."},
   };
   for (const auto& c : cases) {
     const Outcome result = import(folder, "A:X", c.input);
@@ -503,6 +507,10 @@ TEST(Import, ADamagedDatabaseOrAnUnreadableFileIsRefused) {
             "vitrine: A:COINS.DAT is 640 bytes long, but a count of 4 needs 512.\n"
             "vitrine: nothing was imported; vitrine check --repair A:COINS mends the database.\n");
   EXPECT_EQ(folder.read("A:COINS.DAT"), damaged.pieces);
+  const Outcome dry = import(folder, "A:COINS", Header + "X,,,,,,,\r\n", {"--dry-run"});
+  EXPECT_EQ(dry.status, 2);
+  EXPECT_NE(dry.err.find("vitrine: nothing would be imported; vitrine check --repair"), std::string::npos)
+      << dry.err;
 
   const Outcome missing = run(folder, {"import", "B:NEW", (folder.path() / "nosuch.csv").string()});
   EXPECT_EQ(missing.status, 2);

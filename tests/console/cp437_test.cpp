@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace vitrine {
 namespace {
@@ -47,6 +48,42 @@ TEST(Cp437, EveryStoredByteGoesBackToTheTextItCameFrom) {
     EXPECT_FALSE(again.refused) << code;
     EXPECT_EQ(again.bytes, std::string(1, static_cast<char>(*kept))) << code;
   }
+}
+
+TEST(Cp437, TypographicCharactersAndLoneCapitalsAreWrittenInTheirPlainForms) {
+  const struct {
+    const char* utf8;
+    const char* plain;
+    int count;
+    const char* stored;  // as a field keeps it
+  } cases[] = {
+      {"\u201cQUEEN\u201d", "\"QUEEN\"", 2, "\"QUEEN\""},
+      {"\u2018TIS \u2019", "'TIS '", 2, "'TIS '"},
+      {"1930\u20131939 \u2014 NEW\u2026", "1930-1939 - NEW...", 3, "1930-1939 - NEW..."},
+      {"A\u00a0B\u202fC", "A B C", 2, "A B C"},
+      {"NO\u00cbL \u0178 \u00c2\u00ca\u00ce\u00d4\u00db", "NO\u00ebL \u00ff \u00e2\u00ea\u00ee\u00f4\u00fb",
+       7, "NO\x89L \x98 \x83\x88\x8c\x93\x96"},
+      {"\u00c0\u00c8\u00cc\u00d2\u00d9\u00c1\u00cd\u00d3\u00da\u00cf",
+       "\u00e0\u00e8\u00ec\u00f2\u00f9\u00e1\u00ed\u00f3\u00fa\u00ef", 10,
+       "\x85\x8a\x8d\x95\x97\xa0\xa1\xa2\xa3\x8b"},
+      // Capitals the set has, and characters without a plain form, stay.
+      {"\u00c9\u00c4 10 \u20ac", "\u00c9\u00c4 10 \u20ac", 0, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    const PlainForms plain = withPlainForms(c.utf8);
+    EXPECT_EQ(plain.utf8, c.plain);
+    EXPECT_EQ(plain.count, c.count);
+    if (*c.stored) {
+      EXPECT_EQ(foldFieldText(plain.utf8).bytes, c.stored);
+    }
+  }
+}
+
+TEST(Cp437, EveryRefusedCharacterIsNamedOnce) {
+  const PcText folded = foldFieldText("\u20ac1 \u2122 \u20ac \u2713");
+  EXPECT_EQ(folded.refused, U'\u20ac');
+  EXPECT_EQ(folded.refusals, (std::vector<char32_t>{U'\u20ac', U'\u2122', U'\u2713'}));
 }
 
 }  // namespace

@@ -35,6 +35,15 @@ for command in $commands; do
   done
 done
 
+# Every column label that import knows besides the fields' own is listed under import.
+labels=$(sed -n '/OtherColumnLabels\[\] = {/,/^};/s/^ *{"\([a-z ]*\)", field::.*/\1/p' \
+  "$(dirname "$0")/../../src/documents/spreadsheet_rows.hpp")
+[ -n "$labels" ] || fail "no column labels found in spreadsheet_rows.hpp"
+import_text=$(sed -n '/^   import$/,/^   check$/p' <<<"$text" | tr '\n' ' ' | tr -s ' ' | tr 'A-Z' 'a-z')
+while IFS= read -r label; do
+  grep -qF -- "$label" <<<"$import_text" || fail "the page does not list the column label \"$label\" under import"
+done <<<"$labels"
+
 # The examples, as the page writes them, without the roff escapes.
 examples=$(sed -n '/^\.SH EXAMPLES/,/^\.SH/{/^\.EX/,/^\.EE/p}' "$page" | grep -v '^\.E[XE]' |
   sed -e 's/\\-/-/g' -e "s/\\\\(aq/'/g" -e 's/\\(dq/"/g' -e 's/\\e/\\/g' -e 's/\\&//g')

@@ -1,5 +1,5 @@
-// The rows of a spreadsheet's CSV: money texts, column names, quoted input, and where
-// the reading may stop.
+// The rows of a spreadsheet's CSV: column names, quoted input, and where the reading
+// may stop.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -9,33 +9,6 @@
 
 namespace vitrine {
 namespace {
-
-TEST(SpreadsheetRows, MoneyTextsAreTheNumbersTheyShow) {
-  const struct {
-    const char* text;
-    const char* plain;  // empty: no money text
-  } cases[] = {
-      {"$1,250.00", "1250.00"},
-      {"\u00a312.50", "12.50"},
-      {"12,500", "12500"},
-      {"12 \xE2\x82\xAC", "12"},
-      {"\u00a51,000,000", "1000000"},
-      {"-$5", "-5"},
-      {"$-5", "-5"},
-      {"$.50", ".50"},
-      {"12,50", ""},
-      {"1,2345", ""},
-      {"1234,567", ""},
-      {"12.50", ""},
-      {"$", ""},
-      {"$1,250.00$", ""},
-      {"1,250.5,0", ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(plainMoneyText(c.text).value_or(""), c.plain);
-  }
-}
 
 TEST(SpreadsheetRows, MessagesQuoteInputShortAndWithoutControls) {
   EXPECT_EQ(quotedInput("\x1b[31mRED"), "\"\\x1b[31mRED\"");
@@ -64,7 +37,21 @@ TEST(SpreadsheetRows, ColumnLabelsInAnyCaseAndTheirOtherNames) {
                {"Purchased (mm/yy)", 8},
                {"purchased", 8},
                {"Bought", 8},
+               {" Model Name ", 1},
+               {"TITLE", 1},
+               {"Notes", 2},
+               {"condition", 2},
+               {"Brand", 3},
+               {"Group", 4},
+               {"Size", 5},
+               {"Estimated Value", 6},
+               {"Worth", 6},
+               {"Price Paid", 7},
+               {"purchase price", 7},
+               {"Date Acquired", 8},
+               {"Bought On", 8},
                {"Price", 0},
+               {"Model No", 0},
                {"", 0}};
   for (const auto& c : cases) EXPECT_EQ(fieldOfColumnLabel(c.label), c.field) << c.label;
 }

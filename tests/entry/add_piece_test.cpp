@@ -5,6 +5,7 @@
 
 #include "entry/entry.hpp"
 #include "entry_rig.hpp"
+#include "reports/reports.hpp"
 
 namespace vitrine {
 namespace {
@@ -55,6 +56,31 @@ TEST(AddPiece, NewPieceFormShowsNumberOneAndTakesFieldsInTurn) {
   EXPECT_EQ(rig.cells(8, 37, 67), std::string(30, '+') + " ");
   EXPECT_EQ(rig.screen().row(), 8);
   EXPECT_EQ(rig.screen().column(), 37);
+}
+
+TEST(AddPiece, AMoneyTextIsStoredAsTheNumberItShowsAndCountsInTheTotals) {
+  // "$1,250.00" and "\x9c" "5" (the PC pound sign) in the amount fields.
+  const Fields typed{"LINER", "", "", "", "", "$1,250.00", "\x9c"
+                                                          "5",
+                     "07/85"};
+  EntryRig rig;
+  rig.openDatabase();
+  rig.terminal.type(typedUpTo(typed, 7));
+  EXPECT_THROW(addNewPiece(rig.program), ScriptExhausted);
+  EXPECT_EQ(rig.cells(12, 37, 46), "1250.00+++");
+  EXPECT_EQ(rig.cells(13, 37, 46), "5+++++++++");
+  EXPECT_EQ(rig.screen().row(), 14);
+
+  EntryRig again;
+  again.openDatabase();
+  again.terminal.type(fieldKeys(typed) + "Y" + "N");
+  addNewPiece(again.program);
+  EXPECT_EQ(again.dat(), record({"LINER", "", "", "", "", "1250.00", "5", "07/85"}, " 1  "));
+  ListingState totals;
+  again.terminal.type("N\r");
+  listSearchResults(again.program, searchRequestFor(6, "", FixedFieldLabels), totals);
+  EXPECT_FLOAT_EQ(totals.totalValue, 1250);
+  EXPECT_FLOAT_EQ(totals.totalCost, 5);
 }
 
 TEST(AddPiece, FirstPieceGoesIntoRecordOneWithTheCount) {

@@ -33,12 +33,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using vitrine::fuzz::require;
   static const vitrine::StoredDatabase db = twoPieces();
   const std::string text(reinterpret_cast<const char*>(data), size);
-  // The first byte chooses how the rows are read: exact or as typed, and the encoding.
+  // The first byte chooses how the rows are read: exact or as typed, the encoding, and
+  // the options of how amounts, dates and long texts are read.
   vitrine::SpreadsheetOptions options;
   options.exact = size > 0 && (data[0] & 1) != 0;
   options.encoding =
       size > 0 && (data[0] & 2) != 0 ? vitrine::TextEncoding::Cp1252 : vitrine::TextEncoding::Utf8;
   options.skipUnknownColumns = size > 0 && (data[0] & 4) != 0;
+  options.shorten = size > 0 && (data[0] & 8) != 0;
+  if (size > 0 && (data[0] & 16) != 0)
+    options.decimalMark = (data[0] & 32) != 0 ? vitrine::DecimalMark::Comma : vitrine::DecimalMark::Point;
+  if (size > 0 && (data[0] & 64) != 0)
+    options.dateOrder =
+        (data[0] & 128) != 0 ? vitrine::DateOrder::DayMonthYear : vitrine::DateOrder::MonthDayYear;
   options.rowRoom = 997;
   const vitrine::SpreadsheetRows rows = vitrine::readSpreadsheetRows(text, options);
   for (const vitrine::SpreadsheetRow& row : rows.rows)
