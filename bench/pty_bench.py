@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
 """What a user feels: start-up time, key echo latency, the bytes sent to the terminal
 and the time of a screen-only listing, for build/vitrine beside a bare ncursesw program
-(and, for the listing, beside writing the bytes that the same listing sends when every
-piece is drawn, as at the default pauses), in an 80x25 pty. Then, without a target,
-the PDF report through vitrine, which hands it to vitrine-documents beside it, beside
-the report of vitrine-documents run directly.
+(and, for the listing, the hard copy and the review, beside writing the bytes that the
+same screen sends when every piece is drawn, as at the default pauses, and what the hard
+copy prints), in an 80x25 pty. Then, without a target, the PDF report through vitrine,
+which hands it to vitrine-documents beside it, beside the report of vitrine-documents
+run directly; and the web page, the CSV and JSON exports, stats and check beside cat of
+the same bytes.
 
 Usage: pty_bench.py VITRINE BARE [--runs N]
 Prints each figure beside the bare program's and their ratio, and exits 1 when a
@@ -231,31 +233,112 @@ def measure_echoes(bare, vitrine, keys):
             shutil.rmtree(home, ignore_errors=True)
 
 
-def screen_listing(vitrine, count, pause_scale=NO_PAUSES):
-    """A screen-only listing of `count` pieces: (seconds from the hard-copy answer to
-    "PRESS RETURN:", the bytes sent meanwhile)."""
+def at_main_menu(vitrine, env):
+    """vitrine with the database LIST chosen, at the main menu."""
+    p = Pty([vitrine], env)
+    p.wait_for(b"PRESS CAP LOCK KEY:")
+    p.send(b"A")
+    p.wait_for(b"ENTER FILE NAME TO USE")
+    p.send(b"LIST\r")
+    p.wait_for(b"YOUR CHOICE:")
+    return p
+
+
+def timed_answer(p, key, end):
+    """Sends `key` once all before it is drawn: (seconds to `end`, the bytes meanwhile)."""
+    p.drain()
+    before = len(p.seen)
+    sent = time.perf_counter()
+    p.send(key)
+    done = p.wait_for(end, timeout=120)
+    return done - sent, p.seen[before:]
+
+
+def listing_of_all(vitrine, count, pause_scale, hard_copy_answer, printer=None):
+    """The search menu's listing of every piece, the hard copy answered with
+    `hard_copy_answer`: (seconds to "PRESS RETURN:", the bytes sent meanwhile)."""
     home = tempfile.mkdtemp(prefix="vitrine-bench-")
     write_database(home, "LIST", count)
-    p = Pty([vitrine], environment(home, pause_scale))
+    env = environment(home, pause_scale)
+    if printer:
+        env["VITRINE_PRINTER"] = printer
+    p = at_main_menu(vitrine, env)
     try:
-        p.wait_for(b"PRESS CAP LOCK KEY:")
-        p.send(b"A")
-        p.wait_for(b"ENTER FILE NAME TO USE")
-        p.send(b"LIST\r")
-        p.wait_for(b"YOUR CHOICE:")
         p.send(b"2")
         p.wait_for(b"ENTER CHOICE:")
         p.send(b"6")
         p.wait_for(b"HARDCOPY")
-        p.drain()
-        before = len(p.seen)
-        sent = time.perf_counter()
-        p.send(b"N")
-        done = p.wait_for(b"PRESS RETURN:", timeout=120)
-        return done - sent, p.seen[before:]
+        return timed_answer(p, hard_copy_answer, b"PRESS RETURN:")
     finally:
         p.close()
         shutil.rmtree(home, ignore_errors=True)
+
+
+def screen_listing(vitrine, count, pause_scale=NO_PAUSES):
+    """A screen-only listing of `count` pieces: (seconds from the hard-copy answer to
+    "PRESS RETURN:", the bytes sent meanwhile)."""
+    return listing_of_all(vitrine, count, pause_scale, b"N")
+
+
+def review_all(vitrine, count, pause_scale=NO_PAUSES):
+    """The review of every piece (main menu 5): (seconds from the choice to "END OF
+    FILES: PRESS RETURN:", the bytes sent meanwhile)."""
+    home = tempfile.mkdtemp(prefix="vitrine-bench-")
+    write_database(home, "LIST", count)
+    p = at_main_menu(vitrine, environment(home, pause_scale))
+    try:
+        return timed_answer(p, b"5", b"END OF FILES: PRESS RETURN:")
+    finally:
+        p.close()
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def hard_copy(vitrine, count, pause_scale=NO_PAUSES):
+    """A listing of `count` pieces on the screen and the printer (a file): (seconds from
+    the hard-copy answer to "PRESS RETURN:", the bytes sent to the terminal meanwhile,
+    the bytes printed)."""
+    folder = tempfile.mkdtemp(prefix="vitrine-bench-printer-")
+    printed = os.path.join(folder, "printer.txt")
+    try:
+        seconds, sent = listing_of_all(vitrine, count, pause_scale, b"Y", printed)
+        with open(printed, "rb") as job:
+            return seconds, sent, job.read()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def appended_bytes(data):
+    """Seconds to append `data` to a file at once: the floor of printing it."""
+    home = tempfile.mkdtemp(prefix="vitrine-bench-")
+    try:
+        started = time.perf_counter()
+        with open(os.path.join(home, "printer.txt"), "ab") as out:
+            out.write(data)
+        return time.perf_counter() - started
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
+def measure_review(vitrine, bare, count, runs):
+    """Median time of the review without pauses and of writing the bytes that the review
+    sends when it draws every piece, alternating."""
+    review, floor = [], []
+    for _ in range(runs):
+        review.append(review_all(vitrine, count)[0])
+        _, every_frame = review_all(vitrine, count, EVERY_FRAME)
+        floor.append(written_bytes(bare, every_frame))
+    return statistics.median(review), statistics.median(floor)
+
+
+def measure_hard_copy(vitrine, bare, count, runs):
+    """Median time of the hard copy without pauses and of writing the bytes that it sends
+    to the screen when it draws every piece and to the printer, alternating."""
+    listing, floor = [], []
+    for _ in range(runs):
+        listing.append(hard_copy(vitrine, count)[0])
+        _, every_frame, printed = hard_copy(vitrine, count, EVERY_FRAME)
+        floor.append(written_bytes(bare, every_frame) + appended_bytes(printed))
+    return statistics.median(listing), statistics.median(floor)
 
 
 def written_bytes(bare, data):
@@ -333,6 +416,29 @@ def measure_page(vitrine, pieces, runs):
         shutil.rmtree(home, ignore_errors=True)
 
 
+def measure_outputs(vitrine, pieces, runs):
+    """For export CSV and JSON, stats and check of `pieces` pieces: (the command, cat of
+    what it writes, or for check of the three files it reads), each pair alternating."""
+    home = tempfile.mkdtemp(prefix="vitrine-bench-")
+    try:
+        write_database(home, "OUT", pieces)
+        drive = os.path.join(home, "A")
+        results = []
+        for name, args in (("export CSV", ["export", "A:OUT"]),
+                           ("export JSON", ["export", "--format", "json", "A:OUT"]),
+                           ("stats", ["stats", "A:OUT"])):
+            argv = [vitrine] + args
+            output = os.path.join(home, "output")
+            with open(output, "wb") as out:
+                subprocess.run(argv, env=environment(home), check=True, stdout=out)
+            results.append((name, *report_times([argv, ["cat", output]], home, runs)))
+        files = [os.path.join(drive, "OUT" + ext) for ext in (".DAT", ".INF", ".KEY")]
+        results.append(("check", *report_times([[vitrine, "check", "A:OUT"], ["cat"] + files], home, runs)))
+        return results
+    finally:
+        shutil.rmtree(home, ignore_errors=True)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("vitrine")
@@ -365,12 +471,20 @@ def main():
     listing, floor, per_piece, sent = measure_listing(args.vitrine, args.bare, pieces, 5)
     figure("listing bytes per piece vs changed cells", per_piece, changed_cells_per_piece(pieces),
            1.3, "B", 1)
-    figure(f"screen listing of {pieces} vs writing every frame", listing, floor, 2.0)
+    figure(f"screen listing of {pieces} vs writing every frame", listing, floor, 1.0)
     figure("bytes of the listing without pauses", sent, per_piece * pieces, None, "B", 1)
+    # Shown beside their floors without a target yet: both still do more than write.
+    printed, floor = measure_hard_copy(args.vitrine, args.bare, pieces, 5)
+    figure(f"hard copy of {pieces} vs writing its bytes", printed, floor)
+    review, floor = measure_review(args.vitrine, args.bare, pieces, 5)
+    figure(f"review of {pieces} vs writing every frame", review, floor)
     handed, direct = measure_report(args.vitrine, 20, 20)
     figure("report of 20 pieces vs vitrine-documents alone", handed, direct)
     page, cat = measure_page(args.vitrine, pieces, 20)
     figure(f"web page of {pieces} pieces vs cat of its bytes", page, cat, 2.0)
+    for name, mine, floor in measure_outputs(args.vitrine, pieces, 20):
+        what = "the three files" if name == "check" else "its output"
+        figure(f"{name} of {pieces} vs cat of {what}", mine, floor, 2.0)
 
     print(f"{'figure':44} {'vitrine':>10} {'baseline':>10} {'ratio':>7}  target")
     for name, mine, theirs, ratio, limit, ok, unit in rows:

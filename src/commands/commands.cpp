@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <ostream>
+#include <span>
 #include <sstream>
 
 #include "commands/command_set.hpp"
@@ -134,14 +135,33 @@ struct Registered {
   CommandRun run;
 };
 
-/// The command line read into `app`, with the commands defined in it.
-std::vector<Registered> defineCommands(CLI::App& app) {
+/// The command that the arguments begin with, when none of the others names a command
+/// or asks for help or the version: the parse then reads the same with that command
+/// alone defined. Null for any other command line.
+const CommandEntry* onlyCommand(std::span<const std::string> args) {
+  const auto named = [](const std::string& arg) {
+    return std::find_if(Commands.begin(), Commands.end(),
+                        [&arg](const CommandEntry& entry) { return arg == entry.name; });
+  };
+  if (args.empty() || named(args.front()) == Commands.end()) return nullptr;
+  for (const std::string& arg : args.subspan(1)) {
+    if (named(arg) != Commands.end() || arg.starts_with("-h") || arg.starts_with("--h") ||
+        arg.starts_with("--v"))
+      return nullptr;
+  }
+  return &*named(args.front());
+}
+
+/// The command line read into `app`, with the commands defined in it: all of them, or
+/// `only` where it is given, which spares a command the making of all the others.
+std::vector<Registered> defineCommands(CLI::App& app, const CommandEntry* only) {
   app.formatter(std::make_shared<HelpFormatter>());
   app.footer(Footer);
   app.allow_extras();
   app.set_help_flag("-h,--help", "show this help and exit");
   std::vector<Registered> registered;
   for (const CommandEntry& entry : Commands) {
+    if (only && only != &entry) continue;
     CLI::App* command = app.add_subcommand(entry.name, entry.summary);
     command->allow_extras();
     command->footer("");
@@ -227,7 +247,7 @@ int runCommandLine(std::span<const std::string> args, const CommandEnvironment& 
   CLI::App app("", "vitrine");
   bool version = false;
   app.add_flag("--version", version, "show the version and exit");
-  const std::vector<Registered> registered = defineCommands(app);
+  const std::vector<Registered> registered = defineCommands(app, onlyCommand(args));
 
   // CLI11 reads the arguments last to first.
   std::vector<std::string> reversed(args.rbegin(), args.rend());

@@ -38,12 +38,16 @@ struct PageDetails {
   Date made;
 };
 
+WebPageRequest pageRequest(const ExportRequest& request, const PageDetails& page) {
+  return {page.database, request.title, request.owner, page.made};
+}
+
 /// The export as bytes, or false with the reason when the spreadsheet cannot be made;
 /// `drawer` draws the workbook (none for the texts).
 bool exportBytes(const ExportRequest& request, const ExportSelection& selection, const PageDetails& page,
                  const DocumentDrawer* drawer, std::string& bytes, std::string& problem) {
   if (request.format == "html") {
-    bytes = webPageText(selection, {page.database, request.title, request.owner, page.made});
+    bytes = webPageText(selection, pageRequest(request, page));
   } else if (request.format == "json") {
     bytes = jsonText(selection);
   } else if (request.format == "csv") {
@@ -57,6 +61,19 @@ bool exportBytes(const ExportRequest& request, const ExportSelection& selection,
 /// Writes the export where the request says; 0, or the failure reported.
 int deliver(const ExportRequest& request, const ExportSelection& selection, const PageDetails& page,
             const DocumentDrawer* drawer, const CommandEnvironment& env) {
+  // A text goes out as it is made; a file gets its bytes whole.
+  if (request.output.empty() && request.format != "xlsx") {
+    const PartWriter out = [&env](std::string_view part) { env.out << part; };
+    if (request.format == "html")
+      writeWebPage(selection, pageRequest(request, page), out);
+    else if (request.format == "json")
+      writeJson(selection, out);
+    else
+      writeCsv(selection, request.bom, out);
+    env.out.flush();
+    if (!env.out) return failWith(env.err, "the export could not be written.");
+    return exit_status::Done;
+  }
   std::string problem;
   std::string bytes;
   if (!exportBytes(request, selection, page, drawer, bytes, problem))

@@ -105,9 +105,22 @@ class PrinterLine {
 
   int position() const { return count_ + 1; }
   void write(std::string_view text) {
-    for (const char byte : text) {
-      bytes_ += byte;
-      if (static_cast<unsigned char>(byte) >= 32 && ++count_ == LineWidth) lineEnd();
+    // Most texts fit in the room left on the line: they go in whole.
+    if (text.size() <= static_cast<std::size_t>(LineWidth - count_)) {
+      bytes_.append(text);
+      count_ += static_cast<int>(
+          std::count_if(text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 32; }));
+      if (count_ == LineWidth) lineEnd();
+      return;
+    }
+    while (!text.empty()) {
+      // The bytes up to the one that makes the line full, or all of them.
+      std::size_t taken = 0;
+      while (taken < text.size() && count_ < LineWidth)
+        if (static_cast<unsigned char>(text[taken++]) >= 32) ++count_;
+      bytes_.append(text.substr(0, taken));
+      text.remove_prefix(taken);
+      if (count_ == LineWidth) lineEnd();
     }
   }
   void lineEnd() {
@@ -145,6 +158,7 @@ void printItem(Line& out, const PrintItem& item) {
       break;
     }
     case PrintItem::Kind::Formatted: out.write(formatNumber(item.text, item.value)); break;
+    case PrintItem::Kind::Written: out.write(item.text); break;
     case PrintItem::Kind::Column: {
       // A column beyond the line counts around it, so the blanks always end.
       const int column = item.count < 1 ? 1 : (item.count - 1) % LineWidth + 1;

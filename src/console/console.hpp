@@ -20,9 +20,9 @@ namespace vitrine {
 /// One item of a print statement: a text, a number, a formatted number, a move to a
 /// column, a run of blanks, or the mark that the line goes on.
 struct PrintItem {
-  enum class Kind { Text, Number, Formatted, Column, Blanks, Stay };
+  enum class Kind { Text, Number, Formatted, Written, Column, Blanks, Stay };
   Kind kind = Kind::Text;
-  std::string text;  // Text; the format of Formatted
+  std::string text;  // Text, Written; the format of Formatted
   float value = 0;   // Number, Formatted
   int count = 0;     // Column, Blanks
 
@@ -38,6 +38,9 @@ inline PrintItem num(float value) { return {PrintItem::Kind::Number, {}, value, 
 inline PrintItem fmt(std::string_view format, float value) {
   return {PrintItem::Kind::Formatted, format, value, 0};
 }
+/// A number that formatNumber has formatted already, written as fmt writes it: for a
+/// number printed more than once under one format.
+inline PrintItem written(std::string text) { return {PrintItem::Kind::Written, text, 0, 0}; }
 /// Moves the print position to column c with blanks (a line end first when past it).
 inline PrintItem col(int column) { return {PrintItem::Kind::Column, {}, 0, column}; }
 /// n blanks (n modulo 80).

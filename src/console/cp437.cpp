@@ -31,21 +31,63 @@ constexpr std::array<char16_t, 256> Glyphs{
     0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398,
     0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7,
     0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+
+/// The UTF-8 bytes of one glyph.
+struct GlyphBytes {
+  std::array<char, 3> bytes{};
+  std::uint8_t length = 0;
+};
+
+/// The 256 glyphs' UTF-8 bytes, encoded once.
+const std::array<GlyphBytes, 256>& glyphUtf8() {
+  static const std::array<GlyphBytes, 256> table = [] {
+    std::array<GlyphBytes, 256> made{};
+    for (std::size_t code = 0; code < 256; ++code) {
+      std::string bytes;
+      appendUtf8(bytes, Glyphs[code]);
+      std::copy(bytes.begin(), bytes.end(), made[code].bytes.begin());
+      made[code].length = static_cast<std::uint8_t>(bytes.size());
+    }
+    return made;
+  }();
+  return table;
+}
+
 }  // namespace
 
 char32_t cp437Glyph(std::uint8_t code) { return Glyphs[code]; }
 
 std::string cp437Utf8(std::uint8_t code) {
-  std::string out;
-  appendUtf8(out, Glyphs[code]);
-  return out;
+  const GlyphBytes& glyph = glyphUtf8()[code];
+  return std::string(glyph.bytes.data(), glyph.length);
 }
 
 std::string cp437ToUtf8(std::string_view bytes) {
   std::string out;
-  out.reserve(bytes.size());
-  for (char c : bytes) out += cp437Utf8(static_cast<std::uint8_t>(c));
+  appendCp437Utf8(out, bytes);
   return out;
+}
+
+void appendCp437Utf8(std::string& out, std::string_view bytes) {
+  // Blank to "~" are their own glyphs, and most texts hold nothing else.
+  const auto shownAsIs = [](char c) { return c >= ' ' && c <= '~'; };
+  if (std::all_of(bytes.begin(), bytes.end(), shownAsIs)) {
+    out += bytes;
+    return;
+  }
+  // At most three bytes a glyph; the string is cut to its length at the end.
+  const std::size_t start = out.size();
+  out.resize(start + bytes.size() * 3);
+  char* to = out.data() + start;
+  const auto& table = glyphUtf8();
+  for (const char c : bytes) {
+    const GlyphBytes& glyph = table[static_cast<std::uint8_t>(c)];
+    to[0] = glyph.bytes[0];
+    to[1] = glyph.bytes[1];
+    to[2] = glyph.bytes[2];
+    to += glyph.length;
+  }
+  out.resize(static_cast<std::size_t>(to - out.data()));
 }
 
 std::string pcBytesShown(std::string_view text) {

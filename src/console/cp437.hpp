@@ -14,6 +14,8 @@ char32_t cp437Glyph(std::uint8_t code);
 std::string cp437Utf8(std::uint8_t code);
 /// A string of code-page-437 bytes as UTF-8.
 std::string cp437ToUtf8(std::string_view bytes);
+/// The same, added to `out`.
+void appendCp437Utf8(std::string& out, std::string_view bytes);
 /// A message for the terminal: its UTF-8 as it stands, and every byte that is not part
 /// of UTF-8 (a PC letter of a database name or path) as the glyph of that PC code.
 std::string pcBytesShown(std::string_view text);

@@ -369,7 +369,13 @@ NumberValue valueOf(const ScannedNumber& n) {
   return {n.negative ? -value : value, false};
 }
 
-bool readsFully(const ScannedNumber& n) { return n.anyDigit && n.wholeText && !valueOf(n).overflow; }
+bool readsFully(const ScannedNumber& n) {
+  if (!n.anyDigit || !n.wholeText) return false;
+  // A decimal below 10^38 is within the single-precision range: only larger ones need
+  // the conversion to tell whether they overflow.
+  if (n.base == 10 && (n.digits.empty() || n.exponent + static_cast<long>(n.digits.size()) <= 38)) return true;
+  return !valueOf(n).overflow;
+}
 
 }  // namespace
 
@@ -433,7 +439,7 @@ NumberValue textToNumber(std::string_view text) { return valueOf(scanNumber(text
 bool readsFullyAsNumber(std::string_view text) { return readsFully(scanNumber(text)); }
 
 std::optional<ExactNumber> exactNumber(std::string_view text) {
-  const ScannedNumber scanned = scanNumber(text);
+  ScannedNumber scanned = scanNumber(text);
   if (!readsFully(scanned)) return std::nullopt;
   ExactNumber number;
   number.negative = scanned.negative;
@@ -452,7 +458,7 @@ std::optional<ExactNumber> exactNumber(std::string_view text) {
     number.digits.assign(reversed.rbegin(), reversed.rend());
     return number;
   }
-  number.digits = scanned.digits;
+  number.digits = std::move(scanned.digits);
   number.exponent = number.digits.empty() ? 0 : scanned.exponent;
   return number;
 }

@@ -9,10 +9,33 @@ namespace vitrine {
 Screen::Screen() { clear(); }
 
 void Screen::clear() {
-  for (auto& line : cells_) line.fill(' ');
+  for (auto& line : lines_) line.fill(' ');
+  firstLine_ = 0;
   row_ = 1;
   column_ = 1;
   ++version_;
+}
+
+void Screen::put(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const auto first = static_cast<std::uint8_t>(bytes.front());
+    if (first < 32) {
+      putControlCode(first);
+      bytes.remove_prefix(1);
+      continue;
+    }
+    // The glyphs up to the next control code or the end of the row.
+    const std::size_t room = static_cast<std::size_t>(Columns + 1 - column_);
+    std::size_t glyphs = 1;
+    while (glyphs < bytes.size() && glyphs < room && static_cast<std::uint8_t>(bytes[glyphs]) >= 32) ++glyphs;
+    std::copy_n(bytes.begin(), glyphs, line(row_).begin() + (column_ - 1));
+    ++version_;
+    bytes.remove_prefix(glyphs);
+    if (glyphs == room)
+      lineEnd();
+    else
+      column_ += static_cast<int>(glyphs);
+  }
 }
 
 void Screen::putControlCode(std::uint8_t code) {
@@ -58,9 +81,10 @@ void Screen::tab() {
 }
 
 void Screen::scrollUp() {
-  // Row 1 goes out of sight, rows 2 to 24 move up, and row 24 comes in blank.
-  std::move(cells_.begin() + 1, cells_.begin() + ScrollRows, cells_.begin());
-  cells_[ScrollRows - 1].fill(' ');
+  // Row 1 goes out of sight, rows 2 to 24 move up, and row 24 comes in blank: the
+  // line that held row 1 becomes row 24.
+  line(1).fill(' ');
+  firstLine_ = firstLine_ + 1 < ScrollRows ? firstLine_ + 1 : 0;
   ++scrollCount_;
   ++version_;
 }
@@ -72,7 +96,7 @@ int Screen::takeBeeps() {
 }
 
 std::string Screen::rowBytes(int row) const {
-  const Line& cells = cells_[static_cast<std::size_t>(row - 1)];
+  const Line& cells = line(row);
   return std::string(cells.begin(), cells.end());
 }
 

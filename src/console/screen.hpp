@@ -27,12 +27,11 @@ class Screen {
     else
       putControlCode(code);
   }
-  void put(std::string_view bytes) {
-    for (const char byte : bytes) put(static_cast<std::uint8_t>(byte));
-  }
+  /// Writes the bytes as put does, each run of glyphs into its row at once.
+  void put(std::string_view bytes);
   /// Writes a glyph at the cursor and advances, whatever its code (no control actions).
   void putGlyph(std::uint8_t code) {
-    cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] = code;
+    line(row_)[static_cast<std::size_t>(column_ - 1)] = code;
     ++version_;
     if (column_ == Columns)
       lineEnd();
@@ -56,16 +55,14 @@ class Screen {
   bool insertShape() const { return insertShape_; }
   void setInsertShape(bool block) { insertShape_ = block; }
 
-  std::uint8_t at(int row, int column) const { return cells_[row - 1][column - 1]; }
+  std::uint8_t at(int row, int column) const { return line(row)[static_cast<std::size_t>(column - 1)]; }
   void set(int row, int column, std::uint8_t code) {
-    cells_[row - 1][column - 1] = code;
+    line(row)[static_cast<std::size_t>(column - 1)] = code;
     ++version_;
   }
 
   /// The cells of one row.
-  std::span<const std::uint8_t, Columns> cells(int row) const {
-    return cells_[static_cast<std::size_t>(row - 1)];
-  }
+  std::span<const std::uint8_t, Columns> cells(int row) const { return line(row); }
   /// The raw bytes of one row (80 bytes).
   std::string rowBytes(int row) const;
   /// One row as UTF-8 glyphs, trailing blanks kept.
@@ -86,8 +83,18 @@ class Screen {
   /// A code below 32: its action, or its glyph where it has none.
   void putControlCode(std::uint8_t code);
   void tab();
+  /// The cells of a row: rows 1 to 24 turn around firstLine_ as they scroll, so that
+  /// a scroll moves no cells; row 25 stays where it is.
+  Line& line(int row) { return lines_[lineIndex(row)]; }
+  const Line& line(int row) const { return lines_[lineIndex(row)]; }
+  std::size_t lineIndex(int row) const {
+    if (row > ScrollRows) return static_cast<std::size_t>(row - 1);
+    const int index = firstLine_ + row - 1;
+    return static_cast<std::size_t>(index < ScrollRows ? index : index - ScrollRows);
+  }
 
-  std::array<Line, Rows> cells_{};
+  std::array<Line, Rows> lines_{};
+  int firstLine_ = 0;  // where row 1 is among the first 24 lines
   int row_ = 1;
   int column_ = 1;
   bool cursorVisible_ = false;

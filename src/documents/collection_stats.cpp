@@ -22,6 +22,10 @@ struct GroupingInfo {
   const char* key;      // the JSON member of the list
   const char* member;   // the JSON member of a group's name
 };
+static_assert(Groupings[0] == Grouping::Maker);
+
+using GroupMap = std::map<std::string, GroupFigures, std::less<>>;
+
 constexpr std::array<GroupingInfo, Groupings.size()> Info{{
     {"Manufactured by", "by_maker", "maker"},
     {"Code", "by_code", "code"},
@@ -59,9 +63,9 @@ void add(GroupFigures& group, const ExactAmount& cost, const ExactAmount& value)
   group.value += value;
 }
 
-std::vector<GroupFigures> largestFirst(std::map<std::string, GroupFigures> groups) {
+std::vector<GroupFigures> largestFirst(GroupMap groups) {
   std::vector<GroupFigures> list;
-  for (auto& [name, group] : groups) list.push_back(group);
+  for (auto& [name, group] : groups) list.push_back(std::move(group));
   std::stable_sort(list.begin(), list.end(), [](const GroupFigures& a, const GroupFigures& b) {
     return compare(a.value, b.value) > 0;
   });
@@ -70,9 +74,9 @@ std::vector<GroupFigures> largestFirst(std::map<std::string, GroupFigures> group
 
 /// The years in year order (four digits sort as numbers do), then the texts that are
 /// no year, the pieces without one last.
-std::vector<GroupFigures> inYearOrder(std::map<std::string, GroupFigures> groups) {
+std::vector<GroupFigures> inYearOrder(GroupMap groups) {
   std::vector<GroupFigures> list;
-  for (auto& [name, group] : groups) list.push_back(group);
+  for (auto& [name, group] : groups) list.push_back(std::move(group));
   const auto rank = [](const std::string& name) {
     const bool year = name.size() == 4 && std::all_of(name.begin(), name.end(), isDigit);
     return year ? 0 : name.empty() ? 2 : 1;
@@ -142,66 +146,56 @@ std::optional<int> purchaseMonth(const PieceBuffer& record) {
 CollectionStats collectStats(const StoredDatabase& db) {
   std::vector<PieceBuffer> records;
   const int count = readablePieces(db);
+  records.reserve(static_cast<std::size_t>(std::max(count, 0)));
   for (int n = 1; n <= count; ++n) records.push_back(storedPiece(db, n));
   return collectStats(cp437ToUtf8(db.base), records);
 }
 
-namespace {
+StatsTally::StatsTally(std::string database) { stats_.database = std::move(database); }
 
-/// One piece as the figures count it: its amounts and the name of its group in each
-/// grouping.
-struct CountedPiece {
-  const ReportAmount& cost;
-  const ReportAmount& value;
-  std::array<std::string, Groupings.size()> names;
-};
-
-/// The figures of `count` pieces, the i-th as counted(i) gives it.
-template <typename Counted>
-CollectionStats collect(const std::string& database, std::size_t count, Counted counted) {
-  CollectionStats stats;
-  stats.database = database;
-  std::array<std::map<std::string, GroupFigures>, Groupings.size()> groups;
-  for (std::size_t i = 0; i < count; ++i) {
-    const CountedPiece piece = counted(i);
-    stats.unreadAmounts += (piece.cost.unread.empty() ? 0 : 1) + (piece.value.unread.empty() ? 0 : 1);
-    add(stats.whole, piece.cost.counted, piece.value.counted);
-    for (std::size_t g = 0; g < Groupings.size(); ++g) {
-      GroupFigures& group = groups[g][piece.names[g]];
-      group.name = piece.names[g];
-      add(group, piece.cost.counted, piece.value.counted);
-    }
-  }
+void StatsTally::count(const ReportAmount& cost, const ReportAmount& value,
+                       const std::array<std::string_view, Groupings.size()>& names) {
+  stats_.unreadAmounts += (cost.unread.empty() ? 0 : 1) + (value.unread.empty() ? 0 : 1);
+  add(stats_.whole, cost.counted, value.counted);
   for (std::size_t g = 0; g < Groupings.size(); ++g) {
-    stats.groups[g] = Groupings[g] == Grouping::Year ? inYearOrder(std::move(groups[g]))
-                                                     : largestFirst(std::move(groups[g]));
+    auto found = groups_[g].find(names[g]);
+    if (found == groups_[g].end()) {
+      found = groups_[g].emplace(std::string(names[g]), GroupFigures{}).first;
+      found->second.name = std::string(names[g]);
+    }
+    add(found->second, cost.counted, value.counted);
   }
-  return stats;
 }
 
-}  // namespace
+void StatsTally::count(const PieceBuffer& record, const ReportAmount& cost, const ReportAmount& value,
+                       const std::array<std::string_view, 3>& makerCodeScale) {
+  const std::string year = groupName(record, Grouping::Year);
+  count(cost, value, {makerCodeScale[0], makerCodeScale[1], makerCodeScale[2], year});
+}
+
+CollectionStats StatsTally::result() && {
+  for (std::size_t g = 0; g < Groupings.size(); ++g) {
+    stats_.groups[g] = Groupings[g] == Grouping::Year ? inYearOrder(std::move(groups_[g]))
+                                                      : largestFirst(std::move(groups_[g]));
+  }
+  return std::move(stats_);
+}
 
 CollectionStats collectStats(const std::string& database, const std::vector<PieceBuffer>& records) {
-  ReportAmount cost, value;
-  return collect(database, records.size(), [&](std::size_t i) {
-    const PieceBuffer& record = records[i];
-    cost = amountIn(record, field::Cost);
-    value = amountIn(record, field::Value);
-    return CountedPiece{cost,
-                        value,
-                        {groupName(record, Grouping::Maker), groupName(record, Grouping::Code),
-                         groupName(record, Grouping::Scale), groupName(record, Grouping::Year)}};
-  });
+  StatsTally tally(database);
+  std::array<std::string, Groupings.size()> names;
+  for (const PieceBuffer& record : records) {
+    for (std::size_t g = 0; g < Groupings.size(); ++g) names[g] = groupName(record, Groupings[g]);
+    tally.count(amountIn(record, field::Cost), amountIn(record, field::Value),
+                {names[0], names[1], names[2], names[3]});
+  }
+  return std::move(tally).result();
 }
 
-CollectionStats collectStats(const std::string& database, const std::vector<PieceBuffer>& records,
-                             const std::vector<ReportPiece>& pieces) {
-  return collect(database, records.size(), [&](std::size_t i) {
-    const ReportPiece& piece = pieces[i];
-    return CountedPiece{piece.cost,
-                        piece.value,
-                        {piece.maker, piece.code, piece.scale, groupName(records[i], Grouping::Year)}};
-  });
+std::vector<MakerShare> valueByMaker(const CollectionStats& stats) {
+  std::vector<MakerShare> shares;
+  for (const GroupFigures& group : stats.groups[0]) shares.push_back({group.name, 1, group.pieces, group.value});
+  return largestMakers(std::move(shares));
 }
 
 std::string statsText(const CollectionStats& stats) {

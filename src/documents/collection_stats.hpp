@@ -3,6 +3,7 @@
 
 #include <array>
 #include <iosfwd>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,9 +62,28 @@ struct CollectionStats {
 CollectionStats collectStats(const StoredDatabase& db);
 /// The figures of the given records, for the database named (in UTF-8).
 CollectionStats collectStats(const std::string& database, const std::vector<PieceBuffer>& records);
-/// The same, where `pieces` holds each record as reportPiece reads it already.
-CollectionStats collectStats(const std::string& database, const std::vector<PieceBuffer>& records,
-                             const std::vector<ReportPiece>& pieces);
+
+/// The figures gathered one piece at a time, for a document that reads each piece once.
+class StatsTally {
+ public:
+  explicit StatsTally(std::string database);
+  /// Counts a piece: its amounts, and the name of its group in each grouping.
+  void count(const ReportAmount& cost, const ReportAmount& value,
+             const std::array<std::string_view, Groupings.size()>& names);
+  /// Counts the piece of `record` with its amounts and its maker, code and scale as
+  /// reportPiece reads them; the year from the record.
+  void count(const PieceBuffer& record, const ReportAmount& cost, const ReportAmount& value,
+             const std::array<std::string_view, 3>& makerCodeScale);
+  CollectionStats result() &&;
+
+ private:
+  using GroupMap = std::map<std::string, GroupFigures, std::less<>>;
+  CollectionStats stats_;
+  std::array<GroupMap, Groupings.size()> groups_;
+};
+
+/// The current value by maker as the reports chart it (valueByMaker), from the figures.
+std::vector<MakerShare> valueByMaker(const CollectionStats& stats);
 
 /// An aligned table of every grouping, the whole collection first.
 std::string statsText(const CollectionStats& stats);

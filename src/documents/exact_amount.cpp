@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 #include "console/numbers.hpp"
 
@@ -65,43 +66,111 @@ std::string pointed(std::string digits, int places) {
   return digits;
 }
 
+/// The largest magnitude that small_ holds: 19 digits.
+constexpr std::uint64_t SmallLimit = 10'000'000'000'000'000'000u;
+
+/// v * 10^places, when it stays within 19 digits.
+bool scaledUp(std::uint64_t v, int places, std::uint64_t& out) {
+  out = v;
+  for (int i = 0; i < places && out != 0; ++i) {
+    if (out >= SmallLimit / 10) return false;
+    out *= 10;
+  }
+  return true;
+}
+
+/// The digits rounded half away from zero from `scale` to `places` decimals.
+std::string roundDigits(const std::string& digits, int scale, int places) {
+  if (scale <= places) return digits + std::string(static_cast<std::size_t>(places - scale), '0');
+  const auto cut = static_cast<std::size_t>(scale - places);
+  if (digits.size() < cut) return "";
+  std::string kept = digits.substr(0, digits.size() - cut);
+  if (digits[digits.size() - cut] >= '5') kept = addDigits(kept, "1");
+  dropLeadingZeros(kept);
+  return kept;
+}
+
 }  // namespace
 
 ExactAmount ExactAmount::ofText(std::string_view text) {
-  ExactAmount amount;
   const auto number = exactNumber(text);
-  if (!number || number->digits.empty()) return amount;
-  amount.negative_ = number->negative;
-  amount.digits_ = number->digits;
-  if (number->exponent >= 0) {
-    amount.digits_.append(static_cast<std::size_t>(number->exponent), '0');
+  return number ? ofNumber(*number) : ExactAmount();
+}
+
+ExactAmount ExactAmount::ofNumber(const ExactNumber& number) {
+  ExactAmount amount;
+  if (number.digits.empty()) return amount;
+  amount.negative_ = number.negative;
+  // The amounts of the fields: a few digits and decimals, held in 64 bits at once.
+  if (number.digits.size() <= 19 && number.exponent <= 0 && number.exponent >= -MostDecimals) {
+    for (const char c : number.digits) amount.small_ = amount.small_ * 10 + static_cast<std::uint64_t>(c - '0');
+    amount.scale_ = static_cast<int>(-number.exponent);
+    return amount;
+  }
+  std::string digits = number.digits;
+  if (number.exponent >= 0) {
+    digits.append(static_cast<std::size_t>(number.exponent), '0');
   } else {
-    amount.scale_ = static_cast<int>(std::min<long>(-number->exponent, 1'000'000));
+    amount.scale_ = static_cast<int>(std::min<long>(-number.exponent, 1'000'000));
     if (amount.scale_ > MostDecimals) {
-      amount.digits_ = amount.roundedDigits(MostDecimals);
+      digits = roundDigits(digits, amount.scale_, MostDecimals);
       amount.scale_ = MostDecimals;
     }
   }
-  dropLeadingZeros(amount.digits_);
-  if (amount.digits_.empty()) amount = ExactAmount();
+  dropLeadingZeros(digits);
+  if (digits.empty()) return ExactAmount();
+  amount.setMagnitude(std::move(digits));
   return amount;
+}
+
+std::string ExactAmount::magnitude() const {
+  if (!digits_.empty()) return digits_;
+  return small_ == 0 ? std::string() : std::to_string(small_);
+}
+
+void ExactAmount::setMagnitude(std::string digits) {
+  if (digits.size() <= 19) {
+    small_ = 0;
+    for (const char c : digits) small_ = small_ * 10 + static_cast<std::uint64_t>(c - '0');
+    digits_.clear();
+  } else {
+    small_ = 0;
+    digits_ = std::move(digits);
+  }
 }
 
 ExactAmount& ExactAmount::operator+=(const ExactAmount& other) {
   const int scale = std::max(scale_, other.scale_);
-  std::string a = digits_, b = other.digits_;
-  if (!a.empty()) a.append(static_cast<std::size_t>(scale - scale_), '0');
-  if (!b.empty()) b.append(static_cast<std::size_t>(scale - other.scale_), '0');
+  std::uint64_t a = 0, b = 0;
+  if (digits_.empty() && other.digits_.empty() && scaledUp(small_, scale - scale_, a) &&
+      scaledUp(other.small_, scale - other.scale_, b) && (negative_ != other.negative_ || a < SmallLimit - b)) {
+    if (negative_ == other.negative_) {
+      small_ = a + b;
+    } else if (a >= b) {
+      small_ = a - b;
+    } else {
+      small_ = b - a;
+      negative_ = other.negative_;
+    }
+    scale_ = scale;
+    if (small_ == 0) *this = ExactAmount();
+    return *this;
+  }
+  std::string x = magnitude(), y = other.magnitude();
+  if (!x.empty()) x.append(static_cast<std::size_t>(scale - scale_), '0');
+  if (!y.empty()) y.append(static_cast<std::size_t>(scale - other.scale_), '0');
+  std::string sum;
   if (negative_ == other.negative_) {
-    digits_ = addDigits(a, b);
-  } else if (compareDigits(a, b) >= 0) {
-    digits_ = subtractDigits(a, b);
+    sum = addDigits(x, y);
+  } else if (compareDigits(x, y) >= 0) {
+    sum = subtractDigits(x, y);
   } else {
-    digits_ = subtractDigits(b, a);
+    sum = subtractDigits(y, x);
     negative_ = other.negative_;
   }
   scale_ = scale;
-  if (digits_.empty()) *this = ExactAmount();
+  if (sum.empty()) return *this = ExactAmount();
+  setMagnitude(std::move(sum));
   return *this;
 }
 
@@ -117,15 +186,7 @@ int compare(const ExactAmount& a, const ExactAmount& b) {
   return difference.isNegative() ? -1 : 1;
 }
 
-std::string ExactAmount::roundedDigits(int places) const {
-  if (scale_ <= places) return digits_ + std::string(static_cast<std::size_t>(places - scale_), '0');
-  const auto cut = static_cast<std::size_t>(scale_ - places);
-  if (digits_.size() < cut) return "";
-  std::string kept = digits_.substr(0, digits_.size() - cut);
-  if (digits_[digits_.size() - cut] >= '5') kept = addDigits(kept, "1");
-  dropLeadingZeros(kept);
-  return kept;
-}
+std::string ExactAmount::roundedDigits(int places) const { return roundDigits(magnitude(), scale_, places); }
 
 std::string ExactAmount::centsText() const {
   const std::string cents = roundedDigits(2);
@@ -141,11 +202,28 @@ std::string ExactAmount::moneyText() const {
   return (negative_ && !cents.empty() ? "-$" : "$") + whole + text.substr(text.size() - 3);
 }
 
-std::string ExactAmount::exactText() const { return (negative_ ? "-" : "") + pointed(digits_, scale_); }
+std::string ExactAmount::exactText() const {
+  if (digits_.empty() && scale_ <= 19) {
+    // The digits from the last, the point after `scale_` of them, and a 0 before a
+    // point that would lead.
+    char text[24];
+    char* at = std::end(text);
+    std::uint64_t rest = small_;
+    for (int i = 0; i < scale_; ++i, rest /= 10) *--at = static_cast<char>('0' + rest % 10);
+    if (scale_ > 0) *--at = '.';
+    do {
+      *--at = static_cast<char>('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    if (negative_) *--at = '-';
+    return std::string(at, std::end(text));
+  }
+  return (negative_ ? "-" : "") + pointed(magnitude(), scale_);
+}
 
 double ExactAmount::nearestDouble() const {
   if (isZero()) return 0;
-  const std::string text = (negative_ ? "-" : "") + digits_ + "e-" + std::to_string(scale_);
+  const std::string text = (negative_ ? "-" : "") + magnitude() + "e-" + std::to_string(scale_);
   return std::strtod(text.c_str(), nullptr);
 }
 

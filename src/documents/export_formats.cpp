@@ -1,7 +1,5 @@
 #include "documents/export_formats.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 
 #include "console/numbers.hpp"
@@ -72,10 +70,12 @@ ExportSelection selectPieces(const StoredDatabase& db, ExportOrder order) {
   ExportSelection selection;
   const int readable = checkCount(db, selection.problems);
   if (order == ExportOrder::Records) {
+    selection.pieces.reserve(static_cast<std::size_t>(std::max(readable, 0)));
     for (int n = 1; n <= readable; ++n) selection.pieces.push_back({n, storedPiece(db, n)});
     return selection;
   }
   const IndexedPieces indexed = indexedPieces(db);
+  selection.pieces.reserve(indexed.pieces.size());
   for (const int n : indexed.pieces) selection.pieces.push_back({n, storedPiece(db, n)});
   for (const std::string& problem : indexed.leftOut) selection.problems.push_back(problem);
   if (!db.index.exists && readable > 0) {
@@ -91,22 +91,102 @@ ExportSelection selectPieces(const StoredDatabase& db, ExportOrder order) {
   return selection;
 }
 
-std::string csvField(std::string_view text) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-  std::string quoted = "\"";
-  for (const char c : text) {
-    if (c == '"') quoted += '"';
-    quoted += c;
-  }
-  quoted += '"';
-  return quoted;
+namespace {
+
+bool needsCsvQuotes(std::string_view text) {
+  for (const char c : text)
+    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
+  return false;
 }
 
-std::string csvText(const ExportSelection& selection, bool bom) {
-  std::string csv = bom ? ByteOrderMark : std::string();
+/// Adds `prefix` and `text` to `csv` as one field, quoted where it holds a comma, a
+/// quote or a line break.
+void appendCsvField(std::string& csv, std::string_view prefix, std::string_view text) {
+  if (!needsCsvQuotes(text)) {
+    csv += prefix;
+    csv += text;
+    return;
+  }
+  csv += '"';
+  csv += prefix;
+  for (std::size_t from = 0;;) {
+    const std::size_t quote = text.find('"', from);
+    if (quote == std::string_view::npos) {
+      csv += text.substr(from);
+      break;
+    }
+    csv += text.substr(from, quote + 1 - from);
+    csv += '"';
+    from = quote + 1;
+  }
+  csv += '"';
+}
+
+}  // namespace
+
+void appendJsonString(std::string& json, std::string_view text) {
+  constexpr char Hex[] = "0123456789abcdef";
+  json += '"';
+  std::size_t plain = 0;  // where the text not yet added begins
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte >= 0x20 && byte != '"' && byte != '\\') continue;
+    json.append(text.data() + plain, i - plain);
+    plain = i + 1;
+    switch (byte) {
+      case '"': json += "\\\""; break;
+      case '\\': json += "\\\\"; break;
+      case '\b': json += "\\b"; break;
+      case '\f': json += "\\f"; break;
+      case '\n': json += "\\n"; break;
+      case '\r': json += "\\r"; break;
+      case '\t': json += "\\t"; break;
+      default:
+        json += "\\u00";
+        json += Hex[byte >> 4];
+        json += Hex[byte & 0xF];
+    }
+  }
+  json.append(text.data() + plain, text.size() - plain);
+  json += '"';
+}
+
+std::string csvField(std::string_view text) {
+  std::string field;
+  appendCsvField(field, {}, text);
+  return field;
+}
+
+namespace {
+
+/// Gathers a text export in parts of about ExportPartBytes for `write`.
+class PartBuffer {
+ public:
+  explicit PartBuffer(const PartWriter& write) : write_(write) { text_.reserve(ExportPartBytes + 4096); }
+  std::string& text() { return text_; }
+  /// Hands the text over once a part is full.
+  void partDone() {
+    if (text_.size() >= ExportPartBytes) flush();
+  }
+  void flush() {
+    if (!text_.empty()) write_(text_);
+    text_.clear();
+  }
+
+ private:
+  const PartWriter& write_;
+  std::string text_;
+};
+
+}  // namespace
+
+void writeCsv(const ExportSelection& selection, bool bom, const PartWriter& write) {
+  PartBuffer part(write);
+  std::string& csv = part.text();
+  if (bom) csv += ByteOrderMark;
   for (std::size_t f = 0; f < FixedFieldLabels.size(); ++f) {
     if (f > 0) csv += ',';
-    csv += csvField(FixedFieldLabels[f]);
+    appendCsvField(csv, {}, FixedFieldLabels[f]);
   }
   csv += "\r\n";
   for (const ExportedPiece& piece : selection.pieces) {
@@ -114,23 +194,44 @@ std::string csvText(const ExportSelection& selection, bool bom) {
       if (f > 1) csv += ',';
       const std::string text = cleanField(piece.bytes, f);
       const bool number = isAmountField(f) && readsFullyAsNumber(text);
-      csv += csvField(number ? text : guardFormula(text));
+      appendCsvField(csv, !number && beginsFormula(text) ? "'" : "", text);
     }
     csv += "\r\n";
+    part.partDone();
   }
+  part.flush();
+}
+
+std::string csvText(const ExportSelection& selection, bool bom) {
+  std::string csv;
+  writeCsv(selection, bom, [&csv](std::string_view text) { csv += text; });
   return csv;
 }
 
-std::string jsonText(const ExportSelection& selection) {
-  nlohmann::ordered_json pieces = nlohmann::ordered_json::array();
+void writeJson(const ExportSelection& selection, const PartWriter& write) {
+  PartBuffer part(write);
+  std::string& json = part.text();
+  if (selection.pieces.empty()) json += "[]\n";
   for (const ExportedPiece& piece : selection.pieces) {
-    nlohmann::ordered_json object;
-    object["record"] = piece.record;
-    for (int f = 1; f <= FieldCount; ++f)
-      object[JsonKeys[static_cast<std::size_t>(f - 1)]] = cleanField(piece.bytes, f);
-    pieces.push_back(std::move(object));
+    json += &piece == &selection.pieces.front() ? "[\n  {\n    \"record\": " : ",\n  {\n    \"record\": ";
+    json += std::to_string(piece.record);
+    for (int f = 1; f <= FieldCount; ++f) {
+      json += ",\n    \"";
+      json += JsonKeys[static_cast<std::size_t>(f - 1)];
+      json += "\": ";
+      appendJsonString(json, cleanField(piece.bytes, f));
+    }
+    json += "\n  }";
+    part.partDone();
   }
-  return pieces.dump(2) + "\n";
+  if (!selection.pieces.empty()) json += "\n]\n";
+  part.flush();
+}
+
+std::string jsonText(const ExportSelection& selection) {
+  std::string json;
+  writeJson(selection, [&json](std::string_view text) { json += text; });
+  return json;
 }
 
 Sheet sheetOf(const ExportSelection& selection) {

@@ -2,6 +2,8 @@
 // The pieces that an export writes, chosen from the stored files with what disagrees in
 // them, and written as CSV, JSON or a spreadsheet.
 
+#include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,6 +45,17 @@ std::string csvField(std::string_view text);
 std::string csvText(const ExportSelection& selection, bool bom);
 /// An array of one object per piece.
 std::string jsonText(const ExportSelection& selection);
+
+/// Where a text export goes as it is made, in parts of about ExportPartBytes, so that an
+/// export written out needs no room for all of it.
+using PartWriter = std::function<void(std::string_view)>;
+inline constexpr std::size_t ExportPartBytes = 16 * 1024;
+/// csvText and jsonText in parts.
+void writeCsv(const ExportSelection& selection, bool bom, const PartWriter& write);
+void writeJson(const ExportSelection& selection, const PartWriter& write);
+/// Adds a UTF-8 text to `json` as a JSON string: quotes, backslashes and control
+/// characters escaped, all else as it is.
+void appendJsonString(std::string& json, std::string_view text);
 /// Text cells, and number cells for the amounts that read fully as numbers.
 Sheet sheetOf(const ExportSelection& selection);
 

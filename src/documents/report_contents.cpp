@@ -29,8 +29,8 @@ ReportAmount amountIn(const PieceBuffer& record, int fieldNumber) {
   ReportAmount amount;
   if (isBlank(text)) {
     amount.blank = true;
-  } else if (readsFullyAsNumber(text)) {
-    amount.counted = ExactAmount::ofText(text);
+  } else if (const auto number = exactNumber(text)) {
+    amount.counted = ExactAmount::ofNumber(*number);
   } else {
     amount.overflow = textToNumber(text).overflow;
     amount.unread = trimmedUtf8(text);
@@ -62,7 +62,11 @@ std::vector<MakerShare> valueByMaker(const std::vector<ReportPiece>& pieces) {
     share.value += piece.value.counted;
   }
   std::vector<MakerShare> shares;
-  for (auto& [name, share] : makers) shares.push_back(share);
+  for (auto& [name, share] : makers) shares.push_back(std::move(share));
+  return largestMakers(std::move(shares));
+}
+
+std::vector<MakerShare> largestMakers(std::vector<MakerShare> shares) {
   std::stable_sort(shares.begin(), shares.end(),
                    [](const MakerShare& a, const MakerShare& b) { return compare(a.value, b.value) > 0; });
   // One maker beyond the ten is shown by name; more are gathered in one row.

@@ -80,6 +80,9 @@ ReportPiece reportPiece(const PieceBuffer& record, int number);
 /// The current value of the pieces by maker, as the reports chart it: the ten makers
 /// of largest value, then all others in one row.
 std::vector<MakerShare> valueByMaker(const std::vector<ReportPiece>& pieces);
+/// The shares of every maker, given in the order of their names, as valueByMaker gives
+/// them: largest first, the ten largest, then all others in one row.
+std::vector<MakerShare> largestMakers(std::vector<MakerShare> shares);
 
 /// Gathers the report from the files. `request` selects the pieces as the search menu's
 /// listing does; the insurance report takes every indexed piece.

@@ -1,8 +1,7 @@
 #include "documents/web_page.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "console/cp437.hpp"
@@ -14,6 +13,8 @@
 namespace vitrine {
 
 namespace {
+
+using namespace std::string_view_literals;
 
 /// "2027-01-03", for the time element.
 std::string isoDate(const Date& date) {
@@ -73,72 +74,112 @@ std::string headerRow() {
   return html + "</tr>\n</thead>\n";
 }
 
+/// The reference of each character that HTML reads as markup; null for all others.
+constexpr std::array<const char*, 256> MarkupReferences = [] {
+  std::array<const char*, 256> table{};
+  table['&'] = "&amp;";
+  table['<'] = "&lt;";
+  table['>'] = "&gt;";
+  table['"'] = "&quot;";
+  table['\''] = "&#39;";
+  return table;
+}();
+
 /// Adds the text to `html` with the characters that HTML reads as markup as references.
 void appendEscaped(std::string& html, std::string_view text) {
-  for (const char c : text) {
-    switch (c) {
-      case '&': html += "&amp;"; break;
-      case '<': html += "&lt;"; break;
-      case '>': html += "&gt;"; break;
-      case '"': html += "&quot;"; break;
-      case '\'': html += "&#39;"; break;
-      default: html += c;
-    }
+  std::size_t plain = 0;  // where the text not yet added begins
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char* reference = MarkupReferences[static_cast<unsigned char>(text[i])];
+    if (!reference) continue;
+    html.append(text.data() + plain, i - plain);
+    html += reference;
+    plain = i + 1;
   }
+  html.append(text.data() + plain, text.size() - plain);
+}
+
+/// The same for a text of PC bytes, added as UTF-8.
+void appendEscapedPc(std::string& html, std::string_view bytes) {
+  // The characters of markup are the same bytes in both; blank to "~" are their own
+  // glyphs.
+  std::size_t plain = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(bytes[i]);
+    const char* reference = MarkupReferences[byte];
+    if (!reference && byte >= ' ' && byte <= '~') continue;
+    html.append(bytes.data() + plain, i - plain);
+    if (reference)
+      html += reference;
+    else
+      appendCp437Utf8(html, bytes.substr(i, 1));
+    plain = i + 1;
+  }
+  html.append(bytes.data() + plain, bytes.size() - plain);
 }
 
 void appendCell(std::string& html, std::string_view text) {
-  html += "<td>";
+  html += "<td>"sv;
   appendEscaped(html, text);
-  html += "</td>";
+  html += "</td>"sv;
 }
 
 /// An amount's cell: its text as stored, and the exact number that the totals count
 /// where the text reads fully as one.
 void appendAmountCell(std::string& html, const PieceBuffer& record, int field, const ReportAmount& amount) {
   const bool counted = !amount.blank && amount.unread.empty();
-  html += "<td class=\"n\"";
+  html += "<td class=\"n\""sv;
   if (counted) {
-    html += " data-v=\"";
+    html += " data-v=\""sv;
     html += amount.counted.exactText();
     html += '"';
   }
   html += '>';
-  appendEscaped(html, counted ? cleanField(record, field) : amount.unread);
-  html += "</td>";
+  if (counted)
+    appendEscapedPc(html, trimmedFieldBytes(record, field));
+  else
+    appendEscaped(html, amount.unread);
+  html += "</td>"sv;
 }
 
-/// A piece's row: File#, then its fields as `shown` holds them.
-void appendPieceRow(std::string& html, const ExportedPiece& piece, const ReportPiece& shown) {
+/// The amounts of a piece, and the names it is counted under, as reportPiece reads them.
+struct PageAmounts {
+  ReportAmount value, cost;
+  std::string maker, code, scale;
+};
+
+/// A piece's row: File#, then its fields, as reportPiece reads them.
+void appendPieceRow(std::string& html, const ExportedPiece& piece, const PageAmounts& shown) {
   const std::string number = std::to_string(piece.record);
-  html += "<tr id=\"p";
+  html += "<tr id=\"p"sv;
   html += number;
-  html += "\"><td class=\"n\">";
+  html += "\"><td class=\"n\">"sv;
   html += number;
-  html += "</td>";
-  for (const std::string* text : {&shown.name, &shown.description, &shown.maker, &shown.code, &shown.scale})
-    appendCell(html, *text);
+  html += "</td>"sv;
+  for (const int f : {field::Name, field::Description}) {
+    html += "<td>"sv;
+    appendEscapedPc(html, trimmedFieldBytes(piece.bytes, f));
+    html += "</td>"sv;
+  }
+  for (const std::string* text : {&shown.maker, &shown.code, &shown.scale}) appendCell(html, *text);
   appendAmountCell(html, piece.bytes, field::Value, shown.value);
   appendAmountCell(html, piece.bytes, field::Cost, shown.cost);
-  html += "<td";
+  html += "<td"sv;
   if (const auto month = purchaseMonth(piece.bytes)) {
-    html += " data-k=\"";
+    html += " data-k=\""sv;
     html += std::to_string(*month);
     html += '"';
   }
   html += '>';
-  appendEscaped(html, shown.purchased);
-  html += "</td></tr>\n";
+  appendEscapedPc(html, trimmedFieldBytes(piece.bytes, field::Purchased));
+  html += "</td></tr>\n"sv;
 }
 
-std::string pieceTable(const ExportSelection& selection, const std::vector<ReportPiece>& shown) {
-  std::string html =
-      "<div class=\"scroll\" role=\"region\" aria-labelledby=\"pieces-caption\" tabindex=\"0\">\n"
-      "<table id=\"pieces\">\n<caption id=\"pieces-caption\">Pieces</caption>\n" +
-      headerRow() + "<tbody>\n";
-  html.reserve(html.size() + shown.size() * 300);
-  for (std::size_t i = 0; i < shown.size(); ++i) appendPieceRow(html, selection.pieces[i], shown[i]);
-  return html + "</tbody>\n</table>\n</div>\n";
+/// The table of pieces up to its first row.
+void appendTableStart(std::string& html) {
+  html += "<div class=\"scroll\" role=\"region\" aria-labelledby=\"pieces-caption\" tabindex=\"0\">\n"
+          "<table id=\"pieces\">\n<caption id=\"pieces-caption\">Pieces</caption>\n";
+  html += headerRow();
+  html += "<tbody>\n";
 }
 
 std::string percentCell(const GroupFigures& group) {
@@ -247,31 +288,83 @@ std::string htmlEscaped(std::string_view text) {
 }
 
 std::string foldTableJson() {
-  nlohmann::json table = nlohmann::json::array();
+  // [["glyph", "glyph kept"], ...] for the 256 codes, null where the field refuses it.
+  std::string json = "[";
+  json.reserve(4096);
   for (int code = 0; code < 256; ++code) {
     const auto folded = foldFieldCharacter(static_cast<std::uint8_t>(code));
-    table.push_back({cp437Utf8(static_cast<std::uint8_t>(code)),
-                     folded ? nlohmann::json(cp437Utf8(*folded)) : nlohmann::json()});
+    json += code == 0 ? "[" : ",[";
+    appendJsonString(json, cp437Utf8(static_cast<std::uint8_t>(code)));
+    json += ',';
+    if (folded)
+      appendJsonString(json, cp437Utf8(*folded));
+    else
+      json += "null";
+    json += ']';
   }
+  json += ']';
   // Inside a script element "<" could end it; in JSON it stands only in strings.
-  std::string json;
-  for (const char c : table.dump()) json += c == '<' ? std::string("\\u003c") : std::string(1, c);
+  for (std::size_t at = json.find('<'); at != std::string::npos; at = json.find('<', at))
+    json.replace(at, 1, "\\u003c");
   return json;
 }
 
-std::string webPageText(const ExportSelection& selection, const WebPageRequest& request) {
+void writeWebPage(const ExportSelection& selection, const WebPageRequest& request, const PartWriter& write) {
   const std::string title = request.title.empty() ? request.database : request.title;
-  std::vector<PieceBuffer> records;
-  std::vector<ReportPiece> pieces;
+  std::string html;
+  html.reserve(ExportPartBytes + 4096);
+  const auto hand = [&](std::string_view text) {
+    if (html.size() + text.size() > ExportPartBytes && !html.empty()) {
+      write(html);
+      html.clear();
+    }
+    if (text.size() > ExportPartBytes) {
+      write(text);
+    } else {
+      html += text;
+    }
+  };
+  hand(head(title));
+  hand("<body>\n");
+  hand(intro(request, title, static_cast<int>(selection.pieces.size())));
+  hand("<main>\n");
+  hand(findBox());
+  // Each piece is read once, for its row and for the totals.
+  StatsTally tally(request.database);
+  appendTableStart(html);
+  PageAmounts shown;
   for (const ExportedPiece& piece : selection.pieces) {
-    records.push_back(piece.bytes);
-    pieces.push_back(reportPiece(piece.bytes, piece.record));
+    shown.value = amountIn(piece.bytes, field::Value);
+    shown.cost = amountIn(piece.bytes, field::Cost);
+    shown.maker = cleanField(piece.bytes, field::Maker);
+    shown.code = cleanField(piece.bytes, field::Code);
+    shown.scale = cleanField(piece.bytes, field::Scale);
+    appendPieceRow(html, piece, shown);
+    tally.count(piece.bytes, shown.cost, shown.value, {shown.maker, shown.code, shown.scale});
+    if (html.size() >= ExportPartBytes) {
+      write(html);
+      html.clear();
+    }
   }
-  const CollectionStats stats = collectStats(request.database, records, pieces);
-  return head(title) + "<body>\n" + intro(request, title, static_cast<int>(records.size())) + "<main>\n" +
-         findBox() + pieceTable(selection, pieces) + renumberingNote() + totals(stats, valueByMaker(pieces)) +
-         "</main>\n<script type=\"application/json\" id=\"fold-table\">" + foldTableJson() +
-         "</script>\n<script>" + web_page_assets::Script + "</script>\n</body>\n</html>\n";
+  hand("</tbody>\n</table>\n</div>\n");
+  const CollectionStats stats = std::move(tally).result();
+  hand(renumberingNote());
+  hand(totals(stats, valueByMaker(stats)));
+  hand("</main>\n<script type=\"application/json\" id=\"fold-table\">");
+  hand(foldTableJson());
+  hand("</script>\n<script>");
+  hand(web_page_assets::Script);
+  hand("</script>\n</body>\n</html>\n");
+  if (!html.empty()) write(html);
+}
+
+std::string webPageText(const ExportSelection& selection, const WebPageRequest& request) {
+  std::string page;
+  // Its rows take about 300 bytes a piece.
+  page.reserve(std::size(web_page_assets::Style) + std::size(web_page_assets::Script) + 32 * 1024 +
+               selection.pieces.size() * 320);
+  writeWebPage(selection, request, [&page](std::string_view part) { page += part; });
+  return page;
 }
 
 }  // namespace vitrine

@@ -29,5 +29,7 @@ std::string foldTableJson();
 /// anchor pN (N its File#), then the totals and the figures by maker, code, scale and
 /// year as vitrine stats gives them for those pieces, and the value by maker as a chart.
 std::string webPageText(const ExportSelection& selection, const WebPageRequest& request);
+/// The same page in parts, as writeCsv gives the CSV.
+void writeWebPage(const ExportSelection& selection, const WebPageRequest& request, const PartWriter& write);
 
 }  // namespace vitrine

@@ -55,7 +55,7 @@ void HostClock::pause(int milliseconds) {
   const auto end = SteadyClock::now() + length(milliseconds);
   for (auto left = end - SteadyClock::now(); left.count() > 0; left = end - SteadyClock::now()) {
     waitForEvents(nullptr, 0, std::chrono::duration_cast<std::chrono::nanoseconds>(left));
-    endIfSignalled();
+    endIfNoted();
   }
 }
 

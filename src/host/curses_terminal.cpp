@@ -437,7 +437,7 @@ void CursesTerminal::afterResize() {
 bool CursesTerminal::inputWithin(std::chrono::nanoseconds limit) {
   pollfd input{STDIN_FILENO, POLLIN, 0};
   const int ready = waitForEvents(&input, 1, limit);
-  endIfSignalled();
+  endIfNoted();
   // The library found nothing to read: a terminal that has gone away cannot be read
   // again, so the program ends as on a hang-up.
   if (ready > 0 && (input.revents & (POLLHUP | POLLERR | POLLNVAL))) throw ProgramEnd{1};

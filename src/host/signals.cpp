@@ -18,26 +18,35 @@ extern "C" void noteSignal(int signal) {
   if (notedSignal == 0) notedSignal = signal;
 }
 
-/// Signals whose default action ends the program without a core dump, and XCPU, which
-/// a limit sends and which no fault of the program raises. PIPE and XFSZ are ignored.
-sigset_t endingSet() {
-  constexpr int Ending[] = {SIGHUP,  SIGINT,    SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
-                            SIGPROF, SIGVTALRM, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
-  sigset_t set;
-  sigemptyset(&set);
-  for (int s : Ending) sigaddset(&set, s);
-  for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&set, s);
-  return set;
-}
+/// The signal sets, made once: those whose default action ends the program without a
+/// core dump (and XCPU, which a limit sends and which no fault of the program raises;
+/// PIPE and XFSZ are ignored), those held back outside the waits, and all others.
+struct SignalSets {
+  sigset_t ending;
+  /// Those that end the program, and the resize and the return from a suspension, which
+  /// the waits take care of, so that none comes between the library's read and the
+  /// wait and goes unseen until a key.
+  sigset_t heldBack;
+  sigset_t notHeldBack;
+};
 
-/// The signals held back outside the waits: those that end the program, and the
-/// resize and the return from a suspension, which the waits take care of, so that
-/// none comes between the library's read and the wait and goes unseen until a key.
-sigset_t heldBackSet() {
-  sigset_t set = endingSet();
-  sigaddset(&set, SIGWINCH);
-  sigaddset(&set, SIGCONT);
-  return set;
+const SignalSets& signalSets() {
+  static const SignalSets sets = [] {
+    constexpr int Ending[] = {SIGHUP,  SIGINT,    SIGTERM, SIGUSR1, SIGUSR2, SIGALRM,
+                              SIGPROF, SIGVTALRM, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT};
+    SignalSets made{};
+    sigemptyset(&made.ending);
+    for (int s : Ending) sigaddset(&made.ending, s);
+    for (int s = SIGRTMIN; s <= SIGRTMAX; ++s) sigaddset(&made.ending, s);
+    made.heldBack = made.ending;
+    sigaddset(&made.heldBack, SIGWINCH);
+    sigaddset(&made.heldBack, SIGCONT);
+    sigfillset(&made.notHeldBack);
+    for (int s = 1; s < NSIG; ++s)
+      if (sigismember(&made.heldBack, s) == 1) sigdelset(&made.notHeldBack, s);
+    return made;
+  }();
+  return sets;
 }
 
 // The file that RemovedIfSignalled removes on a signal; a handler can reach nothing else.
@@ -80,38 +89,43 @@ void ignoreWriteSignals() {
 }
 
 NotedSignals::NotedSignals() {
-  const sigset_t held = heldBackSet();
-  ::pthread_sigmask(SIG_BLOCK, &held, &previousMask_);
-  const sigset_t set = endingSet();
+  const SignalSets& sets = signalSets();
+  ::pthread_sigmask(SIG_BLOCK, &sets.heldBack, &previousMask_);
   struct sigaction action {};
   action.sa_handler = noteSignal;
   sigfillset(&action.sa_mask);
   for (int s = 1; s < NSIG; ++s)
-    if (sigismember(&set, s) == 1) ::sigaction(s, &action, &previous_[s]);
+    if (sigismember(&sets.ending, s) == 1) ::sigaction(s, &action, &previous_[s]);
 }
 
 NotedSignals::~NotedSignals() {
-  const sigset_t set = endingSet();
+  const SignalSets& sets = signalSets();
   // One that came after the program decided to end is dropped on the way out, not
-  // delivered with its default action.
-  struct sigaction ignore {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
+  // delivered with its default action: the actions are put back while the signals are
+  // held back, and those that wait are taken before the mask is.
   for (int s = 1; s < NSIG; ++s)
-    if (sigismember(&set, s) == 1) ::sigaction(s, &ignore, nullptr);
+    if (sigismember(&sets.ending, s) == 1) ::sigaction(s, &previous_[s], nullptr);
+  sigset_t waiting;
+  if (::sigpending(&waiting) == 0) {
+    sigandset(&waiting, &waiting, &sets.ending);
+    const timespec now{0, 0};
+    if (!sigisemptyset(&waiting))
+      while (::sigtimedwait(&sets.ending, nullptr, &now) > 0) {
+      }
+  }
   ::pthread_sigmask(SIG_SETMASK, &previousMask_, nullptr);
-  for (int s = 1; s < NSIG; ++s)
-    if (sigismember(&set, s) == 1) ::sigaction(s, &previous_[s], nullptr);
 }
 
 int endingSignal() noexcept {
   if (notedSignal != 0) return notedSignal;
   // One that is held back has not reached its handler yet.
+  const SignalSets& sets = signalSets();
   sigset_t pending;
   if (::sigpending(&pending) != 0) return 0;
-  const sigset_t set = endingSet();
+  sigandset(&pending, &pending, &sets.ending);
+  if (sigisemptyset(&pending)) return 0;
   for (int s = 1; s < NSIG; ++s)
-    if (sigismember(&set, s) == 1 && sigismember(&pending, s) == 1) {
+    if (sigismember(&pending, s) == 1) {
       struct sigaction current {};
       ::sigaction(s, nullptr, &current);
       if (current.sa_handler == noteSignal) return s;
@@ -123,12 +137,14 @@ void endIfSignalled() {
   if (const int signal = endingSignal()) throw ProgramEnd{128 + signal};
 }
 
+void endIfNoted() {
+  if (notedSignal != 0) throw ProgramEnd{128 + notedSignal};
+}
+
 int waitForEvents(pollfd* fds, nfds_t count, std::chrono::nanoseconds timeout) {
   sigset_t open;
   ::pthread_sigmask(SIG_SETMASK, nullptr, &open);
-  const sigset_t held = heldBackSet();
-  for (int s = 1; s < NSIG; ++s)
-    if (sigismember(&held, s) == 1) sigdelset(&open, s);
+  sigandset(&open, &open, &signalSets().notHeldBack);
   const long long nanos = timeout.count();
   const timespec limit{static_cast<time_t>(nanos / 1'000'000'000), static_cast<long>(nanos % 1'000'000'000)};
   return ::ppoll(fds, count, nanos < 0 ? nullptr : &limit, &open);

@@ -53,6 +53,9 @@ int endingSignal() noexcept;
 
 /// Throws ProgramEnd with the status 128 + N once signal N asked the program to end.
 void endIfSignalled();
+/// The same for a signal that its handler has noted, as after a wait of waitForEvents,
+/// during which the signals held back come through: no system call.
+void endIfNoted();
 
 /// poll(), during which the signals held back come through: returns early (-1, EINTR) when
 /// one does. Without descriptors it is a pause that a signal ends.

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "console/errors.hpp"
+#include "console/numbers.hpp"
 #include "reports/locations.hpp"
 #include "reports/report_steps.hpp"
 #include "reports/reports.hpp"
@@ -44,18 +45,20 @@ void showListingHeader(Program& p, const SearchRequest& request) {
   p.con.print({DoubleRule});
 }
 
-void printPieceBlock(Program& p, const ListingState& state, int recordNumber) {
+/// The piece's block on the printer; `fileNumber` and `costText` as the screen's row
+/// shows them.
+void printPieceBlock(Program& p, const ListingState& state, const std::string& fileNumber,
+                     const std::string& costText) {
   using namespace field;
-  p.con.lprint(
-      {label(p, Code), blanks(1), fieldOf(p, Code), col(35), "File# ", num(static_cast<float>(recordNumber))},
-      loc::ListingBlockCode);
+  p.con.lprint({label(p, Code), blanks(1), fieldOf(p, Code), col(35), "File# ", fileNumber},
+               loc::ListingBlockCode);
   p.con.lprint({label(p, Name), blanks(1), fieldOf(p, Name), blanks(2), label(p, Description), blanks(1),
                 fieldOf(p, Description)},
                loc::ListingBlockName);
   p.con.lprint({label(p, Maker), blanks(1), fieldOf(p, Maker), blanks(1), label(p, Scale), blanks(1),
                 fieldOf(p, Scale), blanks(2), label(p, Purchased), blanks(1), fieldOf(p, Purchased)},
                loc::ListingBlockMaker);
-  p.con.lprint({blanks(13), label(p, Cost), blanks(1), fmt(p.moneyFormat, state.pieceCost), blanks(12),
+  p.con.lprint({blanks(13), label(p, Cost), blanks(1), written(costText), blanks(12),
                 label(p, Value), blanks(1), fmt(p.totalFormat, state.pieceValue)},
                loc::ListingBlockAmounts);
   p.con.lprint({SingleRule}, loc::ListingBlockRule);
@@ -115,14 +118,18 @@ void listPiece(Program& p, ListingState& state, int recordNumber) {
   using namespace field;
   state.pieceCost = amountOf(p, Cost, state.pieceCost, loc::ListingPieceCost);
   state.pieceValue = amountOf(p, Value, state.pieceValue, loc::ListingPieceValue);
-  p.con.print({col(35), "File# ", num(static_cast<float>(recordNumber))});
+  // The File# as a number prints (its text and a blank), and the cost, are made once
+  // for the screen and the printer.
+  const std::string fileNumber = numberText(static_cast<float>(recordNumber)) + " ";
+  const std::string costText = formatNumber(p.moneyFormat, state.pieceCost);
+  p.con.print({col(35), "File# ", fileNumber});
   // Row 2 fills all 80 columns, so the Scale starts the next row within the same print.
   p.con.print({fieldOf(p, Name), blanks(3), fieldOf(p, Description), blanks(1), fieldOf(p, Maker),
                fieldOf(p, Scale), blanks(9), fieldOf(p, Code), blanks(8), fieldOf(p, Purchased), blanks(8),
-               fmt(p.moneyFormat, state.pieceCost), blanks(8), fmt(p.moneyFormat, state.pieceValue)});
+               written(costText), blanks(8), fmt(p.moneyFormat, state.pieceValue)});
   state.totalValue += countedAmount(state.pieceValue);
   state.totalCost += countedAmount(state.pieceCost);
-  if (state.hardCopy) printPieceBlock(p, state, recordNumber);
+  if (state.hardCopy) printPieceBlock(p, state, fileNumber, costText);
 }
 
 ListingEnd listSearchResults(Program& p, const SearchRequest& request, ListingState& state) {

@@ -53,16 +53,17 @@ void checkCodeFile(const StoredDatabase& db, std::vector<std::string>& lines) {
 /// Whether the entry's number names a piece; reports it when it does not.
 bool checkEntryNumber(const StoredDatabase& db, const IndexListEntry& entry, int count,
                       std::vector<std::string>& lines) {
-  const std::string where = db.indexPath() + " entry " + std::to_string(entry.record);
+  // The start of a line, made only for an entry that has one.
+  const auto where = [&] { return db.indexPath() + " entry " + std::to_string(entry.record); };
   const int piece = *entry.piece;
   if (piece < 1 || piece > count) {
     const std::string range = count < 1 ? ", but " + db.piecePath() + " holds no pieces."
                                         : ", outside pieces 1 to " + std::to_string(count) + ".";
-    lines.push_back(where + " points to piece " + std::to_string(piece) + range);
+    lines.push_back(where() + " points to piece " + std::to_string(piece) + range);
     return false;
   }
   if (entry.number != countFieldText(piece)) {
-    lines.push_back(where + " holds the number as " + quoted(entry.number) +
+    lines.push_back(where() + " holds the number as " + quoted(entry.number) +
                     ", not as the program writes it (" + quoted(countFieldText(piece)) + ").");
   }
   return true;
@@ -131,23 +132,26 @@ std::vector<std::string> amountNotes(const StoredDatabase& db) {
     const PieceBuffer record = storedPiece(db, n);
     for (const int f : {field::Value, field::Cost}) {
       const NumberValue number = textToNumber(pieceFieldText(record, f));
-      const std::string where = "Note: " + db.piecePath() + " piece " + std::to_string(n) + ", " +
-                                FixedFieldLabels[static_cast<std::size_t>(f - 1)] + ": \"" +
-                                cleanField(record, f) + "\" is ";
-      if (const AmountReading money = readAmountText(cleanField(record, f), DecimalMark::Point);
+      const std::string text = cleanField(record, f);
+      // The start of a note, made only for an amount that has one.
+      const auto where = [&] {
+        return "Note: " + db.piecePath() + " piece " + std::to_string(n) + ", " +
+               FixedFieldLabels[static_cast<std::size_t>(f - 1)] + ": \"" + text + "\" is ";
+      };
+      if (const AmountReading money = readAmountText(text, DecimalMark::Point);
           money.kind == AmountReading::Kind::Money) {
         const std::string numberShown = numberText(number.value);
         const std::string counted = number.value == 0 ? "every total counts as 0"
                                                       : "the screens count as " +
                                                             numberShown.substr(numberShown[0] == ' ') +
                                                             " and the documents as 0";
-        notes.push_back(where + "a money text that " + counted +
+        notes.push_back(where() + "a money text that " + counted +
                         "; typed again on the change screen it is stored as " + money.plain +
                         ". Nothing to mend.");
         continue;
       }
       if (!number.overflow) continue;
-      notes.push_back(where +
+      notes.push_back(where() +
                       "beyond the largest amount the program can count; the listings show it with the "
                       "overflow mark and count it as 0. Nothing to mend.");
     }

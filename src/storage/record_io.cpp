@@ -1,9 +1,69 @@
 #include "storage/record_io.hpp"
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace vitrine::records {
+
+namespace {
+
+/// The files read whole at most: as much as the commands read of a file.
+constexpr std::uint64_t WholeReadLimit = 8u << 20;
+
+/// An open file of records whose bytes are read whole at its first read, so that a
+/// screen that goes through the records one by one asks the host once. Its own writes
+/// are kept in the bytes read, and no other program changes an open file: a database is
+/// replaced whole. Where the whole read fails, or the file is longer than the limit,
+/// each record is read from the file as it is asked for, so that a failure comes at the
+/// record it belongs to.
+class WholeReadFile : public RecordFile {
+ public:
+  explicit WholeReadFile(std::unique_ptr<RecordFile> inner) : inner_(std::move(inner)) {}
+
+  int size(std::uint64_t& bytes) override { return inner_->size(bytes); }
+  int read(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    if (state_ == State::Unread) readWhole();
+    if (state_ == State::Direct) return inner_->read(offset, out);
+    std::fill(out.begin(), out.end(), std::uint8_t{0});
+    if (offset < bytes_.size()) {
+      const auto from = static_cast<std::size_t>(offset);
+      std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(from), std::min(out.size(), bytes_.size() - from),
+                  out.begin());
+    }
+    return 0;
+  }
+  int write(std::uint64_t offset, std::span<const std::uint8_t> data) override {
+    const int code = inner_->write(offset, data);
+    if (code == 0 && state_ == State::Whole) {
+      const auto from = static_cast<std::size_t>(offset);
+      if (bytes_.size() < from + data.size()) bytes_.resize(from + data.size(), 0);
+      std::copy(data.begin(), data.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(from));
+    }
+    return code;
+  }
+  int close() override { return inner_->close(); }
+  int identity(FileIdentity& id) override { return inner_->identity(id); }
+
+ private:
+  enum class State { Unread, Whole, Direct };
+
+  void readWhole() {
+    state_ = State::Direct;
+    std::uint64_t length = 0;
+    if (inner_->size(length) != 0 || length > WholeReadLimit) return;
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    if (inner_->read(0, bytes) != 0) return;
+    bytes_ = std::move(bytes);
+    state_ = State::Whole;
+  }
+
+  std::unique_ptr<RecordFile> inner_;
+  State state_ = State::Unread;
+  std::vector<std::uint8_t> bytes_;
+};
+
+}  // namespace
 
 bool open(Program& p, std::unique_ptr<RecordFile>& slot, const std::string& path, int location) {
   if (slot) {
@@ -15,7 +75,7 @@ bool open(Program& p, std::unique_ptr<RecordFile>& slot, const std::string& path
     p.con.raise(code, location);
     return false;
   }
-  slot = std::move(file);
+  slot = std::make_unique<WholeReadFile>(std::move(file));
   return true;
 }
 
@@ -56,8 +116,15 @@ bool read(Program& p, RecordFile* file, int n, std::span<std::uint8_t> buffer, i
     p.con.raise(code, location);
     return false;
   }
-  // Read aside, so that a failed read leaves the buffer as it was.
-  std::vector<std::uint8_t> record(buffer.size());
+  // Read aside, so that a failed read leaves the buffer as it was; a record of the
+  // files fits on the stack.
+  std::array<std::uint8_t, 512> small{};
+  std::vector<std::uint8_t> large;
+  std::span<std::uint8_t> record(small.data(), buffer.size());
+  if (buffer.size() > small.size()) {
+    large.resize(buffer.size());
+    record = large;
+  }
   if (const int code = file->read(offsetOf(n, buffer.size()), record)) {
     p.con.raise(code, location);
     return false;

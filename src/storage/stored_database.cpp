@@ -8,6 +8,7 @@
 #include "console/numbers.hpp"
 #include "storage/database_model.hpp"
 #include "storage/database_writes.hpp"
+#include "storage/piece_file.hpp"
 #include "storage/name_index.hpp"
 
 namespace vitrine {
@@ -34,9 +35,10 @@ int readStoredFile(FileStore& files, const std::string& path, bool required, Sto
 template <std::size_t N>
 std::array<std::uint8_t, N> recordAt(const StoredFile& file, std::uint64_t offset) {
   std::array<std::uint8_t, N> record{};
-  for (std::size_t i = 0; i < N; ++i) {
-    const std::uint64_t at = offset + i;
-    if (at < file.bytes.size()) record[i] = file.bytes[static_cast<std::size_t>(at)];
+  if (offset < file.bytes.size()) {
+    const auto from = static_cast<std::size_t>(offset);
+    std::copy_n(file.bytes.begin() + static_cast<std::ptrdiff_t>(from), std::min(N, file.bytes.size() - from),
+                record.begin());
   }
   return record;
 }
@@ -50,12 +52,13 @@ std::string bytesText(const std::uint8_t* from, int width) {
 namespace {
 
 /// Reads the three files once. `whole` tells whether they are of one database: no
-/// intent file before or after, and each name still leading to the file read.
-int readFilesOnce(FileStore& files, std::string_view base, StoredDatabase& db, std::string& failedPath,
-                  bool& whole) {
+/// intent file before (`intentBefore`, just looked for) or after, and each name still
+/// leading to the file read.
+int readFilesOnce(FileStore& files, std::string_view base, bool intentBefore, StoredDatabase& db,
+                  std::string& failedPath, bool& whole) {
   db = StoredDatabase{};
   db.base = std::string(base);
-  whole = !hasIntentFile(files, base);
+  whole = !intentBefore;
   const struct {
     std::string path;
     bool required;
@@ -84,16 +87,20 @@ int readStoredDatabase(FileStore& files, std::string_view base, StoredDatabase& 
   // A write cut short is finished first; a write under way is waited out by reading
   // again once, and else named, never read as a mix of old and new files.
   for (int attempt = 0; attempt < 2; ++attempt) {
-    if (hasIntentFile(files, base)) {
+    // The look for an intent file is also the one before the files are read, unless
+    // a write had to be finished first.
+    bool intent = hasIntentFile(files, base);
+    if (intent) {
       std::unique_ptr<DatabaseLock> lock;
       const LockAnswer answer = takeDatabaseLock(files, base, false, lock);
       if (answer.unfinished) {
         failedPath = intentPath(base);
         return answer.unfinished;
       }
+      intent = hasIntentFile(files, base);
     }
     bool whole = false;
-    if (int rc = readFilesOnce(files, base, db, failedPath, whole)) return rc;
+    if (int rc = readFilesOnce(files, base, intent, db, failedPath, whole)) return rc;
     if (whole) return 0;
   }
   failedPath = intentPath(base);
@@ -120,6 +127,7 @@ IndexBuffer storedIndexRecord(const StoredDatabase& db, int k) {
 
 IndexList readIndexList(const StoredDatabase& db) {
   IndexList list;
+  list.entries.reserve(db.index.bytes.size() / IndexRecordLength);
   // Past the end of the file every record reads as zero bytes, whose number is 0, so
   // the walk always stops.
   for (int k = 2;; ++k) {
@@ -138,12 +146,12 @@ IndexList readIndexList(const StoredDatabase& db) {
   }
 }
 
-std::string cleanField(const PieceBuffer& record, int number) {
-  const int offset = FieldOffsets[static_cast<std::size_t>(number - 1)];
-  std::string bytes = bytesText(record.data() + offset, FieldWidths[static_cast<std::size_t>(number - 1)]);
-  const auto last = bytes.find_last_not_of(std::string_view(" \0", 2));
-  bytes.erase(last == std::string::npos ? 0 : last + 1);
-  return cp437ToUtf8(bytes);
+std::string_view trimmedFieldBytes(const PieceBuffer& record, int number) {
+  std::string_view bytes = pieceFieldText(record, number);
+  while (!bytes.empty() && (bytes.back() == ' ' || bytes.back() == '\0')) bytes.remove_suffix(1);
+  return bytes;
 }
+
+std::string cleanField(const PieceBuffer& record, int number) { return cp437ToUtf8(trimmedFieldBytes(record, number)); }
 
 }  // namespace vitrine

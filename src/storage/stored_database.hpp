@@ -78,4 +78,6 @@ IndexList readIndexList(const StoredDatabase& db);
 
 /// A piece field with its trailing blanks and zero bytes removed, as UTF-8.
 std::string cleanField(const PieceBuffer& record, int number);
+/// The same field's PC bytes with its trailing blanks and zero bytes removed.
+std::string_view trimmedFieldBytes(const PieceBuffer& record, int number);
 }  // namespace vitrine

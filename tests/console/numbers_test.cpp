@@ -389,6 +389,19 @@ TEST(ReadsFullyAsNumber, OnlyWhenTheConversionTakesTheWholeText) {
       {"ABC", false},   {"9E99", false},      {"1.2.3", false},    {"5%", false},
   };
   for (const auto& c : cases) EXPECT_EQ(readsFullyAsNumber(c.text), c.whole) << '"' << c.text << '"';
+  // Whole digits around the largest single-precision value, written out.
+  const struct {
+    std::string text;
+    bool whole;
+  } long_cases[] = {
+      {std::string(38, '9'), true},
+      {std::string(38, '9') + ".99", true},
+      {"34" + std::string(37, '0'), true},
+      {"35" + std::string(37, '0'), false},
+      {std::string(40, '9'), false},
+      {"-" + std::string(45, '0') + "1", true},
+  };
+  for (const auto& c : long_cases) EXPECT_EQ(readsFullyAsNumber(c.text), c.whole) << '"' << c.text << '"';
 }
 
 }  // namespace

@@ -83,6 +83,21 @@ TEST(Screen, ControlCodesAct) {
   EXPECT_EQ(s.at(3, 1), ' ');
 }
 
+TEST(Screen, ATextRunsOnAcrossRowsAndScrollsWithItsControlCodesInPlace) {
+  // From row 23, column 71: 10 glyphs fill row 23, a bell, 85 more fill row 24 and
+  // scroll, the rest and a tab land on the new row 24.
+  Screen s;
+  s.moveTo(23, 71);
+  s.put(std::string(10, 'A') + '\a' + std::string(85, 'B') + "CD\tE");
+  EXPECT_EQ(s.takeBeeps(), 1);
+  EXPECT_EQ(s.scrollCount(), 1u);
+  EXPECT_EQ(s.rowBytes(22).substr(70), std::string(10, 'A'));
+  EXPECT_EQ(s.rowBytes(23), std::string(80, 'B'));
+  EXPECT_EQ(s.rowBytes(24).substr(0, 10), "BBBBBCD E ");
+  EXPECT_EQ(s.row(), 24);
+  EXPECT_EQ(s.column(), 10);
+}
+
 TEST(Screen, GlyphsShowAsUnicode) {
   Screen s;
   s.put(std::string{'\x04', '\xB0', '\xDB'});

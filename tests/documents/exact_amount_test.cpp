@@ -59,5 +59,27 @@ TEST(ExactAmount, SumsExactlyAndRoundsOnce) {
   EXPECT_EQ(exactPercentText(ExactAmount::ofText("20"), ExactAmount()), "");
 }
 
+TEST(ExactAmount, SumsPastNineteenDigitsAndBackExactly) {
+  // 9,999,999,999,999,999.99 has 19 digits in cents; one cent more has 20.
+  ExactAmount sum = ExactAmount::ofText("9999999999999999.99");
+  sum += ExactAmount::ofText("0.01");
+  EXPECT_EQ(sum.exactText(), "10000000000000000.00");
+  sum += ExactAmount::ofText("1E30");
+  EXPECT_EQ(sum.exactText(), "1000000000000010000000000000000.00");
+  sum -= ExactAmount::ofText("1E30");
+  sum -= ExactAmount::ofText("0.015");
+  EXPECT_EQ(sum.exactText(), "9999999999999999.985");
+  EXPECT_EQ(sum.moneyText(), "$9,999,999,999,999,999.99");
+  // Decimals that cannot be aligned in 64 bits: 1 + 1E-30.
+  ExactAmount tiny = ExactAmount::ofText("1");
+  tiny += ExactAmount::ofText("1E-30");
+  EXPECT_EQ(tiny.exactText(), "1.000000000000000000000000000001");
+  tiny -= ExactAmount::ofText("1E-30");
+  EXPECT_EQ(tiny.exactText(), "1.000000000000000000000000000000");
+  EXPECT_EQ(compare(tiny, ExactAmount::ofText("1")), 0);
+  // Opposite amounts sum to a zero without decimals.
+  EXPECT_EQ((ExactAmount::ofText("-2.50") + ExactAmount::ofText("2.5")).exactText(), "0");
+}
+
 }  // namespace
 }  // namespace vitrine

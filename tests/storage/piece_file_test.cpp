@@ -2,6 +2,7 @@
 
 #include "storage/locations.hpp"
 #include "storage_rig.hpp"
+#include "support/faults.hpp"
 
 namespace vitrine::testing {
 namespace {
@@ -173,6 +174,43 @@ TEST(PieceFile, AFailedHostReadLeavesTheBuffer) {
   ASSERT_EQ(rig.errors.raised.size(), 1u);
   EXPECT_EQ(rig.errors.raised[0], std::make_pair(err::DeviceIOError, loc::ReadPieceRecord));
   EXPECT_EQ(p.db.pieceBuffer[0], 'Q');
+}
+
+TEST(PieceFile, ABadPlaceInTheFileFailsTheReadOfItsRecordAndNoOther) {
+  // The file is read whole once; where that fails, each record is read by itself, so
+  // the failure comes at the record on the bad place, as a read of each record gives it.
+  FaultRig rig;
+  Program& p = rig.program;
+  p.db.pieceFilePath = "A:TEST.DAT";
+  std::string bytes = pieceRecord(Boat, countTail(" 3"));
+  for (int n = 2; n <= 3; ++n) bytes += pieceRecord(n == 2 ? Anchor : Boat, countTail(""));
+  rig.folder.write("A:TEST.DAT", bytes);
+  rig.files.failReadsFrom("TEST.DAT", 2 * PieceRecordLength + 10, err::DeviceIOError);
+  openPieceFile(p);
+  EXPECT_EQ(p.db.pieceCount, 3);
+  readPieceRecord(p, 2);
+  EXPECT_TRUE(rig.errors.raised.empty());
+  EXPECT_EQ(std::string(p.db.pieceBuffer.begin(), p.db.pieceBuffer.begin() + 6), "ANCHOR");
+  readPieceRecord(p, 3);
+  ASSERT_EQ(rig.errors.raised.size(), 1u);
+  EXPECT_EQ(rig.errors.raised[0], std::make_pair(err::DeviceIOError, loc::ReadPieceRecord));
+  EXPECT_EQ(std::string(p.db.pieceBuffer.begin(), p.db.pieceBuffer.begin() + 6), "ANCHOR");
+  closeAllFiles(p);
+}
+
+TEST(PieceFile, APieceWrittenIsReadBackInTheSameOpening) {
+  StorageRig rig;
+  Program& p = rig.p();
+  addPiece(p, Boat);
+  openPieceFile(p);
+  readPieceRecord(p, 1);  // the file is read whole here
+  setWorking(p, Anchor);
+  storeWorkingPiece(p);
+  writePiece(p, 2);
+  readPieceRecord(p, 2);
+  EXPECT_EQ(std::string(p.db.pieceBuffer.begin(), p.db.pieceBuffer.begin() + 6), "ANCHOR");
+  closeAllFiles(p);
+  EXPECT_EQ(rig.dat().substr(PieceRecordLength, 6), "ANCHOR");
 }
 
 TEST(PieceFile, OpeningTwiceRaisesFileAlreadyOpen) {

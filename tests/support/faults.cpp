@@ -13,7 +13,10 @@ class FaultyRecordFile : public RecordFile {
       : store_(store), path_(std::move(path)), inner_(std::move(inner)) {}
 
   int size(std::uint64_t& bytes) override { return inner_->size(bytes); }
-  int read(std::uint64_t offset, std::span<std::uint8_t> out) override { return inner_->read(offset, out); }
+  int read(std::uint64_t offset, std::span<std::uint8_t> out) override {
+    if (const int code = store_.readFailure(path_, offset, out.size())) return code;
+    return inner_->read(offset, out);
+  }
   int write(std::uint64_t offset, std::span<const std::uint8_t> data) override {
     if (const int code = store_.writeFailure(path_)) return code;
     const int code = inner_->write(offset, data);

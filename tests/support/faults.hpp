@@ -37,6 +37,17 @@ class FaultyFileStore : public FileStore {
   void alsoFailWrites(std::string suffix, int code, int goodWrites = 0) {
     rules_.push_back({std::move(suffix), code, goodWrites});
   }
+  /// Reads of files whose path ends in `suffix` that reach byte `from` fail with `code`,
+  /// as on a disk with a bad place there. Code 0 lifts it.
+  void failReadsFrom(std::string suffix, std::uint64_t from, int code) {
+    readSuffix_ = std::move(suffix);
+    readFrom_ = from;
+    readCode_ = code;
+  }
+  /// The failure of a read of `size` bytes at `offset` of `path`, or 0.
+  int readFailure(const std::string& path, std::uint64_t offset, std::size_t size) const {
+    return readCode_ && path.ends_with(readSuffix_) && offset + size > readFrom_ ? readCode_ : 0;
+  }
   /// Renames of staged files into place over files whose path ends in `suffix` fail
   /// with `code`, once `goodRenames` of them have gone through.
   void failRenames(std::string suffix, int code, int goodRenames = 0) {
@@ -90,6 +101,9 @@ class FaultyFileStore : public FileStore {
   int writeFailure(const std::string& path);
 
  private:
+  std::string readSuffix_;
+  std::uint64_t readFrom_ = 0;
+  int readCode_ = 0;
   struct Rule {
     std::string suffix;
     int code;
