@@ -63,8 +63,10 @@ Keys (host key: PC key):
   Ctrl-U               Ctrl-Backspace: start a field over; delete at the cursor
   Enter, Esc, Tab      the same keys; Ctrl-Z suspends (fg brings it back)
   Ctrl-C               Ctrl-Break: ends the program, at a typed line only
-  Ins Del Home End PgUp PgDn, arrows, F1-F10, Ctrl-End Ctrl-Home Ctrl-Left
-  Ctrl-Right           the same keys (Ctrl ones where the terminal sends them)
+  Ins Del Home End PgUp PgDn, arrows, F1-F10
+                       the same keys
+  Ctrl-End Ctrl-Home Ctrl-Left Ctrl-Right
+                       the same keys, where the terminal sends them
   Ctrl-E, Ctrl-N, Ctrl-R   in a line prompt: erase to the end, end, insert mode
 Exit status:
   0    done; check found the database whole
