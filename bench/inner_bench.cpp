@@ -168,6 +168,20 @@ void BM_insuranceReport(benchmark::State& state) {
 }
 BENCHMARK(BM_insuranceReport)->Apply(fileBound);
 
+/// The slide show of every piece without pauses, to the final question.
+void BM_reviewAllPieces(benchmark::State& state) {
+  Catalogue c(static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    c.terminal.idle(static_cast<int>(state.range(0)));
+    c.terminal.type("\r");
+    reviewAllPieces(c.program);
+    closeAllFiles(c.program);
+    c.clock.pauses.clear();
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_reviewAllPieces)->Apply(fileBound);
+
 /// The catalogue again, printing through the real printer into a file as a user's
 /// hard copy does.
 struct PrintingCatalogue {

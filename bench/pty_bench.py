@@ -332,11 +332,15 @@ def measure_review(vitrine, bare, count, runs):
 
 def measure_hard_copy(vitrine, bare, count, runs):
     """Median time of the hard copy without pauses and of writing the bytes that it sends
-    to the screen when it draws every piece and to the printer, alternating."""
+    to the screen when it draws every piece and to the printer, alternating. The hard
+    copy never pauses, so it draws no frame of its own between the pieces: the screen's
+    share of its floor is the screen listing's when that draws every piece, which shows
+    the same rows."""
     listing, floor = [], []
     for _ in range(runs):
         listing.append(hard_copy(vitrine, count)[0])
-        _, every_frame, printed = hard_copy(vitrine, count, EVERY_FRAME)
+        _, _, printed = hard_copy(vitrine, count, EVERY_FRAME)
+        _, every_frame = screen_listing(vitrine, count, EVERY_FRAME)
         floor.append(written_bytes(bare, every_frame) + appended_bytes(printed))
     return statistics.median(listing), statistics.median(floor)
 

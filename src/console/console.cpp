@@ -99,17 +99,22 @@ class ScreenLine {
 /// printer ends a line by itself at its 80th character.
 class PrinterLine {
  public:
-  // Room for a full line and the one it may run on to, so the bytes are not moved as
-  // they grow.
-  explicit PrinterLine(int printerCount) : count_(printerCount) { bytes_.reserve(2 * (LineWidth + 2)); }
+  /// The bytes go into `bytes`, emptied first: the console's own, whose room is kept
+  /// from one statement to the next.
+  PrinterLine(int printerCount, std::string& bytes) : bytes_(bytes), count_(printerCount) { bytes_.clear(); }
 
   int position() const { return count_ + 1; }
   void write(std::string_view text) {
     // Most texts fit in the room left on the line: they go in whole.
     if (text.size() <= static_cast<std::size_t>(LineWidth - count_)) {
       bytes_.append(text);
-      count_ += static_cast<int>(
-          std::count_if(text.begin(), text.end(), [](char byte) { return static_cast<unsigned char>(byte) >= 32; }));
+      std::size_t counted = leadingGlyphs(text, text.size());
+      if (counted < text.size())
+        counted += static_cast<std::size_t>(std::count_if(text.begin() + static_cast<std::ptrdiff_t>(counted),
+                                                           text.end(), [](char byte) {
+                                                             return static_cast<unsigned char>(byte) >= 32;
+                                                           }));
+      count_ += static_cast<int>(counted);
       if (count_ == LineWidth) lineEnd();
       return;
     }
@@ -132,7 +137,7 @@ class PrinterLine {
   int count() const { return count_; }
 
  private:
-  std::string bytes_;
+  std::string& bytes_;
   int count_;
 };
 
@@ -188,7 +193,7 @@ void Console::printTo(bool printer, std::span<const PrintItem> items, int locati
     terminal_.showSoon(screen_);
     return;
   }
-  PrinterLine out(printerCount_);
+  PrinterLine out(printerCount_, printerLine_);
   printItems(out, items);
   lastPrintLocation_ = location;
   if (const int code = printer_.send(out.bytes())) {

@@ -18,18 +18,48 @@
 namespace vitrine {
 
 /// One item of a print statement: a text, a number, a formatted number, a move to a
-/// column, a run of blanks, or the mark that the line goes on.
+/// column, a run of blanks, or the mark that the line goes on. A text that the
+/// statement makes (a std::string temporary) is kept by the item; any other text is
+/// referred to without a copy, so it must outlive the item, as the fields, labels and
+/// literals of a print statement do.
 struct PrintItem {
   enum class Kind { Text, Number, Formatted, Written, Column, Blanks, Stay };
   Kind kind = Kind::Text;
-  std::string text;  // Text, Written; the format of Formatted
-  float value = 0;   // Number, Formatted
-  int count = 0;     // Column, Blanks
+  std::string_view text;  // Text, Written; the format of Formatted
+  float value = 0;        // Number, Formatted
+  int count = 0;          // Column, Blanks
 
   PrintItem(const char* t) : text(t) {}
   PrintItem(std::string_view t) : text(t) {}
-  PrintItem(std::string t) : text(std::move(t)) {}
+  PrintItem(const std::string& t) : text(t) {}
+  PrintItem(std::string&& t) : kept_(std::move(t)), keeps_(true) { text = kept_; }
   PrintItem(Kind k, std::string_view t, float v, int n) : kind(k), text(t), value(v), count(n) {}
+
+  PrintItem(const PrintItem& other) { *this = other; }
+  PrintItem(PrintItem&& other) noexcept { *this = std::move(other); }
+  PrintItem& operator=(const PrintItem& other) {
+    if (this != &other) take(other, std::string(other.kept_));
+    return *this;
+  }
+  PrintItem& operator=(PrintItem&& other) noexcept {
+    if (this != &other) take(other, std::move(other.kept_));
+    return *this;
+  }
+  ~PrintItem() = default;
+
+ private:
+  /// Copies the item; a kept text is `kept`, and the view is of this item's copy.
+  void take(const PrintItem& other, std::string&& kept) {
+    kind = other.kind;
+    value = other.value;
+    count = other.count;
+    keeps_ = other.keeps_;
+    kept_ = std::move(kept);
+    text = keeps_ ? std::string_view(kept_) : other.text;
+  }
+
+  std::string kept_;
+  bool keeps_ = false;
 };
 
 /// A number printed with its sign position and one trailing blank.
@@ -40,7 +70,7 @@ inline PrintItem fmt(std::string_view format, float value) {
 }
 /// A number that formatNumber has formatted already, written as fmt writes it: for a
 /// number printed more than once under one format.
-inline PrintItem written(std::string text) { return {PrintItem::Kind::Written, text, 0, 0}; }
+inline PrintItem written(std::string_view text) { return {PrintItem::Kind::Written, text, 0, 0}; }
 /// Moves the print position to column c with blanks (a line end first when past it).
 inline PrintItem col(int column) { return {PrintItem::Kind::Column, {}, 0, column}; }
 /// n blanks (n modulo 80).
@@ -131,6 +161,7 @@ class Console {
   ErrorSink* errors_;
   Screen screen_;
   int printerCount_ = 0;
+  std::string printerLine_;  // the bytes of the statement being printed
   int lastPrintLocation_ = 0;  // where the printer's bytes last came from
 };
 

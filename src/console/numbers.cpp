@@ -9,6 +9,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <optional>
 #include <string>
@@ -33,6 +34,23 @@ std::uint64_t roundedToEven(std::string_view digits, std::size_t drop) {
   const bool beyondHalf = dropped[0] > '5' || dropped.find_first_not_of('0', 1) != std::string_view::npos;
   return beyondHalf || n % 2 == 1 ? n + 1 : n;
 }
+
+// ---------------------------------------------------------------------------
+// The decimal expansion by integer arithmetic, for the values whose exact scaled
+// product fits in 128 bits: every normal float from about 1e-23 up.
+
+__extension__ typedef unsigned __int128 Wide;
+
+/// 10^0 to 10^38, the powers that a 128-bit integer holds.
+constexpr std::array<Wide, 39> WidePowersOfTen = [] {
+  std::array<Wide, 39> powers{};
+  Wide power = 1;
+  for (auto& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
 
 // ---------------------------------------------------------------------------
 // A decimal value digits * 10^exponent, digits without leading zeros ("" is zero).
@@ -232,6 +250,56 @@ std::string fitToField(std::string text, std::size_t width) {
   return text;
 }
 
+/// The expansion rounded half up to units of the format's last decimal place, as
+/// roundAt rounds it, when that is below 10^18; none for larger values.
+std::optional<std::uint64_t> unitsOfLastDecimal(const DecimalExpansion& e, int decimals) {
+  const int drop = e.scale - decimals;
+  if (drop > 19) return 0;  // below a tenth of a unit, since digits < 10^10
+  Wide units = e.digits;
+  if (drop > 0) {
+    const auto unit = static_cast<std::uint64_t>(WidePowersOfTen[static_cast<std::size_t>(drop)]);
+    const std::uint64_t kept = e.digits / unit;
+    const std::uint64_t rest = e.digits - kept * unit;
+    units = rest >= unit - rest ? kept + 1 : kept;
+  } else if (drop < 0) {
+    if (-drop > 18) return std::nullopt;
+    units *= WidePowersOfTen[static_cast<std::size_t>(-drop)];
+  }
+  if (units >= WidePowersOfTen[18]) return std::nullopt;
+  return static_cast<std::uint64_t>(units);
+}
+
+/// plainFormatted and fitToField of a value given in units of the last decimal, in one
+/// pass without digit strings; none where the exponent form may stand in for it.
+std::optional<std::string> plainFormattedUnits(std::uint64_t units, bool negative, const Picture& p) {
+  std::array<char, 24> digits{};
+  const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), units).ptr;
+  const auto count = static_cast<std::size_t>(end - digits.data());
+  const auto places = static_cast<std::size_t>(p.decimals);
+  // Zeros in front where the value has no whole digit or fewer digits than decimals.
+  const std::size_t padded = std::max(count, places + 1);
+  const std::size_t zeros = padded - count;
+  const auto digitAt = [&](std::size_t i) { return i < zeros ? '0' : digits[i - zeros]; };
+  const std::size_t whole = padded - places;
+  std::array<char, 48> text{};
+  std::size_t size = 0;
+  if (negative) text[size++] = '-';
+  if (p.dollar) text[size++] = '$';
+  for (std::size_t i = 0; i < whole; ++i) {
+    if (p.commas && i > 0 && (whole - i) % 3 == 0) text[size++] = ',';
+    text[size++] = digitAt(i);
+  }
+  if (p.point) {
+    text[size++] = '.';
+    for (std::size_t i = whole; i < padded; ++i) text[size++] = digitAt(i);
+  }
+  if (size > p.width + 4) return std::nullopt;
+  if (size > p.width) return "%" + std::string(text.data(), size);
+  std::string field(p.width - size, ' ');
+  field.append(text.data(), size);
+  return field;
+}
+
 // ---------------------------------------------------------------------------
 // Text-to-number conversion.
 
@@ -355,6 +423,16 @@ NumberValue valueOf(const ScannedNumber& n) {
     return inRange(magnitude, n.negative);
   }
   if (n.digits.empty()) return {};
+  // Up to seven digits and a power of ten up to 10^10 are exact in single precision,
+  // so one multiplication or division gives the nearest float, as the general
+  // conversion does.
+  if (n.digits.size() <= 7 && n.exponent >= -10 && n.exponent <= 10) {
+    int whole = 0;
+    for (const char digit : n.digits) whole = whole * 10 + (digit - '0');
+    const auto power = static_cast<float>(WidePowersOfTen[static_cast<std::size_t>(n.exponent < 0 ? -n.exponent : n.exponent)]);
+    const float magnitude = n.exponent < 0 ? static_cast<float>(whole) / power : static_cast<float>(whole) * power;
+    return {n.negative ? -magnitude : magnitude, false};
+  }
   const long leading = n.exponent + static_cast<long>(n.digits.size()) - 1;
   if (leading > 39) return {0, true};
   if (leading < -50) return {};
@@ -377,6 +455,50 @@ bool readsFully(const ScannedNumber& n) {
   return !valueOf(n).overflow;
 }
 
+/// n / d rounded to nearest, ties to even.
+Wide dividedToEven(Wide n, Wide d) {
+  const Wide q = n / d;
+  const Wide twice = (n - q * d) * 2;
+  return twice > d || (twice == d && (q & 1) != 0) ? q + 1 : q;
+}
+
+/// The expansion of a normal float as decimalExpansion defines it, from its bits: the
+/// value is m * 2^e exactly, so the scaled value is m * 10^k shifted by e places, and
+/// the one rounding (ties to even) is done on the bits shifted out. None for denormals
+/// and for values so small that m * 10^k would not fit.
+std::optional<DecimalExpansion> expansionByIntegers(float value) {
+  std::uint32_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int biased = static_cast<int>((bits >> 23) & 0xffu);
+  if (biased == 0 || biased == 0xff) return std::nullopt;
+  const Wide mantissa = (bits & 0x7fffffu) | 0x800000u;
+  const int twos = biased - 150;  // value = mantissa * 2^twos
+  const int k = decimalPlacesFor(24 - (biased - 127));
+  if (k > 31) return std::nullopt;
+  DecimalExpansion out;
+  out.negative = (bits >> 31) != 0;
+  out.scale = k;
+  if (k < 0) {
+    // A whole number from 2^28 up, cut by -k digits.
+    const Wide whole = mantissa << twos;
+    out.digits = static_cast<std::uint64_t>(dividedToEven(whole, WidePowersOfTen[static_cast<std::size_t>(-k)]));
+    return out;
+  }
+  const Wide scaled = mantissa * WidePowersOfTen[static_cast<std::size_t>(k)];
+  if (twos >= 0) {
+    out.digits = static_cast<std::uint64_t>(scaled << twos);
+    return out;
+  }
+  // The shift, rounded on the bits it drops.
+  const int shift = -twos;
+  const Wide kept = scaled >> shift;
+  const Wide dropped = scaled - (kept << shift);
+  const Wide half = Wide{1} << (shift - 1);
+  const bool up = dropped > half || (dropped == half && (kept & 1) != 0);
+  out.digits = static_cast<std::uint64_t>(up ? kept + 1 : kept);
+  return out;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -384,6 +506,7 @@ bool readsFully(const ScannedNumber& n) {
 DecimalExpansion decimalExpansion(float value) {
   DecimalExpansion out;
   if (value == 0 || !std::isfinite(value)) return out;
+  if (const auto byIntegers = expansionByIntegers(value)) return *byIntegers;
   out.negative = value < 0;
   // A float is exactly a double, and the double's decimal text with k places is exact
   // and rounded ties to even. Every float from 2^28 up is whole and needs k < 0: its
@@ -404,6 +527,16 @@ DecimalExpansion decimalExpansion(float value) {
 std::string numberText(float value) {
   if (!std::isfinite(value)) return nonFiniteText(value);
   if (value == 0) return " 0";
+  // A whole number of up to seven digits prints as its digits: the common case of
+  // record numbers and counts.
+  if (std::fabs(value) < 1e7f && value == std::trunc(value)) {
+    std::array<char, 12> text{};
+    text[0] = value < 0 ? '-' : ' ';
+    const auto end = std::to_chars(text.data() + 1, text.data() + text.size(),
+                                   static_cast<long>(std::fabs(value)))
+                         .ptr;
+    return std::string(text.data(), end);
+  }
   Decimal d = toDecimal(decimalExpansion(value));
   const int length = static_cast<int>(d.digits.size());
   if (length > printedDigits) d = roundAt(d, d.exponent + length - printedDigits);
@@ -424,7 +557,10 @@ std::string formatNumber(std::string_view format, float value) {
   if (std::isinf(value)) return fitToField(overflowMark(value < 0, picture), picture.width);
   if (!std::isfinite(value)) return fitToField(nonFiniteText(value), picture.width);
   const bool negative = value < 0;
-  const Decimal d = toDecimal(decimalExpansion(value));
+  const DecimalExpansion expansion = decimalExpansion(value);
+  if (const auto units = unitsOfLastDecimal(expansion, picture.decimals))
+    if (auto text = plainFormattedUnits(*units, negative, picture)) return *text;
+  const Decimal d = toDecimal(expansion);
   std::string plain = plainFormatted(roundAt(d, -picture.decimals).digits, negative, picture);
   // The exponent form is the field plus "E+nn"; it stands in for a plain text only
   // when that would be longer still.

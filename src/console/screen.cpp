@@ -1,10 +1,27 @@
 #include "console/screen.hpp"
 
 #include <algorithm>
+#include <cstring>
 
 #include "console/cp437.hpp"
 
 namespace vitrine {
+
+std::size_t leadingGlyphs(std::string_view bytes, std::size_t limit) {
+  const std::size_t end = std::min(limit, bytes.size());
+  std::size_t n = 0;
+  // A byte below 32 makes its top bit set in (x - 0x20...) & ~x, and no byte from 32
+  // up does, nor borrows into the next one.
+  constexpr std::uint64_t Low = 0x2020202020202020u;
+  constexpr std::uint64_t High = 0x8080808080808080u;
+  for (; n + 8 <= end; n += 8) {
+    std::uint64_t x = 0;
+    std::memcpy(&x, bytes.data() + n, sizeof x);
+    if (((x - Low) & ~x & High) != 0) break;
+  }
+  while (n < end && static_cast<std::uint8_t>(bytes[n]) >= 32) ++n;
+  return n;
+}
 
 Screen::Screen() { clear(); }
 
@@ -26,9 +43,8 @@ void Screen::put(std::string_view bytes) {
     }
     // The glyphs up to the next control code or the end of the row.
     const std::size_t room = static_cast<std::size_t>(Columns + 1 - column_);
-    std::size_t glyphs = 1;
-    while (glyphs < bytes.size() && glyphs < room && static_cast<std::uint8_t>(bytes[glyphs]) >= 32) ++glyphs;
-    std::copy_n(bytes.begin(), glyphs, line(row_).begin() + (column_ - 1));
+    const std::size_t glyphs = leadingGlyphs(bytes, room);
+    std::memcpy(line(row_).data() + (column_ - 1), bytes.data(), glyphs);
     ++version_;
     bytes.remove_prefix(glyphs);
     if (glyphs == room)

@@ -7,6 +7,10 @@
 
 namespace vitrine {
 
+/// How many bytes from the front of `bytes`, at most `limit`, are glyphs (codes from 32
+/// up, which the screen and the printer show as they are), eight at a time.
+std::size_t leadingGlyphs(std::string_view bytes, std::size_t limit);
+
 /// The 25x80 text screen: one code-page-437 byte per cell, the cursor and its
 /// visibility and shape. Rows and columns count from 1. Rows 1 to 24 scroll; row 25
 /// never does. This is the model; the terminal backend draws it.

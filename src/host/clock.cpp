@@ -52,7 +52,9 @@ std::chrono::nanoseconds HostClock::length(int milliseconds) const {
 
 void HostClock::pause(int milliseconds) {
   using SteadyClock = std::chrono::steady_clock;
-  const auto end = SteadyClock::now() + length(milliseconds);
+  const auto limit = length(milliseconds);
+  if (limit.count() <= 0) return;
+  const auto end = SteadyClock::now() + limit;
   for (auto left = end - SteadyClock::now(); left.count() > 0; left = end - SteadyClock::now()) {
     waitForEvents(nullptr, 0, std::chrono::duration_cast<std::chrono::nanoseconds>(left));
     endIfNoted();

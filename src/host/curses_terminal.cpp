@@ -32,6 +32,10 @@ namespace {
 using SteadyClock = std::chrono::steady_clock;
 // Frames that nobody waits on go out at most this often.
 constexpr auto ShowInterval = std::chrono::milliseconds(30);
+// Without a wait between them, the keyboard is looked at no more often than this: a
+// show whose pauses take no time polls after every piece, and a key typed during it
+// is found within this time.
+constexpr auto LookInterval = std::chrono::milliseconds(10);
 constexpr int EscapeDelayMs = 25;
 
 // What a signal handler needs to put the terminal back. Signal handlers can reach
@@ -77,6 +81,14 @@ void writeRawTo(int fd, const char* bytes, std::size_t length) {
     if (n <= 0) break;
     done += static_cast<std::size_t>(n);
   }
+}
+
+/// The monotonic time to the kernel's tick, which is read without a system call or a
+/// clock read: enough for the intervals above, which are several ticks long.
+std::chrono::nanoseconds coarseNow() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 bool inForeground() { return ::tcgetpgrp(STDIN_FILENO) == ::getpgrp(); }
@@ -378,7 +390,7 @@ void CursesTerminal::redrawAfterSuspension() {
 }
 
 void CursesTerminal::drawFrame(const Screen& screen) {
-  lastShow_ = SteadyClock::now();
+  lastShow_ = coarseNow();
   if (redrawPending) {
     // What was held back before the suspension is drawn over by the whole frame.
     redrawPending = 0;
@@ -397,7 +409,7 @@ void CursesTerminal::show(const Screen& screen) {
 void CursesTerminal::showBatched(const Screen& screen) { showSoon(screen); }
 
 void CursesTerminal::showSoon(const Screen& screen) {
-  if (SteadyClock::now() - lastShow_ >= ShowInterval) show(screen);
+  if (coarseNow() - lastShow_ >= ShowInterval) show(screen);
 }
 
 void CursesTerminal::beep() {
@@ -452,6 +464,10 @@ CursesTerminal::Input CursesTerminal::readInput(bool wait, Key& key) {
   wint_t ch = 0;
   errno = 0;
   const int kind = wget_wch(stdscr, &ch);
+  lastLook_ = coarseNow();
+  // After a key the library may hold the next one already (the rest of a sequence that
+  // was not a key); only when it has nothing does the poll look at the terminal itself.
+  libraryMayHold_ = kind != ERR;
   if (kind == ERR) {
     if (!wait) return Input::None;
     (void)inputWithin(std::chrono::nanoseconds(-1));
@@ -476,15 +492,22 @@ CursesTerminal::Input CursesTerminal::readInput(bool wait, Key& key) {
 
 Key CursesTerminal::waitKey() {
   sendPending();
+  // The frame that stood while the program waited counts as shown when the key comes:
+  // what the key leads to goes out at the next wait, or once output has run for the
+  // show interval, not in a frame of its first lines.
   for (;;) {
     if (!typedAhead_.empty()) {
       const Key key = typedAhead_.front();
       typedAhead_.pop_front();
+      lastShow_ = coarseNow();
       return key;
     }
     Key key;
     const Input got = readInput(true, key);
-    if (got == Input::Key) return key;
+    if (got == Input::Key) {
+      lastShow_ = coarseNow();
+      return key;
+    }
     if (got == Input::Resize) afterResize();
     if (redrawPending) redrawAfterSuspension();
   }
@@ -511,6 +534,20 @@ bool CursesTerminal::keyWithin(std::chrono::nanoseconds limit) {
   }
 }
 
+bool CursesTerminal::nothingToRead() {
+  if (libraryMayHold_) return false;
+  const auto now = coarseNow();
+  if (now - lastLook_ < LookInterval) return true;
+  lastLook_ = now;
+  // One system call: the poll, during which a signal held back reaches its handler.
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  const int ready = waitForEvents(&input, 1, std::chrono::nanoseconds(0));
+  endIfNoted();
+  // Anything but a quiet terminal (input, a hang-up, a resize that interrupted the
+  // poll) is for the library to read.
+  return ready == 0;
+}
+
 std::optional<Key> CursesTerminal::pollKey() {
   sendPending();
   if (!typedAhead_.empty()) {
@@ -518,6 +555,7 @@ std::optional<Key> CursesTerminal::pollKey() {
     typedAhead_.pop_front();
     return key;
   }
+  if (nothingToRead()) return std::nullopt;
   for (;;) {
     Key key;
     switch (readInput(false, key)) {

@@ -71,6 +71,9 @@ class CursesTerminal : public Terminal {
   /// library found nothing to read; true when something came in. Ends the program
   /// when a signal asked it to end or the terminal has gone away.
   bool inputWithin(std::chrono::nanoseconds limit);
+  /// True when a poll can say at once that no key waits: the library holds none and
+  /// the terminal had none when last looked at, a moment ago, or has none now.
+  bool nothingToRead();
 
   struct screen* session_ = nullptr;
   ExtendedKeys extended_;
@@ -78,7 +81,9 @@ class CursesTerminal : public Terminal {
   Screen shown_;  // the model as last drawn, for a whole redraw
   std::uint64_t drawnScrolls_ = 0;
   std::deque<Key> typedAhead_;
-  std::chrono::steady_clock::time_point lastShow_{};
+  std::chrono::nanoseconds lastShow_{};  // on the coarse clock, as lastLook_
+  std::chrono::nanoseconds lastLook_{};  // when the keyboard was last read
+  bool libraryMayHold_ = true;           // ncurses may hold keys already read
   std::string pending_;  // drawn frames not written yet
   std::optional<NotedSignals> signals_;
 };

@@ -85,7 +85,8 @@ void readPieceRecord(Program& p, int n) {
 }
 
 void loadWorkingPiece(Program& p) {
-  for (int i = 1; i <= FieldCount; ++i) p.db.workingPiece[i - 1] = pieceField(p.db.pieceBuffer, i);
+  // Assigned in place, so that a slide show of pieces reuses the texts' room.
+  for (int i = 1; i <= FieldCount; ++i) p.db.workingPiece[i - 1].assign(pieceFieldText(p.db.pieceBuffer, i));
 }
 
 void storeWorkingPiece(Program& p) {

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -240,6 +241,73 @@ TEST(FormatNumber, RoundingSignsAndOverflow) {
   for (const auto& c : cases) {
     EXPECT_EQ(formatNumber(c.format, c.value), c.text) << c.format << " " << c.value;
   }
+}
+
+/// The formatted print worked out from printf: the exact expansion that printf gives
+/// at the scale that decimalExpansion uses, rounded half up at `decimals` places on its
+/// digits, with the sign, the "$" and the commas, right-justified in `width`; none
+/// where the text is long enough for the exponent form to stand in.
+std::optional<std::string> formattedByPrintf(float value, int decimals, bool dollar, bool commas, std::size_t width) {
+  const int scale = decimalExpansion(value).scale;
+  char text[128];
+  std::snprintf(text, sizeof text, "%.*f", std::max(scale, 0), std::fabs(static_cast<double>(value)));
+  std::string digits;
+  int fraction = -1;
+  for (const char* c = text; *c; ++c) {
+    if (*c == '.') fraction = 0;
+    else {
+      digits += *c;
+      if (fraction >= 0) ++fraction;
+    }
+  }
+  if (fraction < 0) fraction = 0;
+  // Half up at `decimals` places: cut, then add one when the first dropped digit is 5 or more.
+  while (fraction < decimals) digits += '0', ++fraction;
+  const bool up = fraction > decimals && digits[digits.size() - static_cast<std::size_t>(fraction - decimals)] >= '5';
+  digits.resize(digits.size() - static_cast<std::size_t>(fraction - decimals));
+  for (std::size_t i = digits.size(); up && i-- > 0;) {
+    if (digits[i] != '9') {
+      ++digits[i];
+      break;
+    }
+    digits[i] = '0';
+    if (i == 0) digits.insert(digits.begin(), '1');
+  }
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+  digits.insert(0, static_cast<std::size_t>(std::max(0, decimals + 1 - static_cast<int>(digits.size()))), '0');
+  const std::string whole = digits.substr(0, digits.size() - static_cast<std::size_t>(decimals));
+  std::string out = value < 0 ? "-" : "";
+  if (dollar) out += '$';
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (commas && i > 0 && (whole.size() - i) % 3 == 0) out += ',';
+    out += whole[i];
+  }
+  if (decimals > 0) out += "." + digits.substr(whole.size());
+  if (out.size() > width + 4) return std::nullopt;
+  return out.size() > width ? "%" + out : std::string(width - out.size(), ' ') + out;
+}
+
+TEST(FormatNumber, AgreesWithPrintfRoundedHalfUpAcrossTheAmounts) {
+  // Mantissas spread over every binary exponent from 2^-30 to 2^28, of either sign: the
+  // amounts a catalogue holds and far beyond (from 2^28 up the expansion itself cuts
+  // whole digits, which the tables above cover).
+  int checked = 0;
+  for (std::uint32_t bits = 0x30800000u; bits < 0x4d800000u; bits += 7919u) {
+    for (const std::uint32_t sign : {0u, 0x80000000u}) {
+      const std::uint32_t signedBits = bits | sign;
+      float value;
+      std::memcpy(&value, &signedBits, sizeof value);
+      if (const auto text = formattedByPrintf(value, 2, true, true, 11)) {
+        ASSERT_EQ(formatNumber(money, value), *text) << value;
+        ++checked;
+      }
+      if (const auto text = formattedByPrintf(value, 1, false, false, 6)) {
+        ASSERT_EQ(formatNumber(percent, value), *text) << value;
+        ++checked;
+      }
+    }
+  }
+  EXPECT_GT(checked, 100000);
 }
 
 TEST(FormatNumber, ReadsOtherPicturesTheSameWay) {

@@ -98,6 +98,21 @@ TEST(Screen, ATextRunsOnAcrossRowsAndScrollsWithItsControlCodesInPlace) {
   EXPECT_EQ(s.column(), 10);
 }
 
+TEST(LeadingGlyphs, StopsAtTheFirstControlCodeWhereverItStands) {
+  // Glyphs of every kind (blanks, letters, PC letters from 128 up, 255) around a
+  // control code at each place of a 20-byte text, and the limit.
+  const std::string glyphs = "A \x80z\xff~ \x9a!Az\xe0\x7f 0\xb3yA\x81 ";
+  ASSERT_EQ(glyphs.size(), 20u);
+  EXPECT_EQ(leadingGlyphs(glyphs, 100), 20u);
+  EXPECT_EQ(leadingGlyphs(glyphs, 13), 13u);
+  for (std::size_t at = 0; at < glyphs.size(); ++at)
+    for (const char control : {'\0', '\a', '\r', '\x1f'}) {
+      std::string text = glyphs;
+      text[at] = control;
+      EXPECT_EQ(leadingGlyphs(text, 100), at) << "code " << int(control) << " at " << at;
+    }
+}
+
 TEST(Screen, GlyphsShowAsUnicode) {
   Screen s;
   s.put(std::string{'\x04', '\xB0', '\xDB'});
