@@ -6,7 +6,7 @@ same screen sends when every piece is drawn, as at the default pauses, and what 
 copy prints), in an 80x25 pty. Then, without a target, the PDF report through vitrine,
 which hands it to vitrine-documents beside it, beside the report of vitrine-documents
 run directly; and the web page, the CSV and JSON exports, stats and check beside cat of
-the same bytes.
+the same bytes (check: of the three files it reads).
 
 Usage: pty_bench.py VITRINE BARE [--runs N]
 Prints each figure beside the bare program's and their ratio, and exits 1 when a
@@ -477,11 +477,10 @@ def main():
            1.3, "B", 1)
     figure(f"screen listing of {pieces} vs writing every frame", listing, floor, 1.0)
     figure("bytes of the listing without pauses", sent, per_piece * pieces, None, "B", 1)
-    # Shown beside their floors without a target yet: both still do more than write.
-    printed, floor = measure_hard_copy(args.vitrine, args.bare, pieces, 5)
-    figure(f"hard copy of {pieces} vs writing its bytes", printed, floor)
-    review, floor = measure_review(args.vitrine, args.bare, pieces, 5)
-    figure(f"review of {pieces} vs writing every frame", review, floor)
+    printed, floor = measure_hard_copy(args.vitrine, args.bare, pieces, 9)
+    figure(f"hard copy of {pieces} vs writing its bytes", printed, floor, 1.0)
+    review, floor = measure_review(args.vitrine, args.bare, pieces, 9)
+    figure(f"review of {pieces} vs writing every frame", review, floor, 1.0)
     handed, direct = measure_report(args.vitrine, 20, 20)
     figure("report of 20 pieces vs vitrine-documents alone", handed, direct)
     page, cat = measure_page(args.vitrine, pieces, 20)
