@@ -210,27 +210,29 @@ def open_session(argv, home, in_form=None):
     return p
 
 
-def measure_echoes(bare, vitrine, keys):
+def measure_echoes(bare, vitrine, keys, rounds):
     """(median latency, median bytes) of the echo in the bare program, at vitrine's name
-    prompt and in its form field. The keys go to the three in turn, so that the
-    machine's load falls on all of them alike."""
-    homes = [tempfile.mkdtemp(prefix="vitrine-bench-") for _ in range(3)]
-    sessions = []
-    try:
-        sessions = [open_session([bare], homes[0]), open_session([vitrine], homes[1], False),
-                    open_session([vitrine], homes[2], True)]
-        results = [[] for _ in sessions]
-        for i in range(keys):
-            key = b"ABCDEFGH"[i % 8:i % 8 + 1]
-            for session, result in zip(sessions, results):
-                result.append(session.echo(key))
-        return [(statistics.median(r[0] for r in result), statistics.median(r[1] for r in result))
-                for result in results]
-    finally:
-        for session in sessions:
-            session.close()
-        for home in homes:
-            shutil.rmtree(home, ignore_errors=True)
+    prompt and in its form field, over `rounds` fresh sessions of `keys` keys each (the
+    form's name field holds 26 characters). The keys go to the three in turn, so that
+    the machine's load falls on all of them alike."""
+    results = [[], [], []]
+    for _ in range(rounds):
+        homes = [tempfile.mkdtemp(prefix="vitrine-bench-") for _ in range(3)]
+        sessions = []
+        try:
+            sessions = [open_session([bare], homes[0]), open_session([vitrine], homes[1], False),
+                        open_session([vitrine], homes[2], True)]
+            for i in range(keys):
+                key = b"ABCDEFGH"[i % 8:i % 8 + 1]
+                for session, result in zip(sessions, results):
+                    result.append(session.echo(key))
+        finally:
+            for session in sessions:
+                session.close()
+            for home in homes:
+                shutil.rmtree(home, ignore_errors=True)
+    return [(statistics.median(r[0] for r in result), statistics.median(r[1] for r in result))
+            for result in results]
 
 
 def at_main_menu(vitrine, env):
@@ -462,9 +464,8 @@ def main():
 
     mine, theirs = measure_startups([[args.vitrine], [args.bare]], args.runs)
     figure("start-up to first screen", mine, theirs, 1.2)
-    # The form's name field holds 26 characters.
     (bare_latency, bare_bytes), (name_latency, name_bytes), (form_latency, form_bytes) = \
-        measure_echoes(args.bare, args.vitrine, 24)
+        measure_echoes(args.bare, args.vitrine, 24, 3)
     figure("key echo, name prompt", name_latency, bare_latency, 1.2)
     figure("key echo, form field", form_latency, bare_latency, 1.2)
     figure("bytes per echoed key, name prompt", name_bytes, bare_bytes, None, "B", 1)
