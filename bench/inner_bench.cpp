@@ -182,6 +182,27 @@ void BM_reviewAllPieces(benchmark::State& state) {
 }
 BENCHMARK(BM_reviewAllPieces)->Apply(fileBound);
 
+/// The frame of the review's last screen (the form, its codes and a piece) over the
+/// main menu, as the terminal gets it when the show ends.
+void BM_reviewFrame(benchmark::State& state) {
+  Catalogue c(1);
+  ScreenRenderer renderer(xtermCaps());
+  c.terminal.idle(1);
+  c.terminal.type("\r");
+  c.con.printAt(10, 20, {"(1) = ENTER NEW PIECES"});
+  const Screen menu = c.con.screen();
+  reviewAllPieces(c.program);
+  const Screen review = c.con.screen();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    renderer.forget();
+    (void)renderer.frame(menu, 0);
+    bytes = renderer.frame(review, 0).size();
+  }
+  state.counters["bytes"] = static_cast<double>(bytes);
+}
+BENCHMARK(BM_reviewFrame);
+
 /// The catalogue again, printing through the real printer into a file as a user's
 /// hard copy does.
 struct PrintingCatalogue {

@@ -190,7 +190,7 @@ void Console::printTo(bool printer, std::span<const PrintItem> items, int locati
     ScreenLine out(screen_);
     printItems(out, items);
     for (int n = screen_.takeBeeps(); n > 0; --n) terminal_.beep();
-    terminal_.showSoon(screen_);
+    if (framesHeld_ == 0) terminal_.showSoon(screen_);
     return;
   }
   PrinterLine out(printerCount_, printerLine_);

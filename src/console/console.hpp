@@ -102,6 +102,20 @@ class Console {
   /// Moves the cursor and makes it visible.
   void setCursorShown(int row, int column, int location = 0);
   void showCursor(bool visible);
+  /// While one of these lives, the prints to the screen draw no frame of their own:
+  /// for a group of prints that a pause or a key poll follows at once, which shows
+  /// them together.
+  class FramesHeld {
+   public:
+    explicit FramesHeld(Console& con) : con_(con) { ++con_.framesHeld_; }
+    ~FramesHeld() { --con_.framesHeld_; }
+    FramesHeld(const FramesHeld&) = delete;
+    FramesHeld& operator=(const FramesHeld&) = delete;
+
+   private:
+    Console& con_;
+  };
+
   /// Prints a list of items on the screen.
   void print(std::initializer_list<PrintItem> items);
   void print(const std::vector<PrintItem>& items);
@@ -160,6 +174,7 @@ class Console {
   FileStore& files_;
   ErrorSink* errors_;
   Screen screen_;
+  int framesHeld_ = 0;  // FramesHeld alive
   int printerCount_ = 0;
   std::string printerLine_;  // the bytes of the statement being printed
   int lastPrintLocation_ = 0;  // where the printer's bytes last came from

@@ -73,23 +73,6 @@ void Screen::putControlCode(std::uint8_t code) {
   }
 }
 
-void Screen::lineEnd() {
-  column_ = 1;
-  if (row_ < ScrollRows) {
-    ++row_;
-  } else {
-    scrollUp();
-    row_ = ScrollRows;
-  }
-  ++version_;
-}
-
-void Screen::moveTo(int row, int column) {
-  row_ = row;
-  column_ = column;
-  ++version_;
-}
-
 void Screen::tab() {
   do {
     putGlyph(' ');
@@ -103,12 +86,6 @@ void Screen::scrollUp() {
   firstLine_ = firstLine_ + 1 < ScrollRows ? firstLine_ + 1 : 0;
   ++scrollCount_;
   ++version_;
-}
-
-int Screen::takeBeeps() {
-  const int beeps = pendingBeeps_;
-  pendingBeeps_ = 0;
-  return beeps;
 }
 
 std::string Screen::rowBytes(int row) const {

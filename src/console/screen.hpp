@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace vitrine {
 
@@ -43,13 +44,26 @@ class Screen {
       ++column_;
   }
   /// Column 1 of the next row, scrolling rows 1 to 24 from row 24 (and from row 25).
-  void lineEnd();
+  void lineEnd() {
+    column_ = 1;
+    if (row_ < ScrollRows) {
+      ++row_;
+    } else {
+      scrollUp();
+      row_ = ScrollRows;
+    }
+    ++version_;
+  }
   void clear();
   /// Scrolls rows 1 to 24 up by one row; the cursor does not move.
   void scrollUp();
 
   /// Moves the cursor; the caller has checked the range.
-  void moveTo(int row, int column);
+  void moveTo(int row, int column) {
+    row_ = row;
+    column_ = column;
+    ++version_;
+  }
   int row() const { return row_; }
   int column() const { return column_; }
 
@@ -77,7 +91,7 @@ class Screen {
   /// How often rows 1 to 24 have scrolled, and how many beeps are due; the terminal
   /// backend reads them to draw scrolls as scrolls and to sound the bell.
   std::uint64_t scrollCount() const { return scrollCount_; }
-  int takeBeeps();
+  int takeBeeps() { return std::exchange(pendingBeeps_, 0); }
   void beep() { ++pendingBeeps_; }
   /// Grows with every change, so a renderer can skip an unchanged screen.
   std::uint64_t version() const { return version_; }

@@ -39,6 +39,8 @@ double pauseScaleFromEnvironment(std::vector<std::string>& notices) {
   return 1.0;
 }
 
+HostClock::HostClock(double scale) : scale_(scale) { ::tzset(); }
+
 double HostClock::scaled(int milliseconds) const {
   return std::min(static_cast<double>(milliseconds) * scale_, LongestPauseMs);
 }

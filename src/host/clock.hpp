@@ -28,7 +28,8 @@ std::optional<Date> documentDate(std::string& problem);
 
 class HostClock : public Clock {
  public:
-  explicit HostClock(double scale = 1.0) : scale_(scale) {}
+  /// Reads the time zone at once, so that the first date shown does not wait for it.
+  explicit HostClock(double scale = 1.0);
   /// Ends early, by ending the program, when a signal asks the program to end.
   void pause(int milliseconds) override;
   void pauseUnlessKey(int milliseconds, Terminal& terminal) override;

@@ -33,10 +33,14 @@ void reviewAllPieces(Program& p) {
   const int count = p.db.pieceCount;
   if (count <= 0) return;
   for (int record = 1; record <= count; ++record) {
-    p.con.printAt(3, 65, {num(static_cast<float>(record))});
-    readPieceRecord(p, record);
-    loadWorkingPiece(p);
-    showPieceValues(p);
+    {
+      // The piece is shown by the pause after it, in one frame.
+      const Console::FramesHeld held(p.con);
+      p.con.printAt(3, 65, {num(static_cast<float>(record))});
+      readPieceRecord(p, record);
+      loadWorkingPiece(p);
+      showPieceValues(p);
+    }
     // A key ends the pause at once; it is then found by the poll.
     p.con.pauseUnlessKey(ShowPause);
     if (p.con.pollKey().empty()) continue;

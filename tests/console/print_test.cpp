@@ -72,6 +72,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 // clang-format on
 
+TEST(ScreenPrint, HeldFramesWaitForTheNextShowAndComeBackAfterwards) {
+  Rig rig;
+  rig.con.print({"BEFORE"});
+  const int shown = rig.terminal.shows;
+  {
+    const Console::FramesHeld held(rig.con);
+    const Console::FramesHeld nested(rig.con);
+    rig.con.printAt(3, 1, {"HELD"});
+    rig.con.print({"HELD TOO"});
+  }
+  EXPECT_EQ(rig.terminal.shows, shown);
+  EXPECT_EQ(rig.row(3), "HELD");
+  rig.con.print({"AFTER"});
+  EXPECT_EQ(rig.terminal.shows, shown + 1);
+}
+
 TEST(ScreenPrint, NextPrintGoesOnFromWhereTheLastStayed) {
   Rig rig;
   rig.con.printAt(3, 1, {"TOTAL:", stay});
