@@ -214,7 +214,7 @@ def measure_echoes(bare, vitrine, keys, rounds):
     """(median latency, median bytes) of the echo in the bare program, at vitrine's name
     prompt and in its form field, over `rounds` fresh sessions of `keys` keys each (the
     form's name field holds 26 characters). The keys go to the three in turn, so that
-    the machine's load falls on all of them alike."""
+    the machine's load falls on all of them alike, each key to another one first."""
     results = [[], [], []]
     for _ in range(rounds):
         homes = [tempfile.mkdtemp(prefix="vitrine-bench-") for _ in range(3)]
@@ -224,8 +224,11 @@ def measure_echoes(bare, vitrine, keys, rounds):
                         open_session([vitrine], homes[2], True)]
             for i in range(keys):
                 key = b"ABCDEFGH"[i % 8:i % 8 + 1]
-                for session, result in zip(sessions, results):
-                    result.append(session.echo(key))
+                # Each key goes first to another of the three, so that none always
+                # follows the others' echoes.
+                for turn in range(3):
+                    k = (i + turn) % 3
+                    results[k].append(sessions[k].echo(key))
         finally:
             for session in sessions:
                 session.close()
