@@ -33,11 +33,11 @@ struct PrintItem {
   PrintItem(std::string_view t) : text(t) {}
   PrintItem(const std::string& t) : text(t) {}
   PrintItem(std::string&& t) : kept_(std::move(t)), keeps_(true) { text = kept_; }
-  constexpr PrintItem(Kind k, std::string_view t, float v, int n) : kind(k), text(t), value(v), count(n) {}
+  PrintItem(Kind k, std::string_view t, float v, int n) : kind(k), text(t), value(v), count(n) {}
 
-  constexpr PrintItem(const PrintItem& other) { *this = other; }
+  PrintItem(const PrintItem& other) { *this = other; }
   PrintItem(PrintItem&& other) noexcept { *this = std::move(other); }
-  constexpr PrintItem& operator=(const PrintItem& other) {
+  PrintItem& operator=(const PrintItem& other) {
     if (this != &other) take(other, std::string(other.kept_));
     return *this;
   }
@@ -45,11 +45,11 @@ struct PrintItem {
     if (this != &other) take(other, std::move(other.kept_));
     return *this;
   }
-  constexpr ~PrintItem() = default;
+  ~PrintItem() = default;
 
  private:
   /// Copies the item; a kept text is `kept`, and the view is of this item's copy.
-  constexpr void take(const PrintItem& other, std::string&& kept) {
+  void take(const PrintItem& other, std::string&& kept) {
     kind = other.kind;
     value = other.value;
     count = other.count;
@@ -76,7 +76,7 @@ inline PrintItem col(int column) { return {PrintItem::Kind::Column, {}, 0, colum
 /// n blanks (n modulo 80).
 inline PrintItem blanks(int n) { return {PrintItem::Kind::Blanks, {}, 0, n}; }
 /// Ends the list without a line end: the next print continues on the line.
-inline constexpr PrintItem stay{PrintItem::Kind::Stay, {}, 0, 0};
+inline const PrintItem stay{PrintItem::Kind::Stay, {}, 0, 0};
 /// n copies of one character.
 inline std::string repeat(int n, char c) { return std::string(static_cast<std::size_t>(n), c); }
 
