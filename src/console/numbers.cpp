@@ -272,6 +272,9 @@ std::optional<std::uint64_t> unitsOfLastDecimal(const DecimalExpansion& e, int d
 /// plainFormatted and fitToField of a value given in units of the last decimal, in one
 /// pass without digit strings; none where the exponent form may stand in for it.
 std::optional<std::string> plainFormattedUnits(std::uint64_t units, bool negative, const Picture& p) {
+  // A picture of more decimals than units can have digits takes the general path, so
+  // that the text below is at most a sign, a "$", 19 digits, 6 commas and a point.
+  if (p.decimals > 18) return std::nullopt;
   std::array<char, 24> digits{};
   const auto end = std::to_chars(digits.data(), digits.data() + digits.size(), units).ptr;
   const auto count = static_cast<std::size_t>(end - digits.data());
@@ -281,7 +284,7 @@ std::optional<std::string> plainFormattedUnits(std::uint64_t units, bool negativ
   const std::size_t zeros = padded - count;
   const auto digitAt = [&](std::size_t i) { return i < zeros ? '0' : digits[i - zeros]; };
   const std::size_t whole = padded - places;
-  std::array<char, 48> text{};
+  std::array<char, 32> text{};
   std::size_t size = 0;
   if (negative) text[size++] = '-';
   if (p.dollar) text[size++] = '$';

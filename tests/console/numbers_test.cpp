@@ -311,6 +311,10 @@ TEST(FormatNumber, AgreesWithPrintfRoundedHalfUpAcrossTheAmounts) {
 }
 
 TEST(FormatNumber, ReadsOtherPicturesTheSameWay) {
+  // Pictures of more decimals than a 64-bit count of units has digits.
+  EXPECT_EQ(formatNumber("#." + std::string(40, '#'), 0.0f), "0." + std::string(40, '0'));
+  EXPECT_EQ(formatNumber("#." + std::string(30, '#'), 1.5f), "1.5" + std::string(29, '0'));
+  EXPECT_EQ(formatNumber("$$#,###." + std::string(20, '#'), -0.25f), "    -$0.25" + std::string(18, '0'));
   EXPECT_EQ(formatNumber("###", 12.5f), " 13");
   EXPECT_EQ(formatNumber("##.###", 1.0f / 3.0f), " 0.333");
   EXPECT_EQ(formatNumber("$$###.#", 5.25f), "   $5.3");
