@@ -203,6 +203,24 @@ void BM_reviewFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_reviewFrame);
 
+/// The same two frames from a renderer that has worked out no move yet, as in a
+/// program just started.
+void BM_reviewFrameCold(benchmark::State& state) {
+  Catalogue c(1);
+  c.terminal.idle(1);
+  c.terminal.type("\r");
+  c.con.printAt(10, 20, {"(1) = ENTER NEW PIECES"});
+  const Screen menu = c.con.screen();
+  reviewAllPieces(c.program);
+  const Screen review = c.con.screen();
+  for (auto _ : state) {
+    ScreenRenderer renderer(xtermCaps());
+    (void)renderer.frame(menu, 0);
+    benchmark::DoNotOptimize(renderer.frame(review, 0).size());
+  }
+}
+BENCHMARK(BM_reviewFrameCold);
+
 /// The catalogue again, printing through the real printer into a file as a user's
 /// hard copy does.
 struct PrintingCatalogue {
