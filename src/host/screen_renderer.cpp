@@ -546,11 +546,14 @@ std::string cheapestMove(const TerminalCaps& caps, const CursorSpot& from, int r
   return out;
 }
 
-std::string_view MoveStrings::once(Strings& strings, std::size_t at, const std::string& cap, int a, int b) {
-  if (at >= strings.size()) return {};
-  auto& text = strings[at];
-  if (!text) text = b < 0 ? expand(cap, a) : expand(cap, a, b);
-  return *text;
+std::string_view MoveStrings::once(Table& table, std::size_t at, const std::string& cap, int a, int b) {
+  if (at >= table.size()) return {};
+  auto& place = table[at];
+  if (place == 0) {
+    strings_.push_back(b < 0 ? expand(cap, a) : expand(cap, a, b));
+    place = static_cast<std::uint16_t>(strings_.size());
+  }
+  return strings_[place - 1u];
 }
 
 std::string_view MoveStrings::once(Kind kind, int index, const std::string& cap, int a) {

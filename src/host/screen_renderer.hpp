@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -97,14 +98,20 @@ class MoveStrings {
  private:
   static constexpr int Size = Screen::Columns + 1;  // counts and positions 0 to 80
   enum Kind { Right, Left, Down, Up, Column, Row, Scroll, Kinds };
-  using Strings = std::vector<std::optional<std::string>>;
+  /// Where each move's string is among strings_, from 1; 0 for one not worked out yet.
+  /// The tables stay small (a program just started fills in few of their ten thousand
+  /// places), and a deque keeps each string where it is as more come, so that the
+  /// views handed out stay valid.
+  using Table = std::vector<std::uint16_t>;
 
   std::string_view once(Kind kind, int index, const std::string& cap, int a);
-  static std::string_view once(Strings& strings, std::size_t at, const std::string& cap, int a, int b);
+  std::string_view once(Table& table, std::size_t at, const std::string& cap, int a, int b);
 
-  Strings simple_ = Strings(Kinds * Size);
-  Strings to_ = Strings((Screen::Rows + 1) * Size);
-  Strings repeat_ = Strings(('~' - ' ' + 1) * Size);
+  Table simple_ = Table(Kinds * Size);
+  Table to_ = Table((Screen::Rows + 1) * Size);
+  Table repeat_ = Table(('~' - ' ' + 1) * Size);
+  std::deque<std::string> strings_;
+  static_assert((Kinds + Screen::Rows + 1 + ('~' - ' ' + 1)) * Size < 65536, "every move has a place");
 };
 
 /// Draws the screen model on one terminal: its capabilities, their move strings, what
