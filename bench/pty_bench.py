@@ -9,8 +9,8 @@ run directly; and the web page, the CSV and JSON exports, stats and check beside
 the same bytes (check: of the three files it reads).
 
 Usage: pty_bench.py VITRINE BARE [--runs N]
-Prints each figure beside the bare program's and their ratio, and exits 1 when a
-target is missed."""
+Prints each figure beside its baseline (medians of interleaved runs) and their ratio
+(the median of the runs' own ratios), and exits 1 when a target is missed."""
 
 import argparse
 import fcntl
@@ -184,13 +184,13 @@ def startup_time(argv):
 
 
 def measure_startups(programs, runs):
-    """Median start-up of each program; the runs alternate between the programs so
+    """The start-up times of each program; the runs alternate between the programs so
     that a change in the machine's load falls on all of them alike."""
     times = [[] for _ in programs]
     for _ in range(runs):
         for i, argv in enumerate(programs):
             times[i].append(startup_time(argv))
-    return [statistics.median(t) for t in times]
+    return times
 
 
 def open_session(argv, home, in_form=None):
@@ -325,18 +325,18 @@ def appended_bytes(data):
 
 
 def measure_review(vitrine, bare, count, runs):
-    """Median time of the review without pauses and of writing the bytes that the review
+    """The times of the review without pauses and of writing the bytes that the review
     sends when it draws every piece, alternating."""
     review, floor = [], []
     for _ in range(runs):
         review.append(review_all(vitrine, count)[0])
         _, every_frame = review_all(vitrine, count, EVERY_FRAME)
         floor.append(written_bytes(bare, every_frame))
-    return statistics.median(review), statistics.median(floor)
+    return review, floor
 
 
 def measure_hard_copy(vitrine, bare, count, runs):
-    """Median time of the hard copy without pauses and of writing the bytes that it sends
+    """The times of the hard copy without pauses and of writing the bytes that it sends
     to the screen when it draws every piece and to the printer, alternating. The hard
     copy never pauses, so it draws no frame of its own between the pieces: the screen's
     share of its floor is the screen listing's when that draws every piece, which shows
@@ -347,7 +347,7 @@ def measure_hard_copy(vitrine, bare, count, runs):
         _, _, printed = hard_copy(vitrine, count, EVERY_FRAME)
         _, every_frame = screen_listing(vitrine, count, EVERY_FRAME)
         floor.append(written_bytes(bare, every_frame) + appended_bytes(printed))
-    return statistics.median(listing), statistics.median(floor)
+    return listing, floor
 
 
 def written_bytes(bare, data):
@@ -370,7 +370,7 @@ def written_bytes(bare, data):
 
 
 def measure_listing(vitrine, bare, count, runs):
-    """Median time of the screen-only listing without pauses and of writing the bytes
+    """The times of the screen-only listing without pauses and of writing the bytes
     that the listing sends when it draws every piece (a floor that stays what a user
     sees at the default pauses, however few frames the listing itself draws),
     alternating; the bytes per piece of that listing, and the bytes of the one timed."""
@@ -382,12 +382,11 @@ def measure_listing(vitrine, bare, count, runs):
         _, every_frame = screen_listing(vitrine, count, EVERY_FRAME)
         sizes.append(len(every_frame))
         floor.append(written_bytes(bare, every_frame))
-    return (statistics.median(listing), statistics.median(floor), statistics.median(sizes) / count,
-            statistics.median(sent))
+    return listing, floor, statistics.median(sizes) / count, statistics.median(sent)
 
 
 def report_times(argvs, home, runs):
-    """Median seconds of each command line, a PDF report written to a file; the runs
+    """The seconds of each command line, its standard output thrown away; the runs
     alternate between them."""
     times = [[] for _ in argvs]
     for _ in range(runs):
@@ -395,7 +394,7 @@ def report_times(argvs, home, runs):
             started = time.perf_counter()
             subprocess.run(argv, env=environment(home), check=True, stdout=subprocess.DEVNULL)
             times[i].append(time.perf_counter() - started)
-    return [statistics.median(t) for t in times]
+    return times
 
 
 def measure_report(vitrine, pieces, runs):
@@ -411,8 +410,8 @@ def measure_report(vitrine, pieces, runs):
 
 
 def measure_page(vitrine, pieces, runs):
-    """(export --format html, cat of the page's bytes) for `pieces` pieces, both to a
-    pipe that takes all: the page against the floor of writing the same bytes."""
+    """(export --format html, cat of the page's bytes) for `pieces` pieces, both to
+    /dev/null: the page against the floor of writing the same bytes."""
     home = tempfile.mkdtemp(prefix="vitrine-bench-")
     try:
         write_database(home, "PAGE", pieces)
@@ -459,7 +458,15 @@ def main():
     missed = []
 
     def figure(name, mine, theirs, limit=None, unit="ms", scale=1000.0):
-        ratio = mine / theirs if theirs else float("inf")
+        """A figure beside its baseline. Given the times of interleaved runs, it shows
+        their medians, and as its ratio the median of the runs' own ratios: each run's
+        two times are taken one after the other, so that a change in the machine's
+        speed between runs falls on both of them alike."""
+        if isinstance(mine, list):
+            ratio = statistics.median(m / t for m, t in zip(mine, theirs))
+            mine, theirs = statistics.median(mine), statistics.median(theirs)
+        else:
+            ratio = mine / theirs if theirs else float("inf")
         ok = limit is None or ratio <= limit
         rows.append((name, mine * scale, theirs * scale, ratio, limit, ok, unit))
         if not ok:
@@ -487,9 +494,9 @@ def main():
     figure(f"review of {pieces} vs writing every frame", review, floor, 1.0)
     handed, direct = measure_report(args.vitrine, 20, 20)
     figure("report of 20 pieces vs vitrine-documents alone", handed, direct)
-    page, cat = measure_page(args.vitrine, pieces, 20)
+    page, cat = measure_page(args.vitrine, pieces, 40)
     figure(f"web page of {pieces} pieces vs cat of its bytes", page, cat, 2.0)
-    for name, mine, floor in measure_outputs(args.vitrine, pieces, 20):
+    for name, mine, floor in measure_outputs(args.vitrine, pieces, 40):
         what = "the three files" if name == "check" else "its output"
         figure(f"{name} of {pieces} vs cat of {what}", mine, floor, 2.0)
 
