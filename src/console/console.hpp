@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,34 +33,28 @@ struct PrintItem {
   PrintItem(const char* t) : text(t) {}
   PrintItem(std::string_view t) : text(t) {}
   PrintItem(const std::string& t) : text(t) {}
-  PrintItem(std::string&& t) : kept_(std::move(t)), keeps_(true) { text = kept_; }
+  PrintItem(std::string&& t) : kept_(std::make_unique<std::string>(std::move(t))) { text = *kept_; }
   PrintItem(Kind k, std::string_view t, float v, int n) : kind(k), text(t), value(v), count(n) {}
 
-  PrintItem(const PrintItem& other) { *this = other; }
-  PrintItem(PrintItem&& other) noexcept { *this = std::move(other); }
+  PrintItem(const PrintItem& other)
+      : kind(other.kind), text(other.text), value(other.value), count(other.count) {
+    if (other.kept_) {
+      kept_ = std::make_unique<std::string>(*other.kept_);
+      text = *kept_;
+    }
+  }
+  PrintItem(PrintItem&& other) noexcept = default;  // the kept text does not move
   PrintItem& operator=(const PrintItem& other) {
-    if (this != &other) take(other, std::string(other.kept_));
+    if (this != &other) *this = PrintItem(other);
     return *this;
   }
-  PrintItem& operator=(PrintItem&& other) noexcept {
-    if (this != &other) take(other, std::move(other.kept_));
-    return *this;
-  }
+  PrintItem& operator=(PrintItem&& other) noexcept = default;
   ~PrintItem() = default;
 
  private:
-  /// Copies the item; a kept text is `kept`, and the view is of this item's copy.
-  void take(const PrintItem& other, std::string&& kept) {
-    kind = other.kind;
-    value = other.value;
-    count = other.count;
-    keeps_ = other.keeps_;
-    kept_ = std::move(kept);
-    text = keeps_ ? std::string_view(kept_) : other.text;
-  }
-
-  std::string kept_;
-  bool keeps_ = false;
+  // Kept apart on the heap, so that an item stays small and the view stays valid
+  // however the item is moved.
+  std::unique_ptr<std::string> kept_;
 };
 
 /// A number printed with its sign position and one trailing blank.
