@@ -61,7 +61,7 @@ void Console::lprint(const std::vector<PrintItem>& items, int location) { printT
 
 void Console::endPrintJob(int location) {
   // The end of a job may wait for the printer: the screen is shown first.
-  terminal_.show(screen_);
+  if (printer_.endMayWait()) terminal_.show(screen_);
   if (const int code = printer_.endJob()) raise(code, location);
 }
 

@@ -77,6 +77,9 @@ class PrinterPort {
   /// 25 when the job failed in a way that no send could report (a print command that
   /// took the whole job and then failed).
   virtual int endJob() = 0;
+  /// Whether ending the job may keep the program waiting (a print command finishing,
+  /// a device taking its last bytes), so that the screen is shown first.
+  virtual bool endMayWait() const { return true; }
 };
 
 /// Which file a name led to: its device and inode. Two reads of one name that give

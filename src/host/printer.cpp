@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -253,8 +254,13 @@ int HostPrinter::openFile() {
   do {
     fd_ = ::open(target_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0644);
   } while (fd_ < 0 && errno == EINTR);
-  return fd_ < 0 ? printerErrorFor(errno) : 0;
+  if (fd_ < 0) return printerErrorFor(errno);
+  struct stat info {};
+  plainFile_ = ::fstat(fd_, &info) == 0 && S_ISREG(info.st_mode);
+  return 0;
 }
+
+bool HostPrinter::endMayWait() const { return fd_ >= 0 && (piped() || !plainFile_); }
 
 namespace {
 

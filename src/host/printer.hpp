@@ -69,6 +69,9 @@ class HostPrinter : public PrinterPort {
   /// input and waits (bounded) for it to finish; 25 when the command did not succeed,
   /// 24 when it had to be ended. 0 when a send of the job has already reported.
   int endJob() override;
+  /// A job open on a print command or a device; not one in a plain file, whose end
+  /// is a bounded write and a close.
+  bool endMayWait() const override;
 
  private:
   bool piped() const { return isPrintCommand(target_); }
@@ -99,6 +102,7 @@ class HostPrinter : public PrinterPort {
   std::string target_;
   PrinterOptions options_;
   int fd_ = -1;
+  bool plainFile_ = false;  // the job's file is a regular file
   pid_t child_ = -1;
   bool failed_ = false;  // the job has reported an error; the rest of it is dropped
   std::string held_;     // the job's bytes not yet handed to the printer

@@ -46,6 +46,25 @@ TEST_F(PrinterTest, JobsAreAppendedToTheFileByteForByte) {
   EXPECT_EQ(contents(out), "EARLIER\r\n" + job1 + "TOTAL $1,234.50\r\n");
 }
 
+TEST_F(PrinterTest, OnlyACommandOrADeviceMayKeepTheEndOfAJobWaiting) {
+  HostPrinter plain(file("out.txt").string());
+  EXPECT_FALSE(plain.endMayWait());  // no job yet
+  ASSERT_EQ(plain.send("LINE\r\n"), 0);
+  EXPECT_FALSE(plain.endMayWait());
+  plain.endJob();
+
+  HostPrinter device("/dev/null");
+  ASSERT_EQ(device.send("LINE\r\n"), 0);
+  EXPECT_TRUE(device.endMayWait());
+  device.endJob();
+
+  HostPrinter command("|cat >/dev/null");
+  ASSERT_EQ(command.send("LINE\r\n"), 0);
+  EXPECT_TRUE(command.endMayWait());
+  EXPECT_EQ(command.endJob(), 0);
+  EXPECT_FALSE(command.endMayWait());
+}
+
 TEST_F(PrinterTest, LongJobReachesTheFileInBatchesWhileItIsPrinted) {
   const auto out = file("out.txt");
   HostPrinter printer(out.string());
