@@ -211,7 +211,7 @@ std::string Console::readKey() {
 }
 
 std::string Console::pollKey() {
-  terminal_.showSoon(screen_);
+  terminal_.showBatched(screen_);
   const auto key = terminal_.pollKey();
   if (!key) return {};
   if (key->code == 0) return std::string{'\0', static_cast<char>(key->scan)};

@@ -26,9 +26,9 @@ class Terminal {
   /// Like show, but the backend may skip it when it drew very recently; called
   /// during long output so that the terminal keeps up at a bounded rate.
   virtual void showSoon(const Screen& screen) { show(screen); }
-  /// A frame that nobody waits on, such as one before a pause of no length: the
-  /// backend may leave it out as showSoon does; the next show, before every wait for a
-  /// key, brings the terminal up to date.
+  /// A frame that nobody waits on, such as one before a pause of no length or a key
+  /// poll: the backend may leave it out as showSoon does, and also shortly after a
+  /// key; the next show, before every wait for a key, brings the terminal up to date.
   virtual void showBatched(const Screen& screen) { show(screen); }
   /// Waits for one key; the screen has been shown just before.
   virtual Key waitKey() = 0;

@@ -406,7 +406,12 @@ void CursesTerminal::show(const Screen& screen) {
   sendPending();
 }
 
-void CursesTerminal::showBatched(const Screen& screen) { showSoon(screen); }
+void CursesTerminal::showBatched(const Screen& screen) {
+  // The first print after a key shows at once (showSoon), so that a long operation
+  // says what it does; frames that come on their own wait for the interval after the
+  // key too, so that a show that ends within it is drawn once, at its end.
+  if (coarseNow() - std::max(lastShow_, lastKey_) >= ShowInterval) show(screen);
+}
 
 void CursesTerminal::showSoon(const Screen& screen) {
   if (coarseNow() - lastShow_ >= ShowInterval) show(screen);
@@ -492,20 +497,17 @@ CursesTerminal::Input CursesTerminal::readInput(bool wait, Key& key) {
 
 Key CursesTerminal::waitKey() {
   sendPending();
-  // The frame that stood while the program waited counts as shown when the key comes:
-  // what the key leads to goes out at the next wait, or once output has run for the
-  // show interval, not in a frame of its first lines.
   for (;;) {
     if (!typedAhead_.empty()) {
       const Key key = typedAhead_.front();
       typedAhead_.pop_front();
-      lastShow_ = coarseNow();
+      lastKey_ = coarseNow();
       return key;
     }
     Key key;
     const Input got = readInput(true, key);
     if (got == Input::Key) {
-      lastShow_ = coarseNow();
+      lastKey_ = coarseNow();
       return key;
     }
     if (got == Input::Resize) afterResize();

@@ -83,6 +83,7 @@ class CursesTerminal : public Terminal {
   std::deque<Key> typedAhead_;
   std::chrono::nanoseconds lastShow_{};  // on the coarse clock, as lastLook_
   std::chrono::nanoseconds lastLook_{};  // when the keyboard was last read
+  std::chrono::nanoseconds lastKey_{};   // when waitKey last returned a key
   bool libraryMayHold_ = true;           // ncurses may hold keys already read
   std::string pending_;  // drawn frames not written yet
   std::optional<NotedSignals> signals_;

@@ -25,11 +25,15 @@ bool continueAfterPause(Program& p) {
 }  // namespace
 
 void reviewAllPieces(Program& p) {
-  p.con.clearScreen();
-  drawPieceForm(p);
-  p.con.printAt(1, 30, {"REVIEWING ALL FILES"});
-  p.con.printAt(2, 29, {"PRESS ANY KEY TO PAUSE:"});
-  openPieceFile(p);
+  {
+    // The form comes with the first piece, in one frame.
+    const Console::FramesHeld held(p.con);
+    p.con.clearScreen();
+    drawPieceForm(p);
+    p.con.printAt(1, 30, {"REVIEWING ALL FILES"});
+    p.con.printAt(2, 29, {"PRESS ANY KEY TO PAUSE:"});
+    openPieceFile(p);
+  }
   const int count = p.db.pieceCount;
   if (count <= 0) return;
   for (int record = 1; record <= count; ++record) {
