@@ -182,22 +182,32 @@ void BM_reviewAllPieces(benchmark::State& state) {
 }
 BENCHMARK(BM_reviewAllPieces)->Apply(fileBound);
 
-/// The frame of the review's last screen (the form, its codes and a piece) over the
-/// main menu, as the terminal gets it when the show ends.
-void BM_reviewFrame(benchmark::State& state) {
+/// A line of the main menu, and the review's last screen over it (the form, its codes
+/// and a piece): the two screens that the terminal gets when a show of one piece ends.
+struct ReviewScreens {
+  Screen menu;
+  Screen review;
+};
+ReviewScreens reviewScreens() {
   Catalogue c(1);
-  ScreenRenderer renderer(xtermCaps());
   c.terminal.idle(1);
   c.terminal.type("\r");
   c.con.printAt(10, 20, {"(1) = ENTER NEW PIECES"});
-  const Screen menu = c.con.screen();
+  ReviewScreens screens{c.con.screen(), {}};
   reviewAllPieces(c.program);
-  const Screen review = c.con.screen();
+  screens.review = c.con.screen();
+  return screens;
+}
+
+/// The frame of the review's last screen over the main menu.
+void BM_reviewFrame(benchmark::State& state) {
+  const ReviewScreens screens = reviewScreens();
+  ScreenRenderer renderer(xtermCaps());
   std::size_t bytes = 0;
   for (auto _ : state) {
     renderer.forget();
-    (void)renderer.frame(menu, 0);
-    bytes = renderer.frame(review, 0).size();
+    (void)renderer.frame(screens.menu, 0);
+    bytes = renderer.frame(screens.review, 0).size();
   }
   state.counters["bytes"] = static_cast<double>(bytes);
 }
@@ -206,17 +216,11 @@ BENCHMARK(BM_reviewFrame);
 /// The same two frames from a renderer that has worked out no move yet, as in a
 /// program just started.
 void BM_reviewFrameCold(benchmark::State& state) {
-  Catalogue c(1);
-  c.terminal.idle(1);
-  c.terminal.type("\r");
-  c.con.printAt(10, 20, {"(1) = ENTER NEW PIECES"});
-  const Screen menu = c.con.screen();
-  reviewAllPieces(c.program);
-  const Screen review = c.con.screen();
+  const ReviewScreens screens = reviewScreens();
   for (auto _ : state) {
     ScreenRenderer renderer(xtermCaps());
-    (void)renderer.frame(menu, 0);
-    benchmark::DoNotOptimize(renderer.frame(review, 0).size());
+    (void)renderer.frame(screens.menu, 0);
+    benchmark::DoNotOptimize(renderer.frame(screens.review, 0).size());
   }
 }
 BENCHMARK(BM_reviewFrameCold);
